@@ -1,0 +1,1 @@
+#include "design/input/flank_extraction.h"

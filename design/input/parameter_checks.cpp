@@ -1,0 +1,1 @@
+#include "design/input/parameter_checks.h"

@@ -1,0 +1,1 @@
+#include "design/input/sequence_scan.h"

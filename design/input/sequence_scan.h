@@ -1,0 +1,18 @@
+// Source sequence scan: checks every character of the pasted text and finds the one SNP.
+#pragma once
+
+#include "design/core/records.h"
+#include "design/core/stage_result.h"
+
+#include <string_view>
+
+namespace zelnor {
+
+// Bases (acgtACGT) and the six two-base ambiguity codes (mrwsyk, either case) are
+// sequence letters; digits, space, CR, LF and TAB are skipped; anything else is
+// invalid. Stops at the first fault in text order with messages::invalidInputSequence
+// or messages::moreThanOneSnp; a valid text without a code gives messages::addOneSnp.
+// One pass, linear in the text; no limit on the number of letters.
+StageResult<SequenceScan> SourceSequenceScan(std::string_view source);
+
+} // namespace zelnor

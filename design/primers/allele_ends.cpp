@@ -1,0 +1,1 @@
+#include "design/primers/allele_ends.h"

@@ -1,0 +1,1 @@
+#include "design/primers/inner_primers.h"

@@ -1,0 +1,1 @@
+#include "design/primers/outer_primers.h"

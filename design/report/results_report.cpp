@@ -1,0 +1,1 @@
+#include "design/report/results_report.h"

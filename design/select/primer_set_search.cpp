@@ -1,0 +1,1 @@
+#include "design/select/primer_set_search.h"

@@ -1,0 +1,1 @@
+#include "design/select/product.h"

@@ -1,0 +1,1 @@
+#include "design/select/tm_matching.h"

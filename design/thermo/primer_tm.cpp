@@ -1,0 +1,1 @@
+#include "design/thermo/primer_tm.h"

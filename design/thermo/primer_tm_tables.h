@@ -1,0 +1,13 @@
+// Primer Tm tables: every candidate primer gets its Tm.
+#pragma once
+
+#include "design/core/records.h"
+#include "design/core/workspace.h"
+
+namespace zelnor {
+
+// Fills innerForwardTm and innerReverseTm (strand concentration cip) and the tm of every
+// outer primer entry (cop), all with the cation concentration cmc.
+void PrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters);
+
+} // namespace zelnor
