@@ -1,1 +1,77 @@
 #include "design/primers/outer_primers.h"
+
+#include "design/primers/allele_ends.h"
+
+#include <string>
+
+namespace zelnor {
+
+namespace {
+
+void buildForward(const std::string& left, char code, int minpl, int maxpl, int minfragsize,
+                  std::vector<OuterForwardPrimer>& out) {
+    const int n = static_cast<int>(left.size());
+    // p: left-flank position of the 5' end; the primer covers L[p] .. L[p + len - 1].
+    for (int p = 1; p <= n; ++p) {
+        for (int len = minpl; len <= maxpl; ++len) {
+            if (p + len - 1 > n) {
+                return; // does not fit in the flank: not listed, and nothing after it is
+            }
+            OuterForwardPrimer entry;
+            entry.sequence.assign(left, static_cast<std::size_t>(p - 1),
+                                  static_cast<std::size_t>(len));
+            // Third base from the 3' end, L[p + len - 3], carries the mismatch.
+            char& third = entry.sequence[static_cast<std::size_t>(len - 3)];
+            third = mismatchBase(code, third);
+            entry.endPosition = p + len;
+            out.push_back(std::move(entry));
+            // At most minfragsize bases left between this candidate and the SNP.
+            if (n - p - len < minfragsize) {
+                return;
+            }
+        }
+    }
+}
+
+void buildReverse(const std::string& right, char code, int minpl, int maxpl, int minfragsize,
+                  std::vector<OuterReversePrimer>& out) {
+    const int m = static_cast<int>(right.size());
+    // q: right-flank position of the base paired with the 5' end; the primer pairs with
+    // R[q - len + 1] .. R[q].
+    for (int q = m; q >= 0; --q) {
+        for (int len = minpl; len <= maxpl; ++len) {
+            if (q - len + 1 < 1) {
+                return; // would reach the SNP: not listed, and nothing after it is
+            }
+            OuterReversePrimer entry;
+            entry.sequence.resize(static_cast<std::size_t>(len));
+            for (int j = 1; j <= len; ++j) {
+                entry.sequence[static_cast<std::size_t>(j - 1)] =
+                    complementBase(right[static_cast<std::size_t>(q - j)]);
+            }
+            // Third base from the 3' end pairs with R[q - len + 3]; it carries the mismatch.
+            char& third = entry.sequence[static_cast<std::size_t>(len - 3)];
+            third = mismatchBase(code, third);
+            entry.snpGap = q - len;
+            out.push_back(std::move(entry));
+            // Fewer than minfragsize bases left between the SNP and this candidate.
+            if (q - len < minfragsize) {
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameters& parameters,
+                       DesignWorkspace& workspace) {
+    workspace.outerForwardPrimers.clear();
+    workspace.outerReversePrimers.clear();
+    buildForward(flanks.leftFlank, code, parameters.minpl, parameters.maxpl, parameters.minfragsize,
+                 workspace.outerForwardPrimers);
+    buildReverse(flanks.rightFlank, code, parameters.minpl, parameters.maxpl,
+                 parameters.minfragsize, workspace.outerReversePrimers);
+}
+
+} // namespace zelnor
