@@ -1,0 +1,115 @@
+#include "design/core/messages.h"
+#include "design/input/sequence_scan.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <variant>
+
+namespace zelnor {
+namespace {
+
+struct ScanFound {
+    const char* name;
+    std::string text;
+    char code;
+    std::size_t textIndex;
+    std::size_t letterPos;
+    std::size_t letterCount;
+};
+
+void PrintTo(const ScanFound& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScanFindsTheSnp : public testing::TestWithParam<ScanFound> {};
+
+TEST_P(ScanFindsTheSnp, RecordsCodeIndexPositionAndCount) {
+    const ScanFound& c = GetParam();
+    const auto result = SourceSequenceScan(c.text);
+    ASSERT_TRUE(std::holds_alternative<SequenceScan>(result)) << std::get<Warning>(result).text;
+    const SequenceScan& scan = std::get<SequenceScan>(result);
+    EXPECT_EQ(scan.snpSite.code, c.code);
+    EXPECT_EQ(scan.snpSite.textIndex, c.textIndex);
+    EXPECT_EQ(scan.snpSite.letterPos, c.letterPos);
+    EXPECT_EQ(scan.letterCount, c.letterCount);
+    // The alleles belong to a later stage.
+    EXPECT_EQ(scan.snpSite.forwardAllele, '\0');
+    EXPECT_EQ(scan.snpSite.reverseAllele, '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanFindsTheSnp,
+    testing::Values(ScanFound{"PlainText", "acgtRacgt", 'R', 5, 5, 9},
+                    // Position numbers, spaces and a CR LF line break are skipped but indexed.
+                    ScanFound{"NumberedLines", "1 acgt\r\n61 acYg", 'Y', 14, 7, 8},
+                    ScanFound{"LowerCaseCode", "acgtyacgt", 'y', 5, 5, 9},
+                    ScanFound{"CodeFirst", "Kacgt", 'K', 1, 1, 5},
+                    ScanFound{"CodeLast", "ACGTm", 'm', 5, 5, 5},
+                    ScanFound{"CodeAlone", "W", 'W', 1, 1, 1},
+                    ScanFound{"TabsAndDigits", "\t0a9\tsC", 's', 6, 2, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SourceSequenceScan, EachAmbiguityCodeInBothCasesIsTheSnp) {
+    for (const char code : std::string("mrwsykMRWSYK")) {
+        const auto result = SourceSequenceScan(std::string("ac") + code + "gt");
+        ASSERT_TRUE(std::holds_alternative<SequenceScan>(result)) << code;
+        EXPECT_EQ(std::get<SequenceScan>(result).snpSite.code, code);
+    }
+}
+
+struct ScanRefused {
+    const char* name;
+    std::string text;
+    std::string_view warning;
+};
+
+void PrintTo(const ScanRefused& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScanRefusesTheText : public testing::TestWithParam<ScanRefused> {};
+
+TEST_P(ScanRefusesTheText, WithTheFirstFaultsMessage) {
+    const ScanRefused& c = GetParam();
+    const auto result = SourceSequenceScan(c.text);
+    ASSERT_TRUE(std::holds_alternative<Warning>(result));
+    EXPECT_EQ(std::get<Warning>(result).text, c.warning);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanRefusesTheText,
+    testing::Values(ScanRefused{"Empty", "", messages::addOneSnp},
+                    ScanRefused{"DigitsAndSpacesOnly", "12 34\r\n 5", messages::addOneSnp},
+                    ScanRefused{"BasesOnly", "acgtACGT", messages::addOneSnp},
+                    ScanRefused{"FastaHeader", ">chr1\nacgtRacgt", messages::invalidInputSequence},
+                    ScanRefused{"Hyphen", "acg-tRacgt", messages::invalidInputSequence},
+                    ScanRefused{"N", "acgtRacNgt", messages::invalidInputSequence},
+                    ScanRefused{"U", "acguRacgt", messages::invalidInputSequence},
+                    ScanRefused{"OtherIupacCode", "acgtBacgt", messages::invalidInputSequence},
+                    // Bases are not lower-cased: an invalid letter stays invalid in either case.
+                    ScanRefused{"LowerCaseN", "acgtRacngt", messages::invalidInputSequence},
+                    // A second code before an invalid character, and the reverse.
+                    ScanRefused{"SecondCodeFirst", "acRgtYx", messages::moreThanOneSnp},
+                    ScanRefused{"InvalidFirst", "acRgxtY", messages::invalidInputSequence},
+                    ScanRefused{"TwoCodesNoOtherFault", "RY", messages::moreThanOneSnp},
+                    ScanRefused{"InvalidWithoutCode", "acgt.", messages::invalidInputSequence},
+                    ScanRefused{"NulByte", "acg\0tRacgt"s, messages::invalidInputSequence},
+                    ScanRefused{"LoneFormFeed", "acgtR\facgt", messages::invalidInputSequence},
+                    ScanRefused{"ByteAbove127", "acgtR\xC3\xA9", messages::invalidInputSequence}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SourceSequenceScan, CountsLettersBeyondSixteenBits) {
+    const std::string text = std::string(40000, 'a') + "R" + std::string(40000, 'c');
+    const auto result = SourceSequenceScan(text);
+    ASSERT_TRUE(std::holds_alternative<SequenceScan>(result));
+    const SequenceScan& scan = std::get<SequenceScan>(result);
+    EXPECT_EQ(scan.snpSite.textIndex, 40001u);
+    EXPECT_EQ(scan.snpSite.letterPos, 40001u);
+    EXPECT_EQ(scan.letterCount, 80001u);
+}
+
+} // namespace
+} // namespace zelnor
