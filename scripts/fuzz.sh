@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and runs each for a given number of seconds, in parallel,
+# on a copy of its seed corpus. Exits non-zero when a target finds a crash, a leak, a
+# timeout or a sanitizer report; the reproducer is kept under the work directory.
+#
+#   scripts/fuzz.sh [seconds] [build-dir]
+#
+# seconds defaults to 60; build-dir defaults to build-fuzz (configured with the "fuzz"
+# preset when it does not exist yet). ZELNOR_FUZZ_WORK sets where the corpora, logs and
+# findings go (default: <build-dir>/fuzz-work). ZELNOR_FUZZ_JOBS runs that many libFuzzer
+# workers per target (default 1).
+set -euo pipefail
+
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${2:-$root/build-fuzz}
+work=${ZELNOR_FUZZ_WORK:-$build/fuzz-work}
+jobs=${ZELNOR_FUZZ_JOBS:-1}
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    if [[ $build == "$root/build-fuzz" ]]; then
+        cmake --preset fuzz -S "$root"
+    else
+        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_COMPILER=clang++ -DZELNOR_BUILD_TESTS=OFF -DZELNOR_BUILD_APP=OFF \
+            -DZELNOR_BUILD_FUZZ=ON
+    fi
+fi
+cmake --build "$build" --target fuzz_pipeline fuzz_number_reader
+
+# Per-target options. The pipeline's work grows with the flank lengths the input can
+# reach, so the input size is capped rather than the engine changed.
+declare -A options=(
+    [fuzz_pipeline]="-max_len=1500 -timeout=20 -rss_limit_mb=4096"
+    [fuzz_number_reader]="-max_len=64 -timeout=5"
+)
+declare -A corpus=(
+    [fuzz_pipeline]=pipeline
+    [fuzz_number_reader]=number_reader
+)
+
+mkdir -p "$work"
+pids=()
+for target in fuzz_pipeline fuzz_number_reader; do
+    dir=$work/$target
+    rm -rf "$dir/corpus"
+    mkdir -p "$dir/corpus" "$dir/findings"
+    cp "$root/fuzz/corpus/${corpus[$target]}/"* "$dir/corpus/"
+    # shellcheck disable=SC2086
+    (
+        cd "$dir"
+        parallel=""
+        if [[ $jobs -gt 1 ]]; then
+            parallel="-jobs=$jobs -workers=$jobs"
+        fi
+        exec "$build/fuzz/$target" ${options[$target]} $parallel -max_total_time="$seconds" \
+            -print_final_stats=1 \
+            -artifact_prefix="$dir/findings/" "$dir/corpus" >"$dir/log.txt" 2>&1
+    ) &
+    pids+=("$!")
+    echo "started $target for ${seconds}s (log: $dir/log.txt)"
+done
+
+status=0
+i=0
+for target in fuzz_pipeline fuzz_number_reader; do
+    if wait "${pids[$i]}"; then
+        rc=0
+    else
+        rc=$?
+    fi
+    dir=$work/$target
+    runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "$dir"/log.txt "$dir"/fuzz-*.log 2>/dev/null |
+        awk '{ s += $2 } END { print s + 0 }')
+    findings=$(find "$dir/findings" -type f | wc -l)
+    echo "$target: exit $rc, $runs executions, $findings finding(s)"
+    if [[ $rc -ne 0 || $findings -ne 0 ]]; then
+        status=1
+        find "$dir/findings" -type f -printf '  %p\n'
+        tail -n 30 "$dir/log.txt"
+    fi
+    i=$((i + 1))
+done
+exit $status
