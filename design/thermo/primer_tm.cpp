@@ -1,1 +1,99 @@
 #include "design/thermo/primer_tm.h"
+
+#include <cmath>
+
+namespace zelnor {
+
+namespace {
+
+struct NearestNeighbourStep {
+    double dH; // kcal/mol
+    double dS; // cal/(K mol)
+};
+
+// Row and column: 0 a, 1 c, 2 g, 3 t; -1 for anything else (case-sensitive).
+int baseIndex(char base) {
+    switch (base) {
+    case 'a':
+        return 0;
+    case 'c':
+        return 1;
+    case 'g':
+        return 2;
+    case 't':
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+// SantaLucia 1998 unified nearest-neighbour parameters, 1 M NaCl, keyed by the
+// dinucleotide read 5' to 3': [first][second].
+constexpr NearestNeighbourStep nearestNeighbourTable[4][4] = {
+    // aa, ac, ag, at
+    {{-7.9, -22.2}, {-8.4, -22.4}, {-7.8, -21.0}, {-7.2, -20.4}},
+    // ca, cc, cg, ct
+    {{-8.5, -22.7}, {-8.0, -19.9}, {-10.6, -27.2}, {-7.8, -21.0}},
+    // ga, gc, gg, gt
+    {{-8.2, -22.2}, {-9.8, -24.4}, {-8.0, -19.9}, {-8.4, -22.4}},
+    // ta, tc, tg, tt
+    {{-7.2, -21.3}, {-8.2, -22.2}, {-8.5, -22.7}, {-7.9, -22.2}},
+};
+
+// SantaLucia 1998 initiation with a terminal A.T or G.C pair, once per end.
+void addTerminalTerm(char base, NearestNeighbourSums& sums) {
+    if (base == 'a' || base == 't') {
+        sums.dH += 2.3;
+        sums.dS += 4.1;
+    } else if (base == 'c' || base == 'g') {
+        sums.dH += 0.1;
+        sums.dS -= 2.8;
+    }
+}
+
+} // namespace
+
+NearestNeighbourSums nearestNeighbourSums(std::string_view primer) {
+    NearestNeighbourSums sums;
+    for (std::size_t j = 0; j + 1 < primer.size(); ++j) {
+        const int first = baseIndex(primer[j]);
+        const int second = baseIndex(primer[j + 1]);
+        if (first >= 0 && second >= 0) {
+            const NearestNeighbourStep& step = nearestNeighbourTable[first][second];
+            sums.dH += step.dH;
+            sums.dS += step.dS;
+        }
+    }
+    if (!primer.empty()) {
+        addTerminalTerm(primer.front(), sums); // 5' end
+        addTerminalTerm(primer.back(), sums);  // 3' end
+    }
+    return sums;
+}
+
+PrimerTmTerms primerTmTerms(std::string_view primer, int strandConcentration,
+                            int cationConcentration) {
+    PrimerTmTerms terms;
+    terms.sums = nearestNeighbourSums(primer);
+    const double length = static_cast<double>(primer.size());
+
+    // ln[Na+] with [Na+] in mol/L, divided by ln(2.718282) (slightly above 1) rather than 1:
+    // the salt term is defined with that rounded value of e.
+    terms.lnNa = std::log(static_cast<double>(cationConcentration) / 1000.0) / std::log(2.718282);
+    // SantaLucia salt correction: 0.368 cal/(K mol) per nearest-neighbour step.
+    terms.dSsalt = terms.sums.dS + (0.368 * (length - 1.0)) * terms.lnNa;
+    // Strand term: C in nM to mol/L, halved for two non-self-complementary strands;
+    // gas constant 1.987 cal/(K mol).
+    terms.denominator =
+        std::log((std::pow(10.0, -9.0) * static_cast<double>(strandConcentration)) / 2.0) * 1.987 +
+        terms.dSsalt;
+    // dH in kcal/mol, dS in cal/(K mol): scale by 1000 after the division; Kelvin to C.
+    terms.tm = (terms.sums.dH / terms.denominator) * 1000.0 - 273.15;
+    return terms;
+}
+
+double PrimerTm(std::string_view primer, int strandConcentration, int cationConcentration) {
+    return primerTmTerms(primer, strandConcentration, cationConcentration).tm;
+}
+
+} // namespace zelnor

@@ -5,10 +5,34 @@
 
 namespace zelnor {
 
+// The enthalpy (kcal/mol) and entropy (cal/(K mol)) sums of a primer: its L - 1
+// dinucleotides read 5' to 3', then the terminal initiation terms of the 5' base and of
+// the 3' base, in that order. Pairs other than lower-case a, c, g, t and end characters
+// other than those add nothing.
+struct NearestNeighbourSums {
+    double dH = 0.0;
+    double dS = 0.0;
+};
+
+NearestNeighbourSums nearestNeighbourSums(std::string_view primer);
+
+// Every intermediate value of one Tm computation, in the order they are formed.
+struct PrimerTmTerms {
+    NearestNeighbourSums sums; // kcal/mol, cal/(K mol)
+    double lnNa = 0.0;         // ln([Na+] in mol/L) / ln(2.718282)
+    double dSsalt = 0.0;       // salt-corrected entropy, cal/(K mol)
+    double denominator = 0.0;  // R ln(C / 2) + dSsalt, cal/(K mol)
+    double tm = 0.0;           // degrees C
+};
+
+PrimerTmTerms primerTmTerms(std::string_view primer, int strandConcentration,
+                            int cationConcentration);
+
 // Tm in degrees C of a primer written 5' to 3' in lower case, for a strand concentration
 // in nM and a monovalent cation concentration in mM: SantaLucia 1998 unified parameters
 // (1 M NaCl) with terminal initiation terms, SantaLucia salt correction
-// 0.368 * (L - 1) * ln[Na+] and the strand term ln(C / 2). Unrounded.
+// 0.368 * (L - 1) * ln[Na+] and the strand term ln(C / 2). Unrounded. Both
+// concentrations must be positive (the parameter checks reject anything else).
 double PrimerTm(std::string_view primer, int strandConcentration, int cationConcentration);
 
 } // namespace zelnor

@@ -1,0 +1,93 @@
+#include "design/thermo/primer_tm.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zelnor {
+namespace {
+
+TEST(PrimerTm, WorkedExampleWithIntermediateValues) {
+    const std::string primer = "cagtcgatcgatgctagctaga";
+    const PrimerTmTerms terms = primerTmTerms(primer, 200, 50);
+    EXPECT_NEAR(terms.sums.dH, -172.6, 1e-9);
+    EXPECT_NEAR(terms.sums.dS, -469.1, 1e-9);
+    EXPECT_NEAR(terms.dSsalt, -492.2510, 5e-5);
+    EXPECT_NEAR(terms.denominator, -524.2777, 5e-5);
+    EXPECT_NEAR(terms.tm, 56.0649, 5e-5);
+    EXPECT_EQ(PrimerTm(primer, 200, 50), terms.tm);
+    // ln(0.05) divided by ln(2.718282), which lies just above 1.
+    EXPECT_GT(terms.lnNa, std::log(0.05) + 1e-7);
+    EXPECT_NEAR(terms.lnNa, std::log(0.05) / 1.0000000631, 1e-9);
+}
+
+TEST(NearestNeighbourSums, PairsAndTerminalTerms) {
+    struct Case {
+        std::string primer;
+        double dH;
+        double dS;
+    };
+    const std::vector<Case> cases = {
+        {"ac", -8.4 + 2.3 + 0.1, -22.4 + 4.1 - 2.8},
+        {"ca", -8.5 + 0.1 + 2.3, -22.7 - 2.8 + 4.1},
+        {"a", 2.3 + 2.3, 4.1 + 4.1}, // one base: both terminal terms, no pair
+        {"g", 0.2, -5.6},
+        {"acg", -8.4 - 10.6 + 2.3 + 0.1, -22.4 - 27.2 + 4.1 - 2.8},
+        {"tt", -7.9 + 2.3 + 2.3, -22.2 + 4.1 + 4.1},
+        // Characters other than lower-case bases add no pair and no terminal term.
+        {"acN", -8.4 + 2.3, -22.4 + 4.1},
+        {"AC", 0.0, 0.0},
+        {"", 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const NearestNeighbourSums sums = nearestNeighbourSums(c.primer);
+        EXPECT_NEAR(sums.dH, c.dH, 1e-12) << c.primer;
+        EXPECT_NEAR(sums.dS, c.dS, 1e-12) << c.primer;
+    }
+}
+
+// Each row of the SantaLucia 1998 unified table, read through a two-base primer whose
+// terminal terms are taken off again.
+TEST(NearestNeighbourSums, EveryDinucleotideRow) {
+    struct Row {
+        const char* pair;
+        double dH;
+        double dS;
+    };
+    const std::vector<Row> rows = {
+        {"aa", -7.9, -22.2}, {"at", -7.2, -20.4}, {"ac", -8.4, -22.4}, {"ag", -7.8, -21.0},
+        {"ta", -7.2, -21.3}, {"tt", -7.9, -22.2}, {"tc", -8.2, -22.2}, {"tg", -8.5, -22.7},
+        {"ca", -8.5, -22.7}, {"ct", -7.8, -21.0}, {"cc", -8.0, -19.9}, {"cg", -10.6, -27.2},
+        {"ga", -8.2, -22.2}, {"gt", -8.4, -22.4}, {"gc", -9.8, -24.4}, {"gg", -8.0, -19.9},
+    };
+    const auto terminalDH = [](char b) { return (b == 'a' || b == 't') ? 2.3 : 0.1; };
+    const auto terminalDS = [](char b) { return (b == 'a' || b == 't') ? 4.1 : -2.8; };
+    for (const Row& row : rows) {
+        const NearestNeighbourSums sums = nearestNeighbourSums(row.pair);
+        EXPECT_NEAR(sums.dH - terminalDH(row.pair[0]) - terminalDH(row.pair[1]), row.dH, 1e-12)
+            << row.pair;
+        EXPECT_NEAR(sums.dS - terminalDS(row.pair[0]) - terminalDS(row.pair[1]), row.dS, 1e-12)
+            << row.pair;
+    }
+}
+
+TEST(PrimerTm, OneBaseHasNoSaltTerm) {
+    EXPECT_DOUBLE_EQ(PrimerTm("a", 200, 50), PrimerTm("a", 200, 1000));
+    EXPECT_DOUBLE_EQ(PrimerTm("c", 50, 5), PrimerTm("c", 50, 300));
+}
+
+TEST(PrimerTm, DependsOnTheDirectionOfTheText) {
+    EXPECT_NE(PrimerTm("aacgtgcatt", 200, 50), PrimerTm("ttacgtgcaa", 200, 50));
+}
+
+TEST(PrimerTm, RisesWithStrandAndCationConcentration) {
+    const std::string primer = "cagtcgatcgatgctagctaga";
+    EXPECT_LT(PrimerTm(primer, 50, 50), PrimerTm(primer, 200, 50));
+    EXPECT_LT(PrimerTm(primer, 200, 50), PrimerTm(primer, 1000, 50));
+    EXPECT_LT(PrimerTm(primer, 200, 10), PrimerTm(primer, 200, 50));
+    EXPECT_LT(PrimerTm(primer, 200, 50), PrimerTm(primer, 200, 500));
+}
+
+} // namespace
+} // namespace zelnor
