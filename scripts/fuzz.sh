@@ -53,7 +53,7 @@ for target in fuzz_pipeline fuzz_number_reader; do
         if [[ $jobs -gt 1 ]]; then
             parallel="-jobs=$jobs -workers=$jobs"
         fi
-        exec "$build/fuzz/$target" ${options[$target]} $parallel -max_total_time="$seconds" \
+        exec "$build/bin/$target" ${options[$target]} $parallel -max_total_time="$seconds" \
             -print_final_stats=1 \
             -artifact_prefix="$dir/findings/" "$dir/corpus" >"$dir/log.txt" 2>&1
     ) &
