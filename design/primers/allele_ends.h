@@ -16,7 +16,8 @@ enum class MismatchRule {
 // (the caller then adds nothing).
 char complementBase(char base);
 
-// The mismatch rule of an ambiguity code (either case). The code must be one of mrwsyk.
+// The mismatch rule of an ambiguity code (either case). The code must be one of mrwsyk
+// (the sequence scan lets no other through); anything else gets Transition.
 MismatchRule mismatchRuleOf(char code);
 
 // The partner of ownBase (either case) under the rule of the code, lower case; '\0' when

@@ -95,6 +95,7 @@ TEST(BuildOuterPrimers, DefaultCountsAndOrder) {
     };
     const std::vector<Case> cases = {
         {400, 2121, 331, 2128, 69},
+        {300, 1421, 231, 1428, 69}, // the typical run
         {100, 21, 31, 28, 69},
         {1000, 6321, 931, 6328, 69}, // more than 5000 candidates are all kept
     };
