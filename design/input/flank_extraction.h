@@ -11,7 +11,9 @@ namespace zelnor {
 // Takes at most maxfragsize bases on each side of the SNP (fewer where the text holds
 // fewer). Gives messages::addMoreNucleotides when the left side is shorter than
 // minfragsize, or the right side shorter than minpl or minfragsize. Each walk stops as
-// soon as it has its bases, so only the text near the SNP is visited.
+// soon as it has its bases, so only the text near the SNP is visited. A maxfragsize of
+// zero or below gives lengths of zero (never negative), so each flank always holds
+// exactly its length in bases.
 StageResult<SnpFlanks> FlankExtraction(std::string_view source, const SequenceScan& scan,
                                        const DesignParameters& parameters);
 
