@@ -1,1 +1,198 @@
 #include "design/select/primer_set_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <tuple>
+#include <vector>
+
+namespace zelnor {
+
+namespace {
+
+// The ResultList has 99 slots; nop never asks for more.
+constexpr int resultCapacity = 99;
+
+bool passesWindows(const AlleleProduct& product, const DesignParameters& parameters) {
+    return parameters.minantemp <= product.annealingTemp &&
+           product.annealingTemp <= parameters.maxantmep &&
+           parameters.minfragsize <= product.size && product.size <= parameters.maxfragsize;
+}
+
+// The larger size over the smaller must lie strictly inside the ratio window.
+bool ratioAccepted(int size1, int size2, const DesignParameters& parameters) {
+    const double s1 = size1;
+    const double s2 = size2;
+    const double ratio = std::max(s1 / s2, s2 / s1);
+    return ratio > parameters.minfracratio && ratio < parameters.maxfracratio;
+}
+
+// A forward product that passes its windows, with what the search needs of it.
+struct Candidate {
+    double annealingTemp;
+    double outerTm;
+    int size;
+    int index; // into innerForwardProducts
+};
+
+// A run of candidates with one annealing temperature: candidates[begin, end), in index
+// order.
+struct Group {
+    double annealingTemp;
+    std::size_t begin;
+    std::size_t end;
+};
+
+// The best sets so far, in ranking order (taDifference, reverse index, forward index);
+// keys are unique, so the order is total.
+class RankedSets {
+public:
+    explicit RankedSets(std::vector<PrimerSet>& list, int usable) : list_(list), usable_(usable) {
+        list_.clear();
+        list_.reserve(static_cast<std::size_t>(usable));
+    }
+
+    bool full() const { return static_cast<int>(list_.size()) == usable_; }
+    const PrimerSet& worst() const { return list_.back(); }
+
+    // Whether a set with this key would enter the list now.
+    bool admits(double d, int n, int m) const {
+        return !full() || std::tie(d, n, m) < key(list_.back());
+    }
+
+    void insert(const PrimerSet& set) {
+        auto place = std::upper_bound(
+            list_.begin(), list_.end(), set,
+            [](const PrimerSet& a, const PrimerSet& b) { return key(a) < key(b); });
+        if (full()) {
+            list_.pop_back();
+        }
+        list_.insert(place, set);
+    }
+
+private:
+    static std::tuple<double, int, int> key(const PrimerSet& set) {
+        return {set.taDifference, set.reverseProduct, set.forwardProduct};
+    }
+
+    std::vector<PrimerSet>& list_;
+    int usable_;
+};
+
+} // namespace
+
+// For one reverse product n the sets that can still enter the list are those whose forward
+// product lies nearest in annealing temperature. The forward products that pass their
+// windows are sorted once by annealing temperature; for each n the search walks outward
+// from n's annealing temperature, nearest group first, and stops on each side as soon as
+// nothing there can enter the list. fl(a - b) is monotone in b, so the differences met on
+// each side never decrease and the stop is exact, also when roundings make differences of
+// neighbouring groups equal. Within a group every difference is the same, so its members
+// are visited in index order and the rest of a group is skipped once one member fails the
+// ranking key.
+void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    const int usable = std::min<int>(parameters.nop, resultCapacity);
+    if (usable <= 0) {
+        workspace.resultList.clear();
+        return;
+    }
+    RankedSets ranked(workspace.resultList, usable);
+
+    std::vector<Candidate> candidates;
+    const std::vector<AlleleProduct>& forward = workspace.innerForwardProducts;
+    for (std::size_t m = 0; m < forward.size(); ++m) {
+        if (passesWindows(forward[m], parameters)) {
+            candidates.push_back({forward[m].annealingTemp,
+                                  workspace.outerReversePrimers[forward[m].outerSlot].tm,
+                                  forward[m].size, static_cast<int>(m)});
+        }
+    }
+    if (candidates.empty()) {
+        return;
+    }
+    // Stable: equal annealing temperatures keep index order.
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return a.annealingTemp < b.annealingTemp; });
+    std::vector<Group> groups;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (groups.empty() || candidates[k].annealingTemp != groups.back().annealingTemp) {
+            groups.push_back({candidates[k].annealingTemp, k, k});
+        }
+        groups.back().end = k + 1;
+    }
+    const auto [lowestOuter, highestOuter] = std::minmax_element(
+        candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return a.outerTm < b.outerTm; });
+    const double minOuterTm = lowestOuter->outerTm;
+    const double maxOuterTm = highestOuter->outerTm;
+
+    const std::vector<AlleleProduct>& reverse = workspace.innerReverseProducts;
+    for (std::size_t nIndex = 0; nIndex < reverse.size(); ++nIndex) {
+        const AlleleProduct& product = reverse[nIndex];
+        if (!passesWindows(product, parameters)) {
+            continue;
+        }
+        const int n = static_cast<int>(nIndex);
+        const double a = product.annealingTemp;
+        const double outerTm = workspace.outerForwardPrimers[product.outerSlot].tm;
+        // fl(x - y) is monotone in y: beyond the extreme outer Tm every difference is larger.
+        if ((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
+            (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm)) {
+            continue;
+        }
+
+        // Visits one group at difference d; returns false when nothing further on this
+        // side can enter the list.
+        const auto visitGroup = [&](const Group& group, double d) {
+            if (ranked.full()) {
+                const PrimerSet& worst = ranked.worst();
+                if (d > worst.taDifference ||
+                    (d == worst.taDifference && n > worst.reverseProduct)) {
+                    return false;
+                }
+            }
+            for (std::size_t k = group.begin; k < group.end; ++k) {
+                const Candidate& candidate = candidates[k];
+                if (!ranked.admits(d, n, candidate.index)) {
+                    // Later members have larger indices and the same difference.
+                    break;
+                }
+                if (std::fabs(outerTm - candidate.outerTm) > parameters.dtm) {
+                    continue;
+                }
+                if (!ratioAccepted(product.size, candidate.size, parameters)) {
+                    continue;
+                }
+                ranked.insert({d, n, candidate.index});
+            }
+            return true;
+        };
+
+        // Groups [0, right) lie below a, [right, end) at or above it.
+        std::size_t right =
+            static_cast<std::size_t>(std::lower_bound(groups.begin(), groups.end(), a,
+                                                      [](const Group& group, double value) {
+                                                          return group.annealingTemp < value;
+                                                      }) -
+                                     groups.begin());
+        std::size_t left = right; // the next group below is left - 1
+        bool leftOpen = left > 0;
+        bool rightOpen = right < groups.size();
+        while (leftOpen || rightOpen) {
+            const double dLeft = leftOpen ? std::fabs(a - groups[left - 1].annealingTemp) : 0.0;
+            const double dRight = rightOpen ? std::fabs(a - groups[right].annealingTemp) : 0.0;
+            if (leftOpen && (!rightOpen || dLeft <= dRight)) {
+                leftOpen = visitGroup(groups[left - 1], dLeft);
+                --left;
+                leftOpen = leftOpen && left > 0;
+            } else {
+                rightOpen = visitGroup(groups[right], dRight);
+                ++right;
+                rightOpen = rightOpen && right < groups.size();
+            }
+        }
+    }
+}
+
+} // namespace zelnor

@@ -1,0 +1,249 @@
+#include "design/select/primer_set_search.h"
+#include "reference/exhaustive_search.h"
+#include "search_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelnor {
+namespace {
+
+using testing::ProductSpec;
+using testing::searchDefaults;
+using testing::searchWorkspace;
+using testing::SetKeys;
+using testing::setKeys;
+
+struct NamedSearch {
+    const char* name;
+    SetSearchFunction search;
+};
+const NamedSearch searches[] = {{"PrimerSetSearch", &PrimerSetSearch},
+                                {"exhaustive", &exhaustivePrimerSetSearch}};
+
+struct SearchCase {
+    const char* name;
+    std::vector<ProductSpec> reverse;
+    std::vector<ProductSpec> forward;
+    DesignParameters parameters;
+    SetKeys expected;
+};
+
+DesignParameters with(DesignParameters parameters, void (*change)(DesignParameters&)) {
+    change(parameters);
+    return parameters;
+}
+
+TEST(PrimerSetSearchTest, EdgeCases) {
+    const DesignParameters defaults = searchDefaults();
+    const SearchCase cases[] = {
+        {"nop 1 keeps the smallest difference",
+         {{60, 100, 60}},
+         {{61, 200, 60}, {59, 200, 60}, {60.5, 200, 60}, {59.5, 200, 60}},
+         with(defaults, [](DesignParameters& p) { p.nop = 1; }),
+         SetKeys{{0, 2}}},
+        {"nop 1 keeps the first of equal differences",
+         {{60, 100, 60}, {60, 100, 60}},
+         {{61, 200, 60}, {59, 200, 60}},
+         with(defaults, [](DesignParameters& p) { p.nop = 1; }),
+         SetKeys{{0, 0}}},
+        {"a difference equal to the last one of a full list is discarded",
+         {{60, 100, 60}, {60, 100, 60}},
+         {{61, 200, 60}, {59, 200, 60}},
+         with(defaults, [](DesignParameters& p) { p.nop = 2; }),
+         SetKeys{{0, 0}, {0, 1}}},
+        {"a difference of 0 goes first and stays there",
+         {{60, 100, 60}, {59, 100, 60}},
+         {{61, 200, 60}, {60, 200, 60}, {60.25, 200, 60}},
+         with(defaults, [](DesignParameters& p) { p.nop = 3; }),
+         SetKeys{{0, 1}, {0, 2}, {0, 0}}},
+        {"the minimum ratio is exclusive: 110/100 out, 111/100 in, either order",
+         {{60, 100, 60}, {60, 110, 60}, {60, 111, 60}},
+         {{60, 110, 60}, {60, 111, 60}, {60, 100, 60}},
+         defaults,
+         SetKeys{{0, 1}, {2, 2}}},
+        {"the maximum ratio is exclusive: 300/100 out, 299/100 in, either order",
+         {{60, 100, 60}, {60, 300, 60}, {60, 299, 60}},
+         {{60, 300, 60}, {60, 299, 60}, {60, 100, 60}},
+         defaults,
+         SetKeys{{0, 1}, {2, 2}}},
+        {"equal sizes never form a set with a minimum ratio of 1.1",
+         {{60, 150, 60}, {61, 200, 60}},
+         {{60, 150, 60}, {61, 200, 60}},
+         defaults,
+         SetKeys{{0, 1}, {1, 0}}},
+        {"an outer Tm difference of exactly dtm is accepted",
+         {{60, 100, 60}},
+         {{60, 200, 63}, {60, 200, 63.01}, {60, 200, 57}, {60, 200, 56.99}},
+         defaults,
+         SetKeys{{0, 0}, {0, 2}}},
+        {"dtm 0 takes equal outer Tm only",
+         {{60, 100, 60}},
+         {{60, 200, 60.000001}, {60, 200, 60}},
+         with(defaults, [](DesignParameters& p) { p.dtm = 0; }),
+         SetKeys{{0, 1}}},
+        {"window limits are inclusive, for each product on its own",
+         {{55, 100, 60}, {65, 400, 60}, {54.999, 100, 60}, {60, 401, 60}},
+         {{60, 200, 60}, {60, 70, 60}, {65.001, 200, 60}, {60, 69, 60}},
+         with(defaults, [](DesignParameters& p) { p.maxfracratio = 6; }),
+         SetKeys{{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        {"the size window is not applied to the product of the two outer primers",
+         {{60, 400, 60}},
+         {{60, 400, 60}, {60, 380, 60}},
+         with(defaults, [](DesignParameters& p) { p.minfracratio = 1.0; }),
+         SetKeys{{0, 1}}},
+        {"an annealing window of 55.4 to 55.2 lets nothing pass",
+         {{55.3, 100, 60}, {55.2, 100, 60}, {55.4, 100, 60}},
+         {{55.3, 200, 60}, {55.2, 200, 60}, {55.4, 200, 60}},
+         with(defaults,
+              [](DesignParameters& p) {
+                  p.minantemp = 55.4;
+                  p.maxantmep = 55.2;
+              }),
+         SetKeys{}},
+        {"nop 0 keeps nothing",
+         {{60, 100, 60}},
+         {{60, 200, 60}},
+         with(defaults, [](DesignParameters& p) { p.nop = 0; }),
+         SetKeys{}},
+        {"a negative nop keeps nothing",
+         {{60, 100, 60}},
+         {{60, 200, 60}},
+         with(defaults, [](DesignParameters& p) { p.nop = -5; }),
+         SetKeys{}},
+        {"ties keep the order of discovery across the two tables",
+         {{60, 100, 60}, {61, 100, 60}},
+         {{61, 200, 60}, {59, 200, 60}, {60, 200, 60}, {62, 200, 60}},
+         defaults,
+         SetKeys{{0, 2}, {1, 0}, {0, 0}, {0, 1}, {1, 2}, {1, 3}, {0, 3}, {1, 1}}},
+        // 60 - 3e-17, 60 - 1e-17 and 60 - 0 all round to 60: three groups of forward
+        // products at one difference, searched in order of discovery.
+        {"differences that round to one value keep the order of discovery",
+         {{60, 100, 60}},
+         {{0, 200, 60}, {3e-17, 200, 60}, {1e-17, 200, 60}, {3e-17, 200, 60}, {1e-17, 200, 60}},
+         with(defaults,
+              [](DesignParameters& p) {
+                  p.minantemp = -1;
+                  p.maxantmep = 100;
+                  p.nop = 2;
+              }),
+         SetKeys{{0, 0}, {0, 1}}},
+    };
+    for (const SearchCase& c : cases) {
+        for (const NamedSearch& s : searches) {
+            DesignWorkspace workspace = searchWorkspace(c.reverse, c.forward);
+            s.search(workspace, c.parameters);
+            EXPECT_EQ(setKeys(workspace.resultList), c.expected) << c.name << " (" << s.name << ")";
+        }
+    }
+}
+
+TEST(PrimerSetSearchTest, SetRecordsCarryTheDifference) {
+    DesignWorkspace workspace = searchWorkspace({{60.5, 100, 60}}, {{58.25, 200, 61}});
+    PrimerSetSearch(workspace, searchDefaults());
+    ASSERT_EQ(workspace.resultList.size(), 1u);
+    EXPECT_EQ(workspace.resultList[0].taDifference, 2.25);
+}
+
+TEST(PrimerSetSearchTest, NeverKeepsMoreThan99Sets) {
+    std::vector<ProductSpec> forward;
+    for (int k = 0; k < 150; ++k) {
+        forward.push_back({55.0 + k / 20.0, 200, 60});
+    }
+    for (int nop : {99, 100, 3000, 32767}) {
+        for (const NamedSearch& s : searches) {
+            DesignWorkspace workspace = searchWorkspace({{60, 100, 60}}, forward);
+            DesignParameters parameters = searchDefaults();
+            parameters.nop = static_cast<std::int16_t>(nop);
+            s.search(workspace, parameters);
+            ASSERT_EQ(workspace.resultList.size(), 99u) << s.name << " nop " << nop;
+            EXPECT_EQ(workspace.resultList.front().forwardProduct, 100) << s.name;
+        }
+    }
+}
+
+TEST(PrimerSetSearchTest, ReplacesAnEarlierList) {
+    DesignWorkspace workspace = searchWorkspace({{60, 100, 60}}, {{60, 100, 60}});
+    workspace.resultList.push_back({0.0, 0, 0});
+    PrimerSetSearch(workspace, searchDefaults());
+    EXPECT_TRUE(workspace.resultList.empty());
+}
+
+// The insertion steps exactly as they are written out for the search: the carried set is
+// exchanged with slot k when slot k is free or holds a strictly greater taDifference.
+void literalStepsSearch(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    const int usable = std::min<int>(parameters.nop, 99);
+    std::vector<std::optional<PrimerSet>> slots(static_cast<std::size_t>(std::max(usable, 0)));
+    const auto passes = [&](const AlleleProduct& e) {
+        return parameters.minantemp <= e.annealingTemp && e.annealingTemp <= parameters.maxantmep &&
+               parameters.minfragsize <= e.size && e.size <= parameters.maxfragsize;
+    };
+    const auto& reverse = workspace.innerReverseProducts;
+    const auto& forward = workspace.innerForwardProducts;
+    for (std::size_t n = 0; n < reverse.size(); ++n) {
+        if (!passes(reverse[n])) {
+            continue;
+        }
+        for (std::size_t m = 0; m < forward.size(); ++m) {
+            if (!passes(forward[m])) {
+                continue;
+            }
+            const double d = std::fabs(reverse[n].annealingTemp - forward[m].annealingTemp);
+            const double to1 = workspace.outerForwardPrimers[reverse[n].outerSlot].tm;
+            const double to2 = workspace.outerReversePrimers[forward[m].outerSlot].tm;
+            if (std::fabs(to1 - to2) > parameters.dtm) {
+                continue;
+            }
+            const double s1 = reverse[n].size;
+            const double s2 = forward[m].size;
+            const double r = std::max(s1 / s2, s2 / s1);
+            if (!(r > parameters.minfracratio) || !(r < parameters.maxfracratio)) {
+                continue;
+            }
+            std::optional<PrimerSet> carried =
+                PrimerSet{d, static_cast<int>(n), static_cast<int>(m)};
+            for (auto& slot : slots) {
+                if (!slot || carried->taDifference < slot->taDifference) {
+                    const bool wasFree = !slot;
+                    std::swap(carried, slot);
+                    if (wasFree) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    workspace.resultList.clear();
+    for (const auto& slot : slots) {
+        if (!slot) {
+            break;
+        }
+        workspace.resultList.push_back(*slot);
+    }
+}
+
+// Two sets of difference 2 are found, then one of difference 1. Taken literally, the
+// insertion carries the first set of difference 2 past its equal and puts it last; the
+// ranking keeps the two in the order they were found.
+TEST(PrimerSetSearchTest, EqualDifferencesKeepTheOrderOfDiscovery) {
+    const std::vector<ProductSpec> reverse = {{60, 100, 60}};
+    const std::vector<ProductSpec> forward = {{62, 200, 60}, {58, 200, 60}, {61, 200, 60}};
+
+    DesignWorkspace literal = searchWorkspace(reverse, forward);
+    literalStepsSearch(literal, searchDefaults());
+    EXPECT_EQ(setKeys(literal.resultList), (SetKeys{{0, 2}, {0, 1}, {0, 0}}));
+
+    for (const NamedSearch& s : searches) {
+        DesignWorkspace workspace = searchWorkspace(reverse, forward);
+        s.search(workspace, searchDefaults());
+        EXPECT_EQ(setKeys(workspace.resultList), (SetKeys{{0, 2}, {0, 0}, {0, 1}})) << s.name;
+    }
+}
+
+} // namespace
+} // namespace zelnor

@@ -1,0 +1,67 @@
+// Small product tables for the primer set search tests.
+#pragma once
+
+#include "design/core/records.h"
+#include "design/core/workspace.h"
+
+#include <utility>
+#include <vector>
+
+namespace zelnor::testing {
+
+// One product as the search sees it: its annealing temperature, its size and the Tm of
+// its outer primer.
+struct ProductSpec {
+    double annealingTemp;
+    int size;
+    double outerTm;
+};
+
+// Each product gets an outer primer entry of its own carrying the given Tm.
+inline DesignWorkspace searchWorkspace(const std::vector<ProductSpec>& reverse,
+                                       const std::vector<ProductSpec>& forward) {
+    DesignWorkspace workspace;
+    for (const ProductSpec& spec : reverse) {
+        workspace.outerForwardPrimers.push_back({"acgt", 5, spec.outerTm});
+        AlleleProduct product;
+        product.annealingTemp = spec.annealingTemp;
+        product.size = spec.size;
+        product.outerSlot = static_cast<int>(workspace.outerForwardPrimers.size()) - 1;
+        workspace.innerReverseProducts.push_back(product);
+    }
+    for (const ProductSpec& spec : forward) {
+        workspace.outerReversePrimers.push_back({"acgt", 5, spec.outerTm});
+        AlleleProduct product;
+        product.annealingTemp = spec.annealingTemp;
+        product.size = spec.size;
+        product.outerSlot = static_cast<int>(workspace.outerReversePrimers.size()) - 1;
+        workspace.innerForwardProducts.push_back(product);
+    }
+    return workspace;
+}
+
+// The default windows of the window's boxes.
+inline DesignParameters searchDefaults() {
+    DesignParameters parameters;
+    parameters.minfragsize = 70;
+    parameters.maxfragsize = 400;
+    parameters.minfracratio = 1.1;
+    parameters.maxfracratio = 3.0;
+    parameters.minantemp = 55.0;
+    parameters.maxantmep = 65.0;
+    parameters.dtm = 3.0;
+    parameters.nop = 20;
+    return parameters;
+}
+
+using SetKeys = std::vector<std::pair<int, int>>; // (reverse index, forward index)
+
+inline SetKeys setKeys(const std::vector<PrimerSet>& list) {
+    SetKeys keys;
+    for (const PrimerSet& set : list) {
+        keys.emplace_back(set.reverseProduct, set.forwardProduct);
+    }
+    return keys;
+}
+
+} // namespace zelnor::testing
