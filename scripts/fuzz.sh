@@ -31,8 +31,8 @@ cmake --build "$build" --target fuzz_pipeline fuzz_number_reader
 # Per-target options. The pipeline's work grows with the flank lengths the input can
 # reach, so the input size is capped rather than the engine changed.
 declare -A options=(
-    [fuzz_pipeline]="-max_len=1500 -timeout=20 -rss_limit_mb=4096"
-    [fuzz_number_reader]="-max_len=64 -timeout=5"
+    [fuzz_pipeline]="-max_len=1500 -timeout=20 -rss_limit_mb=4096 -dict=$root/fuzz/pipeline.dict"
+    [fuzz_number_reader]="-max_len=64 -timeout=5 -dict=$root/fuzz/number_reader.dict"
 )
 declare -A corpus=(
     [fuzz_pipeline]=pipeline
