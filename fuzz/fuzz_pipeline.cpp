@@ -8,10 +8,16 @@
 // cmc, dtm, nop. A box without a piece keeps its default text, so a seed that is only a
 // sequence runs with the window's defaults; the fifteenth piece takes the rest of the input.
 // '|' is not a sequence character, so no useful source text is lost by the split.
+//
+// The set search is also checked against the exhaustive reference search whenever the
+// two product tables are small enough for it to be quick.
 
 #include "design/core/messages.h"
 #include "design/core/pipeline.h"
 #include "design/core/records.h"
+#include "design/core/workspace.h"
+#include "design/select/primer_set_search.h"
+#include "reference/exhaustive_search.h"
 
 #include <array>
 #include <cstddef>
@@ -27,11 +33,55 @@ namespace {
 constexpr char separator = '|';
 constexpr std::size_t blockLines = 16;
 constexpr std::size_t maxBlocks = 99; // nop above 99 is refused
+// Largest product of the two product table sizes the exhaustive search is run on.
+constexpr std::size_t referencePairLimit = 200'000;
 
 [[noreturn]] void fail(const char* what, const zelnor::DesignOutcome& outcome) {
     std::fprintf(stderr, "fuzz_pipeline: %s\n--- outcome text (%zu bytes) ---\n%.*s\n---\n", what,
                  outcome.text.size(), static_cast<int>(outcome.text.size()), outcome.text.data());
     std::abort();
+}
+
+// The production search, then the exhaustive one on a copy of the same tables.
+void checkedSearch(zelnor::DesignWorkspace& workspace, const zelnor::DesignParameters& parameters) {
+    const bool small =
+        workspace.innerReverseProducts.size() * workspace.innerForwardProducts.size() <=
+        referencePairLimit;
+    zelnor::DesignWorkspace reference;
+    if (small) {
+        reference = workspace;
+    }
+    zelnor::PrimerSetSearch(workspace, parameters);
+    if (!small) {
+        return;
+    }
+    zelnor::exhaustivePrimerSetSearch(reference, parameters);
+    const auto& got = workspace.resultList;
+    const auto& want = reference.resultList;
+    bool same = got.size() == want.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i) {
+        same = got[i].reverseProduct == want[i].reverseProduct &&
+               got[i].forwardProduct == want[i].forwardProduct &&
+               got[i].taDifference == want[i].taDifference;
+    }
+    if (!same) {
+        std::fprintf(stderr, "fuzz_pipeline: set search gives %zu sets, the exhaustive one %zu\n",
+                     got.size(), want.size());
+        for (std::size_t i = 0; i < got.size() || i < want.size(); ++i) {
+            std::fprintf(stderr, "  %3zu: ", i);
+            if (i < got.size()) {
+                std::fprintf(stderr, "(%d, %d, %.17g)", got[i].reverseProduct,
+                             got[i].forwardProduct, got[i].taDifference);
+            }
+            std::fprintf(stderr, "   ");
+            if (i < want.size()) {
+                std::fprintf(stderr, "(%d, %d, %.17g)", want[i].reverseProduct,
+                             want[i].forwardProduct, want[i].taDifference);
+            }
+            std::fprintf(stderr, "\n");
+        }
+        std::abort();
+    }
 }
 
 zelnor::ParameterTexts splitInput(std::string_view input, std::string_view& source) {
@@ -124,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view source;
     const zelnor::ParameterTexts texts = splitInput(input, source);
 
-    const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, texts);
+    const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, texts, &checkedSearch);
     switch (outcome.kind) {
     case zelnor::DesignOutcome::Kind::Report:
         checkReport(outcome);
