@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <exception>
 #include <string>
 
@@ -68,7 +69,13 @@ void MessageBoxDialogs::warn(QWidget& window, const QString& text) {
 
 void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& design) {
     if (dialogs.confirm(window)) {
+        // Window managers place a window anew when it is mapped again; pinning the position
+        // of its client area brings the user's window back where it was.
+        const QPoint place = window.geometry().topLeft();
         window.hide();
+        if (QWindow* handle = window.windowHandle()) {
+            handle->setPosition(place);
+        }
         try {
             runStages(window, dialogs, design);
         } catch (const std::exception& failure) {

@@ -4,6 +4,7 @@
 #include "app/design_run.h"
 #include "design/core/messages.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,11 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction, QWidget* pa
     setWindowTitle(fromView(messages::windowTitle));
     setWindowIcon(applicationIcon());
     resize(clientWidth, clientHeight);
+    // The captions are laid out for a small sans serif: 8 pt Arial (Liberation Sans
+    // through fontconfig on Linux) fits the longest of them in its 113 x 41 box.
+    QFont windowFont("Arial", 8);
+    windowFont.setStyleHint(QFont::SansSerif);
+    setFont(windowFont);
 
     addLabel("Label1", {0, 0, 305, 25}, "Source Sequence:");
     addLabel("Label2", {608, 0, 57, 25}, "Minimum");
@@ -58,8 +64,9 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction, QWidget* pa
 
     gcode = addTextArea("gcode", {0, 24, 505, 305});
     gcode->setToolTip(sourceToolTip);
-    // A pasted sequence has no spaces to break at.
-    gcode->setWordWrapMode(QTextOption::WrapAnywhere);
+    // Lines break between the groups of a pasted sequence, or anywhere in a long run of
+    // bases.
+    gcode->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     minfragsize = addParameterBox("minfragsize", {592, 24, 73, 41}, "70");
     maxfragsize = addParameterBox("maxfragsize", {680, 24, 73, 41}, "400");
@@ -82,6 +89,14 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction, QWidget* pa
     // the rest of it.
     result = addTextArea("result", {0, 360, 977, 641});
     result->viewport()->setCursor(Qt::ArrowCursor);
+    // The report is laid out in columns with tabs: a fixed-pitch font with tab stops
+    // every 8 characters shows it as a terminal does, and its 129-character rule lines
+    // fit the box's width at 9 pt (Courier New, Liberation Mono through fontconfig).
+    QFont reportFont("Courier New", 9);
+    reportFont.setStyleHint(QFont::TypeWriter);
+    reportFont.setFixedPitch(true);
+    result->setFont(reportFont);
+    result->setTabStopDistance(8 * QFontMetricsF(reportFont).horizontalAdvance(QLatin1Char(' ')));
 
     design = new QPushButton("Pick Primers", this);
     design->setObjectName("design");

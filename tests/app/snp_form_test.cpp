@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 
 using zelnor::app::SNPform;
@@ -75,6 +78,7 @@ private slots:
     void lineIsVertical();
     void multiLineBoxes_data();
     void multiLineBoxes();
+    void reportLinesFitTheResultsBox();
     void sourceToolTip();
     void buttonFontAndFace();
     void focusStartsInSourceAndFollowsTheOrder();
@@ -229,6 +233,22 @@ void SnpFormTest::multiLineBoxes() {
     QTest::keyClick(area, Qt::Key_Return);
     QTest::keyClicks(area, "R");
     QCOMPARE(area->toPlainText(), QString("acgt\nR"));
+}
+
+void SnpFormTest::reportLinesFitTheResultsBox() {
+    // The report's widest lines, its rule of 129 asterisks and its product line with
+    // tabbed columns, each stay on one line of the box.
+    const QString rule(129, '*');
+    const QString product = "Product for allele 'g'           Size:  231           Product Tm:  "
+                            "77.9           Annealing Temperature:  56.3";
+    const QString primer = "5'-3': tagttggagaaggagattaagaaccat\t\tTm= 55.7";
+    window->result->setPlainText(rule + "\n" + product + "\n" + primer);
+    QVERIFY(window->result->font().fixedPitch());
+    const QTextDocument* report = window->result->document();
+    QCOMPARE(report->blockCount(), 3);
+    for (int i = 0; i < report->blockCount(); ++i) {
+        QCOMPARE(report->findBlockByNumber(i).layout()->lineCount(), 1);
+    }
 }
 
 void SnpFormTest::sourceToolTip() {
