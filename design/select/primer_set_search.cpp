@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -19,13 +20,77 @@ bool passesWindows(const AlleleProduct& product, const DesignParameters& paramet
            parameters.minfragsize <= product.size && product.size <= parameters.maxfragsize;
 }
 
-// The larger size over the smaller must lie strictly inside the ratio window.
-bool ratioAccepted(int size1, int size2, const DesignParameters& parameters) {
+// The larger size over the smaller.
+double sizeRatio(int size1, int size2) {
     const double s1 = size1;
     const double s2 = size2;
-    const double ratio = std::max(s1 / s2, s2 / s1);
+    return std::max(s1 / s2, s2 / s1);
+}
+
+// The size ratio must lie strictly inside the ratio window.
+bool ratioAccepted(int size1, int size2, const DesignParameters& parameters) {
+    const double ratio = sizeRatio(size1, size2);
     return ratio > parameters.minfracratio && ratio < parameters.maxfracratio;
 }
+
+// The ratio test of one reverse product size s1 against any forward size s2. With sizes of
+// at least 1, the larger size over the smaller is fl(s1 / s2) for s2 <= s1, which never
+// rises with s2, and fl(s2 / s1) for s2 >= s1, which never falls: the accepted s2 form at
+// most two intervals, found by bisection with the exact test. Sizes below 1 (a minimum
+// size window below 1) take the test itself.
+class RatioTest {
+public:
+    RatioTest(int size1, int largestSize, const DesignParameters& parameters)
+        : size1_(size1), parameters_(parameters) {
+        exact_ = parameters.minfragsize < 1 || size1 < 1;
+        if (exact_) {
+            return;
+        }
+        const auto ratio = [size1](int size2) { return sizeRatio(size1, size2); };
+        // Smaller forward sizes: the ratio falls as size2 grows.
+        low1_ = firstTrue(1, size1, [&](int s) { return ratio(s) < parameters.maxfracratio; });
+        high1_ =
+            firstTrue(1, size1, [&](int s) { return !(ratio(s) > parameters.minfracratio); }) - 1;
+        // Larger forward sizes: the ratio rises with size2.
+        if (largestSize >= size1) {
+            low2_ = firstTrue(size1, largestSize,
+                              [&](int s) { return ratio(s) > parameters.minfracratio; });
+            high2_ = firstTrue(size1, largestSize,
+                               [&](int s) { return !(ratio(s) < parameters.maxfracratio); }) -
+                     1;
+        }
+    }
+
+    int size1() const { return size1_; }
+
+    bool accepts(int size2) const {
+        if (exact_) {
+            return ratioAccepted(size1_, size2, parameters_);
+        }
+        return (low1_ <= size2 && size2 <= high1_) || (low2_ <= size2 && size2 <= high2_);
+    }
+
+private:
+    // The smallest x in [low, high] for which a false-then-true predicate holds, or high + 1.
+    template <class Predicate> static int firstTrue(int low, int high, Predicate predicate) {
+        int count = high - low + 1;
+        while (count > 0) {
+            const int step = count / 2;
+            if (!predicate(low + step)) {
+                low += step + 1;
+                count -= step + 1;
+            } else {
+                count = step;
+            }
+        }
+        return low;
+    }
+
+    int size1_;
+    const DesignParameters& parameters_;
+    bool exact_ = true;
+    int low1_ = 1, high1_ = 0, low2_ = 1, high2_ = 0;
+};
 
 // A forward product that passes its windows, with what the search needs of it.
 struct Candidate {
@@ -126,6 +191,11 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         [](const Candidate& a, const Candidate& b) { return a.outerTm < b.outerTm; });
     const double minOuterTm = lowestOuter->outerTm;
     const double maxOuterTm = highestOuter->outerTm;
+    const int largestSize =
+        std::max_element(candidates.begin(), candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.size < b.size; })
+            ->size;
+    std::optional<RatioTest> ratioTest;
 
     const std::vector<AlleleProduct>& reverse = workspace.innerReverseProducts;
     for (std::size_t nIndex = 0; nIndex < reverse.size(); ++nIndex) {
@@ -139,6 +209,29 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         // fl(x - y) is monotone in y: beyond the extreme outer Tm every difference is larger.
         if ((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
             (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm)) {
+            continue;
+        }
+
+        if (!ratioTest || ratioTest->size1() != product.size) {
+            ratioTest.emplace(product.size, largestSize, parameters);
+        }
+        const auto tryCandidate = [&](const Candidate& candidate, double d) {
+            if (std::fabs(outerTm - candidate.outerTm) > parameters.dtm ||
+                !ratioTest->accepts(candidate.size)) {
+                return;
+            }
+            ranked.insert({d, n, candidate.index});
+        };
+
+        if (!ranked.full()) {
+            // Until the list is full every accepted set enters it, in any order of visit:
+            // a plain pass over all candidates.
+            for (const Candidate& candidate : candidates) {
+                const double d = std::fabs(a - candidate.annealingTemp);
+                if (ranked.admits(d, n, candidate.index)) {
+                    tryCandidate(candidate, d);
+                }
+            }
             continue;
         }
 
@@ -158,13 +251,7 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
                     // Later members have larger indices and the same difference.
                     break;
                 }
-                if (std::fabs(outerTm - candidate.outerTm) > parameters.dtm) {
-                    continue;
-                }
-                if (!ratioAccepted(product.size, candidate.size, parameters)) {
-                    continue;
-                }
-                ranked.insert({d, n, candidate.index});
+                tryCandidate(candidate, d);
             }
             return true;
         };

@@ -52,20 +52,36 @@ bool tmCompatible(double innerTm, double outerTm, const DesignParameters& parame
 }
 
 AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, double innerTm,
-                              double outerTm, int cmc) {
+                              double outerTm, double saltTerm) {
     AlleleProduct product;
     product.innerSlot = innerSlot;
     product.outerSlot = outerSlot;
     product.size = size;
-    product.productTm = ProductTm(gc, size, cmc);
+    product.productTm = productTmWithSaltTerm(saltTerm, gc, size);
     product.annealingTemp = AnnealingTemp(innerTm, outerTm, product.productTm);
     return product;
+}
+
+// The number of pairs of one pass that pass the Tm tests, so that its table is sized once.
+template <class Outer>
+std::size_t acceptedPairs(const std::vector<double>& innerTm, std::size_t innerCount,
+                          const std::vector<Outer>& outers, const DesignParameters& parameters) {
+    std::size_t count = 0;
+    for (std::size_t j = 0; j < innerCount; ++j) {
+        for (const Outer& outer : outers) {
+            count += tmCompatible(innerTm[j], outer.tm, parameters) ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace
 
 void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
                 const SnpFlanks& flanks) {
+    // The salt term of the product Tm depends on cmc alone.
+    const double saltTerm = productSaltTerm(parameters.cmc);
+
     // Pass 1: reverse inner primer with forward outer primer. The product runs from the
     // outer primer's 5' end s through the end of the left flank, then the inner primer.
     {
@@ -75,6 +91,8 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
         const int leftGc = leftPrefix.back();
         const std::size_t innerCount =
             std::min(workspace.innerReversePrimers.size(), workspace.innerReverseTm.size());
+        products.reserve(acceptedPairs(workspace.innerReverseTm, innerCount,
+                                       workspace.outerForwardPrimers, parameters));
         for (std::size_t j = 0; j < innerCount; ++j) {
             const std::string& inner = workspace.innerReversePrimers[j];
             const double innerTm = workspace.innerReverseTm[j];
@@ -89,7 +107,7 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
                 const int size = (flanks.leftLength - start + 1) + innerLength;
                 const int gc = leftGc - prefixAt(leftPrefix, start - 1LL) + innerGc;
                 products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
-                                                   gc, innerTm, outer.tm, parameters.cmc));
+                                                   gc, innerTm, outer.tm, saltTerm));
             }
         }
     }
@@ -102,6 +120,8 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
         const std::vector<int> rightPrefix = prefixGc(flanks.rightFlank);
         const std::size_t innerCount =
             std::min(workspace.innerForwardPrimers.size(), workspace.innerForwardTm.size());
+        products.reserve(acceptedPairs(workspace.innerForwardTm, innerCount,
+                                       workspace.outerReversePrimers, parameters));
         for (std::size_t j = 0; j < innerCount; ++j) {
             const std::string& inner = workspace.innerForwardPrimers[j];
             const double innerTm = workspace.innerForwardTm[j];
@@ -118,7 +138,7 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
                     innerGc +
                     prefixAt(rightPrefix, static_cast<long long>(outer.snpGap) + outerLength);
                 products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
-                                                   gc, innerTm, outer.tm, parameters.cmc));
+                                                   gc, innerTm, outer.tm, saltTerm));
             }
         }
     }

@@ -157,6 +157,9 @@ DesignParameters randomParameters(Random& random) {
     randomWindow(random, minSize, maxSize, 1.0, 32767.0, 70.0, 400.0);
     parameters.minfragsize = static_cast<std::int16_t>(std::lround(minSize));
     parameters.maxfragsize = static_cast<std::int16_t>(std::lround(maxSize));
+    if (uniformInt(random, 0, 19) == 0) {
+        parameters.minfragsize = 0; // refused by the checks, but the search must still agree
+    }
     randomWindow(random, parameters.minfracratio, parameters.maxfracratio, 0.5, 100.0, 1.1, 3.0);
     const double dtmChoices[] = {0.0, 0.25, 1.0, 3.0, 100.0, uniformReal(random, 0.0, 5.0)};
     parameters.dtm = dtmChoices[uniformInt(random, 0, 5)];
