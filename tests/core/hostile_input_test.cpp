@@ -308,6 +308,13 @@ TEST_F(HostileInput, NumberSpellingsGiveTheOutcomeOfTheirPlainForm) {
         {"minpl", "22.5", "22"},
         {"maxpl", "27.5", "28"},
         {"cip", "1.5", "2"},
+        // Beyond the double range: infinity, or zero below it.
+        {"maxfracratio", "1e309", "1000"},
+        {"minfracratio", "-1e309", "-1000"},
+        {"minfracratio", "1e-400", "0"},
+        {"dtm", "1e309", "1000"},
+        {"dtm", "-1e309", "-1"},
+        {"dtm", "-1e-400", "0"},
         {"nop", "+5", "5"},
         {"nop", "5.", "5"},
     };
@@ -316,6 +323,34 @@ TEST_F(HostileInput, NumberSpellingsGiveTheOutcomeOfTheirPlainForm) {
                   designPrimers(plain, withBox(row.box, row.plainText)))
             << row.box << " = [" << row.text << "] against [" << row.plainText << "]";
     }
+    // A number of a thousand digits is read like any other.
+    EXPECT_EQ(designPrimers(plain, withBox("dtm", "1" + std::string(1000, '0'))),
+              designPrimers(plain, withBox("dtm", "1000")));
+    EXPECT_EQ(designPrimers(plain, withBox("dtm", "0." + std::string(1000, '0') + "1")),
+              designPrimers(plain, withBox("dtm", "0")));
+    EXPECT_EQ(designPrimers(plain, withBox("minpl", std::string(1000, '0') + "22")),
+              designPrimers(plain, withBox("minpl", "22")));
+}
+
+TEST_F(HostileInput, ExtremeAcceptedValuesRun) {
+    // Every window as wide as the boxes allow, the largest concentrations.
+    ParameterTexts texts;
+    texts.minfragsize = "1";
+    texts.maxfragsize = "32767";
+    texts.minfracratio = "-1e309";
+    texts.maxfracratio = "1e309";
+    texts.minantemp = "-32768";
+    texts.maxantmep = "32767";
+    texts.mintm = "-32768";
+    texts.maxtm = "32767";
+    texts.cip = "32767";
+    texts.cop = "32767";
+    texts.cmc = "32767";
+    texts.dtm = "1e309";
+    texts.nop = "99";
+    const DesignOutcome outcome = designPrimers(plain, texts);
+    ASSERT_EQ(outcome.kind, Kind::Report);
+    EXPECT_EQ(blocksOf(outcome.text).size(), 99u);
 }
 
 // Values that pass the numeric and pair checks but for which no design is defined.
