@@ -16,9 +16,11 @@
 #include "design/core/pipeline.h"
 #include "design/core/records.h"
 #include "design/core/workspace.h"
+#include "design/input/parameter_checks.h"
 #include "design/select/primer_set_search.h"
 #include "reference/exhaustive_search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -125,7 +127,7 @@ bool isAlleleLine(std::string_view line, std::string_view head) {
            line.substr(head.size() + 1) == "'):";
 }
 
-void checkReport(const zelnor::DesignOutcome& outcome) {
+void checkReport(const zelnor::DesignOutcome& outcome, std::size_t nop) {
     const std::string& text = outcome.text;
     if (text.empty()) {
         return;
@@ -147,8 +149,8 @@ void checkReport(const zelnor::DesignOutcome& outcome) {
     if (lines.size() % blockLines != 0) {
         fail("report line count is not a multiple of sixteen", outcome);
     }
-    if (lines.size() / blockLines > maxBlocks) {
-        fail("report holds more than 99 sets", outcome);
+    if (lines.size() / blockLines > std::min(nop, maxBlocks)) {
+        fail("report holds more sets than nop asks for", outcome);
     }
     const std::string asterisks(129, '*');
     for (std::size_t b = 0; b < lines.size(); b += blockLines) {
@@ -176,9 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, texts, &checkedSearch);
     switch (outcome.kind) {
-    case zelnor::DesignOutcome::Kind::Report:
-        checkReport(outcome);
-        break;
+    case zelnor::DesignOutcome::Kind::Report: {
+        // The checks passed, so nop reads as a 16-bit number.
+        const auto nop = zelnor::toInt16(zelnor::readNumber(texts.nop).value_or(0.0));
+        checkReport(outcome, nop && *nop > 0 ? static_cast<std::size_t>(*nop) : 0);
+    } break;
     case zelnor::DesignOutcome::Kind::Warning: {
         namespace m = zelnor::messages;
         const std::string_view t = outcome.text;
