@@ -92,6 +92,15 @@ def pipeline():
                                        minantemp="-99", maxantmep="199", mintm="-99",
                                        maxtm="199", minpl="3", maxpl="6", dtm="99", nop="99"))
 
+    # Long flanks: well over 5000 outer candidates a side, and a span of 20 lengths.
+    write(t, "many-candidates", with_params(bases(700) + "S" + bases(700), minfragsize="10",
+                                            maxfragsize="700", minfracratio="1",
+                                            maxfracratio="100", minantemp="0",
+                                            maxantmep="100", mintm="0", maxtm="100",
+                                            minpl="3", maxpl="23", dtm="100", nop="99"))
+    write(t, "span-20-long", with_params(bases(700) + "s" + bases(700), maxfragsize="700",
+                                         minpl="18", maxpl="38", nop="99"))
+
 
 def number_reader():
     t = "number_reader"
