@@ -1,16 +1,18 @@
 // zelnor-design-run: one whole design run with either set search, for bench/compare.sh.
 //
 //   zelnor-design-run [--search fast|exhaustive] [--case default|worst] [--tables]
-//                     [--<box> TEXT]... (FILE | --generate FLANK SEED)
+//                     [--repeat N] [--<box> TEXT]... (FILE | --generate FLANK SEED)
 //
 // Writes the report (or the warning) to standard output and, on standard error, the
-// wall time of the design run in milliseconds ("design_ms=..."). With --tables it also
+// wall time of the design run in milliseconds ("design_ms=..."; with --repeat N the
+// median of N runs). With --tables it also
 // prints the sizes of the product tables (counted in a separate, untimed run).
 #include "bench/cases.h"
 #include "design/core/pipeline.h"
 #include "design/select/primer_set_search.h"
 #include "reference/exhaustive_search.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
     std::string source;
     bool haveSource = false;
     bool tables = false;
+    int repeat = 1;
     std::map<std::string, std::string> overrides;
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
@@ -74,6 +78,8 @@ int main(int argc, char** argv) {
             } else {
                 return usage("unknown case");
             }
+        } else if (argument == "--repeat" && hasValue) {
+            repeat = std::max(1, std::atoi(argv[++k]));
         } else if (argument == "--tables") {
             tables = true;
         } else if (argument == "--generate" && k + 2 < argc) {
@@ -111,11 +117,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, texts, search);
-    const auto stop = std::chrono::steady_clock::now();
+    std::vector<double> milliseconds;
+    zelnor::DesignOutcome outcome;
+    for (int run = 0; run < repeat; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        outcome = zelnor::designPrimers(source, texts, search);
+        const auto stop = std::chrono::steady_clock::now();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
     std::cout << outcome.text;
-    std::cerr << "design_ms=" << std::chrono::duration<double, std::milli>(stop - start).count()
-              << "\n";
+    std::cerr << "design_ms=" << milliseconds[milliseconds.size() / 2] << "\n";
     return outcome.kind == zelnor::DesignOutcome::Kind::Report ? 0 : 2;
 }

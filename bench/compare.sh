@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the whole design on the worst and the default case with the production set search
+# and with the exhaustive reference, checks that both give the same report, and prints
+# the time ratios and the peak memory. Builds nothing: pass a build directory configured
+# with -DZELNOR_BUILD_BENCH=ON in which the zelnor-design-run target has been built.
+#
+#   bench/compare.sh [BUILD_DIR]      (default: build)
+#
+# The exhaustive worst case takes about a minute.
+set -euo pipefail
+
+build=${1:-build}
+driver=$build/bench/zelnor-design-run
+if [ ! -x "$driver" ]; then
+    echo "compare.sh: $driver not found; build the zelnor-design-run target first" >&2
+    exit 1
+fi
+if [ ! -x /usr/bin/time ]; then
+    echo "compare.sh: /usr/bin/time is missing (Debian package: time)" >&2
+    exit 1
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# run NAME SEARCH REPEAT ARGS... -> $tmp/NAME.SEARCH.{out,err,time}
+run() {
+    local name=$1 search=$2 repeat=$3
+    shift 3
+    /usr/bin/time -v -o "$tmp/$name.$search.time" \
+        "$driver" --search "$search" --repeat "$repeat" "$@" \
+        >"$tmp/$name.$search.out" 2>"$tmp/$name.$search.err" || true
+}
+ms() { grep -o 'design_ms=[0-9.e+-]*' "$tmp/$1.err" | cut -d= -f2; }
+peak_mb() { awk '/Maximum resident set size/ {printf "%.1f", $NF / 1024}' "$tmp/$1.time"; }
+
+echo "cores: $(nproc)"
+printf '%-8s %-11s %12s %12s %10s\n' case search design_ms peak_MB sets
+for spec in "worst:--case worst --generate 1000 1:3:1" "default:--case default --generate 300 1:50:50"; do
+    IFS=: read -r name args fastRepeat slowRepeat <<<"$spec"
+    # shellcheck disable=SC2086 # the case arguments are meant to split
+    run "$name" fast "$fastRepeat" $args
+    # shellcheck disable=SC2086
+    run "$name" exhaustive "$slowRepeat" $args
+    for search in fast exhaustive; do
+        sets=$(grep -c '^\*\{129\}' "$tmp/$name.$search.out" || true)
+        printf '%-8s %-11s %12s %12s %10s\n' "$name" "$search" "$(ms "$name.$search")" \
+            "$(peak_mb "$name.$search")" "$sets"
+    done
+    if cmp -s "$tmp/$name.fast.out" "$tmp/$name.exhaustive.out"; then
+        same="identical reports"
+    else
+        same="REPORTS DIFFER"
+    fi
+    awk -v f="$(ms "$name.fast")" -v e="$(ms "$name.exhaustive")" -v n="$name" -v s="$same" \
+        'BEGIN { printf "%-8s exhaustive/fast time ratio: %.0f x (%s)\n", n, e / f, s }'
+done
