@@ -36,19 +36,21 @@ void buildForward(const std::string& left, char code, int minpl, int maxpl, int 
 void buildReverse(const std::string& right, char code, int minpl, int maxpl, int minfragsize,
                   std::vector<OuterReversePrimer>& out) {
     const int m = static_cast<int>(right.size());
+    // The complement of every right-flank base, once; a reverse primer reads it backwards.
+    std::string complement(right.size(), '\0');
+    for (std::size_t k = 0; k < right.size(); ++k) {
+        complement[k] = complementBase(right[k]);
+    }
     // q: right-flank position of the base paired with the 5' end; the primer pairs with
-    // R[q - len + 1] .. R[q].
+    // R[q - len + 1] .. R[q], so its bases are the complements of R[q], R[q - 1], ...
     for (int q = m; q >= 0; --q) {
         for (int len = minpl; len <= maxpl; ++len) {
             if (q - len + 1 < 1) {
                 return; // would reach the SNP: not listed, and nothing after it is
             }
             OuterReversePrimer entry;
-            entry.sequence.resize(static_cast<std::size_t>(len));
-            for (int j = 1; j <= len; ++j) {
-                entry.sequence[static_cast<std::size_t>(j - 1)] =
-                    complementBase(right[static_cast<std::size_t>(q - j)]);
-            }
+            const auto first = complement.rbegin() + (m - q);
+            entry.sequence.assign(first, first + len);
             // Third base from the 3' end pairs with R[q - len + 3]; it carries the mismatch.
             char& third = entry.sequence[static_cast<std::size_t>(len - 3)];
             third = mismatchBase(code, third);

@@ -1,5 +1,6 @@
 #include "design/thermo/primer_tm.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelnor {
@@ -11,20 +12,24 @@ struct NearestNeighbourStep {
     double dS; // cal/(K mol)
 };
 
-// Row and column: 0 a, 1 c, 2 g, 3 t; -1 for anything else (case-sensitive).
-int baseIndex(char base) {
-    switch (base) {
-    case 'a':
-        return 0;
-    case 'c':
-        return 1;
-    case 'g':
-        return 2;
-    case 't':
-        return 3;
-    default:
-        return -1;
+// Row and column of the table: 0 a, 1 c, 2 g, 3 t; -1 for anything else
+// (case-sensitive: upper-case letters match no row).
+struct BaseIndexTable {
+    signed char index[256];
+    constexpr BaseIndexTable() : index{} {
+        for (signed char& entry : index) {
+            entry = -1;
+        }
+        index[static_cast<unsigned char>('a')] = 0;
+        index[static_cast<unsigned char>('c')] = 1;
+        index[static_cast<unsigned char>('g')] = 2;
+        index[static_cast<unsigned char>('t')] = 3;
     }
+};
+constexpr BaseIndexTable baseIndexTable;
+
+int baseIndex(char base) {
+    return baseIndexTable.index[static_cast<unsigned char>(base)];
 }
 
 // SantaLucia 1998 unified nearest-neighbour parameters, 1 M NaCl, keyed by the
@@ -51,49 +56,94 @@ void addTerminalTerm(char base, NearestNeighbourSums& sums) {
     }
 }
 
+// Adds the dinucleotide that starts at position j, if it is a row of the table.
+void addPair(std::string_view primer, std::size_t j, NearestNeighbourSums& sums) {
+    const int first = baseIndex(primer[j]);
+    const int second = baseIndex(primer[j + 1]);
+    if (first >= 0 && second >= 0) {
+        const NearestNeighbourStep& step = nearestNeighbourTable[first][second];
+        sums.dH += step.dH;
+        sums.dS += step.dS;
+    }
+}
+
+void addTerminalTerms(std::string_view primer, NearestNeighbourSums& sums) {
+    if (!primer.empty()) {
+        addTerminalTerm(primer.front(), sums); // 5' end
+        addTerminalTerm(primer.back(), sums);  // 3' end
+    }
+}
+
+// Salt-corrected entropy, denominator and Tm from the sums, in this grouping.
+void completeTerms(PrimerTmTerms& terms, std::size_t primerLength, const TmConditions& conditions) {
+    const double length = static_cast<double>(primerLength);
+    terms.lnNa = conditions.lnNa;
+    // SantaLucia salt correction: 0.368 cal/(K mol) per nearest-neighbour step.
+    terms.dSsalt = terms.sums.dS + (0.368 * (length - 1.0)) * conditions.lnNa;
+    terms.denominator = conditions.strandTerm + terms.dSsalt;
+    // dH in kcal/mol, dS in cal/(K mol): scale by 1000 after the division; Kelvin to C.
+    terms.tm = (terms.sums.dH / terms.denominator) * 1000.0 - 273.15;
+}
+
 } // namespace
 
 NearestNeighbourSums nearestNeighbourSums(std::string_view primer) {
     NearestNeighbourSums sums;
     for (std::size_t j = 0; j + 1 < primer.size(); ++j) {
-        const int first = baseIndex(primer[j]);
-        const int second = baseIndex(primer[j + 1]);
-        if (first >= 0 && second >= 0) {
-            const NearestNeighbourStep& step = nearestNeighbourTable[first][second];
-            sums.dH += step.dH;
-            sums.dS += step.dS;
-        }
+        addPair(primer, j, sums);
     }
-    if (!primer.empty()) {
-        addTerminalTerm(primer.front(), sums); // 5' end
-        addTerminalTerm(primer.back(), sums);  // 3' end
-    }
+    addTerminalTerms(primer, sums);
     return sums;
+}
+
+TmConditions tmConditions(int strandConcentration, int cationConcentration) {
+    TmConditions conditions;
+    // ln[Na+] with [Na+] in mol/L, divided by ln(2.718282) (slightly above 1) rather than 1:
+    // the salt term is defined with that rounded value of e.
+    conditions.lnNa =
+        std::log(static_cast<double>(cationConcentration) / 1000.0) / std::log(2.718282);
+    // Strand term: C in nM to mol/L, halved for two non-self-complementary strands;
+    // gas constant 1.987 cal/(K mol).
+    conditions.strandTerm =
+        std::log((std::pow(10.0, -9.0) * static_cast<double>(strandConcentration)) / 2.0) * 1.987;
+    return conditions;
 }
 
 PrimerTmTerms primerTmTerms(std::string_view primer, int strandConcentration,
                             int cationConcentration) {
     PrimerTmTerms terms;
     terms.sums = nearestNeighbourSums(primer);
-    const double length = static_cast<double>(primer.size());
-
-    // ln[Na+] with [Na+] in mol/L, divided by ln(2.718282) (slightly above 1) rather than 1:
-    // the salt term is defined with that rounded value of e.
-    terms.lnNa = std::log(static_cast<double>(cationConcentration) / 1000.0) / std::log(2.718282);
-    // SantaLucia salt correction: 0.368 cal/(K mol) per nearest-neighbour step.
-    terms.dSsalt = terms.sums.dS + (0.368 * (length - 1.0)) * terms.lnNa;
-    // Strand term: C in nM to mol/L, halved for two non-self-complementary strands;
-    // gas constant 1.987 cal/(K mol).
-    terms.denominator =
-        std::log((std::pow(10.0, -9.0) * static_cast<double>(strandConcentration)) / 2.0) * 1.987 +
-        terms.dSsalt;
-    // dH in kcal/mol, dS in cal/(K mol): scale by 1000 after the division; Kelvin to C.
-    terms.tm = (terms.sums.dH / terms.denominator) * 1000.0 - 273.15;
+    completeTerms(terms, primer.size(), tmConditions(strandConcentration, cationConcentration));
     return terms;
 }
 
 double PrimerTm(std::string_view primer, int strandConcentration, int cationConcentration) {
     return primerTmTerms(primer, strandConcentration, cationConcentration).tm;
+}
+
+PrimerTmCalculator::PrimerTmCalculator(int strandConcentration, int cationConcentration)
+    : conditions_(tmConditions(strandConcentration, cationConcentration)), partial_(1) {}
+
+double PrimerTmCalculator::operator()(std::string_view primer) {
+    // The pairs that start before position common - 1 lie wholly in the shared bases.
+    std::size_t common = 0;
+    while (common < primer.size() && common < previous_.size() &&
+           primer[common] == previous_[common]) {
+        ++common;
+    }
+    const std::size_t reused = common > 0 ? common - 1 : 0;
+    partial_.resize(std::max<std::size_t>(primer.size(), 1));
+    for (std::size_t j = reused; j + 1 < primer.size(); ++j) {
+        partial_[j + 1] = partial_[j];
+        addPair(primer, j, partial_[j + 1]);
+    }
+    previous_.assign(primer);
+
+    PrimerTmTerms terms;
+    terms.sums = partial_[primer.empty() ? 0 : primer.size() - 1];
+    addTerminalTerms(primer, terms.sums);
+    completeTerms(terms, primer.size(), conditions_);
+    return terms.tm;
 }
 
 } // namespace zelnor

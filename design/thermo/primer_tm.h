@@ -1,7 +1,10 @@
 // Nearest-neighbour melting temperature of one primer.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelnor {
 
@@ -15,6 +18,15 @@ struct NearestNeighbourSums {
 };
 
 NearestNeighbourSums nearestNeighbourSums(std::string_view primer);
+
+// The terms of the Tm that depend only on the two concentrations, formed exactly as in
+// PrimerTm; a run computes them once per concentration instead of once per primer.
+struct TmConditions {
+    double lnNa = 0.0;       // ln([Na+] in mol/L) / ln(2.718282)
+    double strandTerm = 0.0; // ln((1e-9 * C) / 2) * 1.987, cal/(K mol)
+};
+
+TmConditions tmConditions(int strandConcentration, int cationConcentration);
 
 // Every intermediate value of one Tm computation, in the order they are formed.
 struct PrimerTmTerms {
@@ -34,5 +46,23 @@ PrimerTmTerms primerTmTerms(std::string_view primer, int strandConcentration,
 // 0.368 * (L - 1) * ln[Na+] and the strand term ln(C / 2). Unrounded. Both
 // concentrations must be positive (the parameter checks reject anything else).
 double PrimerTm(std::string_view primer, int strandConcentration, int cationConcentration);
+
+// The Tm of many primers under one set of conditions, bit for bit equal to PrimerTm.
+// The nearest-neighbour sums are running sums from the 5' end, so a primer that shares
+// its first k bases with the previous one reuses the previous sums over those bases and
+// adds only the pairs after them, in the same order. Candidates listed side by side
+// (one start position, growing lengths) share all but their last few bases.
+class PrimerTmCalculator {
+public:
+    PrimerTmCalculator(int strandConcentration, int cationConcentration);
+
+    double operator()(std::string_view primer);
+
+private:
+    TmConditions conditions_;
+    std::string previous_;
+    // partial_[k]: the sums over the pairs that start before position k of previous_.
+    std::vector<NearestNeighbourSums> partial_;
+};
 
 } // namespace zelnor

@@ -9,19 +9,24 @@ void PrimerTmTables(DesignWorkspace& workspace, const DesignParameters& paramete
     const int cop = parameters.cop; // nM
     const int cmc = parameters.cmc; // mM
 
+    // Each list on its own calculator, so that neighbours within a list share their sums.
     workspace.innerForwardTm.clear();
+    PrimerTmCalculator innerForward(cip, cmc);
     for (const std::string& primer : workspace.innerForwardPrimers) {
-        workspace.innerForwardTm.push_back(PrimerTm(primer, cip, cmc));
+        workspace.innerForwardTm.push_back(innerForward(primer));
     }
     workspace.innerReverseTm.clear();
+    PrimerTmCalculator innerReverse(cip, cmc);
     for (const std::string& primer : workspace.innerReversePrimers) {
-        workspace.innerReverseTm.push_back(PrimerTm(primer, cip, cmc));
+        workspace.innerReverseTm.push_back(innerReverse(primer));
     }
+    PrimerTmCalculator outerForward(cop, cmc);
     for (OuterForwardPrimer& entry : workspace.outerForwardPrimers) {
-        entry.tm = PrimerTm(entry.sequence, cop, cmc);
+        entry.tm = outerForward(entry.sequence);
     }
+    PrimerTmCalculator outerReverse(cop, cmc);
     for (OuterReversePrimer& entry : workspace.outerReversePrimers) {
-        entry.tm = PrimerTm(entry.sequence, cop, cmc);
+        entry.tm = outerReverse(entry.sequence);
     }
 }
 

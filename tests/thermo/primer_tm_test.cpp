@@ -89,5 +89,33 @@ TEST(PrimerTm, RisesWithStrandAndCationConcentration) {
     EXPECT_LT(PrimerTm(primer, 200, 50), PrimerTm(primer, 200, 500));
 }
 
+// The calculator reuses the sums of the bases a primer shares with the previous one; its
+// results must be the very doubles PrimerTm gives, whatever the previous primer was.
+TEST(PrimerTmCalculator, EqualsPrimerTmBitForBit) {
+    const std::vector<std::string> primers = {
+        "cagtcgatcgatgctagctaga",
+        "cagtcgatcgatgctagctagat",  // one base longer
+        "cagtcgatcgatgctagctaaatc", // shares all but the last four
+        "cagtcgatcgatgctagct",      // a prefix of the previous one
+        "tgcatgcaatcgatcgggatcc",   // shares nothing
+        "tgcatgcaatcgatcgggatcc",   // the same again
+        "tgcaNgcaatcgatcgg",        // a character that matches no row
+        "tgcaNgcaatcgatcggt",       "", "a", "ac", "ca",
+    };
+    for (const auto& [strand, cation] : {std::pair{200, 50}, std::pair{25, 1000}}) {
+        PrimerTmCalculator calculator(strand, cation);
+        for (const std::string& primer : primers) {
+            SCOPED_TRACE(primer);
+            const double expected = PrimerTm(primer, strand, cation);
+            const double actual = calculator(primer);
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(actual));
+            } else {
+                EXPECT_EQ(actual, expected);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace zelnor
