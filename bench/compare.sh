@@ -34,8 +34,9 @@ ms() { grep -o 'design_ms=[0-9.e+-]*' "$tmp/$1.err" | cut -d= -f2; }
 peak_mb() { awk '/Maximum resident set size/ {printf "%.1f", $NF / 1024}' "$tmp/$1.time"; }
 
 echo "cores: $(nproc)"
-printf '%-8s %-11s %12s %12s %10s\n' case search design_ms peak_MB sets
-for spec in "worst:--case worst --generate 1000 1:3:1" "default:--case default --generate 300 1:50:50"; do
+printf '%-10s %-11s %12s %12s %10s\n' case search design_ms peak_MB sets
+for spec in "worst:--case worst --generate 1000 1:3:1" "default300:--case default --generate 300 1:50:50" \
+    "default400:--case default --generate 400 1:50:20"; do
     IFS=: read -r name args fastRepeat slowRepeat <<<"$spec"
     # shellcheck disable=SC2086 # the case arguments are meant to split
     run "$name" fast "$fastRepeat" $args
@@ -43,7 +44,7 @@ for spec in "worst:--case worst --generate 1000 1:3:1" "default:--case default -
     run "$name" exhaustive "$slowRepeat" $args
     for search in fast exhaustive; do
         sets=$(grep -c '^\*\{129\}' "$tmp/$name.$search.out" || true)
-        printf '%-8s %-11s %12s %12s %10s\n' "$name" "$search" "$(ms "$name.$search")" \
+        printf '%-10s %-11s %12s %12s %10s\n' "$name" "$search" "$(ms "$name.$search")" \
             "$(peak_mb "$name.$search")" "$sets"
     done
     if cmp -s "$tmp/$name.fast.out" "$tmp/$name.exhaustive.out"; then
@@ -52,5 +53,5 @@ for spec in "worst:--case worst --generate 1000 1:3:1" "default:--case default -
         same="REPORTS DIFFER"
     fi
     awk -v f="$(ms "$name.fast")" -v e="$(ms "$name.exhaustive")" -v n="$name" -v s="$same" \
-        'BEGIN { printf "%-8s exhaustive/fast time ratio: %.0f x (%s)\n", n, e / f, s }'
+        'BEGIN { printf "%-10s exhaustive/fast time ratio: %.0f x (%s)\n", n, e / f, s }'
 done
