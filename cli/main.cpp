@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -29,6 +30,7 @@ enum ExitStatus : int {
     exitWarning = 2,      // a checking stage refused the input (the warning is on stderr)
     exitUsage = 64,       // the command line could not be parsed
     exitNoInput = 66,     // the sequence file could not be read
+    exitSoftware = 70,    // the design run could not be completed (memory exhausted, say)
     exitOutputError = 74, // the report could not be written
 };
 
@@ -38,6 +40,7 @@ const char* const exitStatusHelp = R"(Exit status:
   2   the input was refused; the warning is the one line on standard error
   64  the command line is not valid
   66  the sequence file cannot be read (missing, a directory, not readable)
+  70  the design run could not be completed (for example, memory exhausted)
   74  the output could not be written
 
 Each parameter option takes the text of its box in the window, verbatim; an option
@@ -146,7 +149,15 @@ int main(int argc, char** argv) {
         return exitNoInput;
     }
 
-    const zelnor::DesignOutcome outcome = zelnor::designPrimers(*source, texts);
+    zelnor::DesignOutcome outcome;
+    try {
+        outcome = zelnor::designPrimers(*source, texts);
+    } catch (const std::exception& failure) {
+        // The design has no message for this; say so and end in order.
+        std::cerr << "zelnor-cli: the design run could not be completed (" << failure.what()
+                  << ")\n";
+        return exitSoftware;
+    }
     if (outcome.kind == zelnor::DesignOutcome::Kind::Warning) {
         writeAll(stderr, outcome.text + "\n");
         return exitWarning;
