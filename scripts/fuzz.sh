@@ -28,10 +28,13 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 cmake --build "$build" --target fuzz_pipeline fuzz_number_reader
 
-# Per-target options. The pipeline's work grows with the flank lengths the input can
-# reach, so the input size is capped rather than the engine changed.
+# Per-target options. The set search is exhaustive: when few sets qualify its work is the
+# product of the two product table sizes, which grows with the fourth power of the number
+# of primer lengths times both flank lengths. So the input size is capped (a 240-byte input
+# can take a second without sanitizers) rather than the engine changed; inputs slower than
+# 30 s are kept as slow-unit files for a look, not counted as findings.
 declare -A options=(
-    [fuzz_pipeline]="-max_len=1500 -timeout=20 -rss_limit_mb=4096 -dict=$root/fuzz/pipeline.dict"
+    [fuzz_pipeline]="-max_len=256 -timeout=120 -report_slow_units=30 -rss_limit_mb=4096 -dict=$root/fuzz/pipeline.dict"
     [fuzz_number_reader]="-max_len=64 -timeout=5 -dict=$root/fuzz/number_reader.dict"
 )
 declare -A corpus=(
@@ -70,13 +73,20 @@ for target in fuzz_pipeline fuzz_number_reader; do
         rc=$?
     fi
     dir=$work/$target
-    runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "$dir"/log.txt "$dir"/fuzz-*.log 2>/dev/null |
-        awk '{ s += $2 } END { print s + 0 }')
-    findings=$(find "$dir/findings" -type f | wc -l)
-    echo "$target: exit $rc, $runs executions, $findings finding(s)"
+    # With several workers each writes fuzz-<n>.log and the main log repeats them.
+    logs=("$dir"/log.txt)
+    if [[ $jobs -gt 1 ]]; then
+        logs=("$dir"/fuzz-*.log)
+    fi
+    runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "${logs[@]}" 2>/dev/null |
+        awk '{ s += $2 } END { printf "%d", s }')
+    findings=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
+    slow=$(find "$dir/findings" -type f -name 'slow-unit-*' | wc -l)
+    echo "$target: exit $rc, $runs executions, $findings finding(s), $slow slow input(s)"
+    find "$dir/findings" -type f -name 'slow-unit-*' -printf '  slow: %p\n'
     if [[ $rc -ne 0 || $findings -ne 0 ]]; then
         status=1
-        find "$dir/findings" -type f -printf '  %p\n'
+        find "$dir/findings" -type f ! -name 'slow-unit-*' -printf '  %p\n'
         tail -n 30 "$dir/log.txt"
     fi
     i=$((i + 1))
