@@ -1,13 +1,6 @@
 #include "bench/cases.h"
 
-#include "design/input/flank_extraction.h"
-#include "design/input/parameter_checks.h"
-#include "design/input/sequence_scan.h"
-#include "design/primers/allele_ends.h"
-#include "design/primers/inner_primers.h"
-#include "design/primers/outer_primers.h"
-#include "design/select/tm_matching.h"
-#include "design/thermo/primer_tm_tables.h"
+#include "design/core/pipeline.h"
 
 #include <random>
 #include <variant>
@@ -44,26 +37,13 @@ ParameterTexts worstCase() {
 
 std::optional<DesignWorkspace> productTables(const std::string& source, const ParameterTexts& texts,
                                              DesignParameters& parameters) {
-    auto scanned = SourceSequenceScan(source);
-    auto checked = ParameterChecks(texts);
-    if (!std::holds_alternative<SequenceScan>(scanned) ||
-        !std::holds_alternative<DesignParameters>(checked)) {
+    auto prepared = prepareDesign(source, texts);
+    if (!std::holds_alternative<PreparedDesign>(prepared)) {
         return std::nullopt;
     }
-    SequenceScan scan = std::get<SequenceScan>(scanned);
-    parameters = std::get<DesignParameters>(checked);
-    auto extracted = FlankExtraction(source, scan, parameters);
-    if (!std::holds_alternative<SnpFlanks>(extracted)) {
-        return std::nullopt;
-    }
-    const SnpFlanks flanks = std::get<SnpFlanks>(extracted);
-    DesignWorkspace workspace;
-    const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks);
-    buildInnerPrimers(flanks, ends, parameters, workspace);
-    buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
-    PrimerTmTables(workspace, parameters);
-    TmMatching(workspace, parameters, flanks);
-    return workspace;
+    PreparedDesign& design = std::get<PreparedDesign>(prepared);
+    parameters = design.parameters;
+    return std::move(design.workspace);
 }
 
 } // namespace zelnor::bench

@@ -16,13 +16,36 @@
 
 namespace zelnor {
 
-namespace {
+StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts) {
+    // The three checking stages; the first warning ends the run.
+    auto scanned = SourceSequenceScan(source);
+    if (auto* warning = std::get_if<Warning>(&scanned)) {
+        return std::move(*warning);
+    }
+    SequenceScan scan = std::get<SequenceScan>(std::move(scanned));
 
-DesignOutcome warningOutcome(Warning warning) {
-    return {DesignOutcome::Kind::Warning, std::move(warning.text)};
+    auto checked = ParameterChecks(texts);
+    if (auto* warning = std::get_if<Warning>(&checked)) {
+        return std::move(*warning);
+    }
+    PreparedDesign prepared{std::get<DesignParameters>(checked), {}};
+    const DesignParameters& parameters = prepared.parameters;
+
+    auto extracted = FlankExtraction(source, scan, parameters);
+    if (auto* warning = std::get_if<Warning>(&extracted)) {
+        return std::move(*warning);
+    }
+    const SnpFlanks flanks = std::get<SnpFlanks>(std::move(extracted));
+
+    // From here on no stage looks at the raw text, and none can fail.
+    DesignWorkspace& workspace = prepared.workspace;
+    const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks);
+    buildInnerPrimers(flanks, ends, parameters, workspace);
+    buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
+    PrimerTmTables(workspace, parameters);
+    TmMatching(workspace, parameters, flanks);
+    return prepared;
 }
-
-} // namespace
 
 DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts) {
     return designPrimers(source, texts, &PrimerSetSearch);
@@ -30,34 +53,13 @@ DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts
 
 DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts,
                             SetSearchFunction search) {
-    // The three checking stages; the first warning ends the run.
-    auto scanned = SourceSequenceScan(source);
-    if (auto* warning = std::get_if<Warning>(&scanned)) {
-        return warningOutcome(std::move(*warning));
+    auto prepared = prepareDesign(source, texts);
+    if (auto* warning = std::get_if<Warning>(&prepared)) {
+        return {DesignOutcome::Kind::Warning, std::move(warning->text)};
     }
-    SequenceScan scan = std::get<SequenceScan>(std::move(scanned));
-
-    auto checked = ParameterChecks(texts);
-    if (auto* warning = std::get_if<Warning>(&checked)) {
-        return warningOutcome(std::move(*warning));
-    }
-    const DesignParameters parameters = std::get<DesignParameters>(checked);
-
-    auto extracted = FlankExtraction(source, scan, parameters);
-    if (auto* warning = std::get_if<Warning>(&extracted)) {
-        return warningOutcome(std::move(*warning));
-    }
-    const SnpFlanks flanks = std::get<SnpFlanks>(std::move(extracted));
-
-    // From here on no stage looks at the raw text, and none can fail.
-    DesignWorkspace workspace;
-    const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks);
-    buildInnerPrimers(flanks, ends, parameters, workspace);
-    buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
-    PrimerTmTables(workspace, parameters);
-    TmMatching(workspace, parameters, flanks);
-    search(workspace, parameters);
-    return {DesignOutcome::Kind::Report, ResultsReport(workspace, parameters)};
+    PreparedDesign& design = std::get<PreparedDesign>(prepared);
+    search(design.workspace, design.parameters);
+    return {DesignOutcome::Kind::Report, ResultsReport(design.workspace, design.parameters)};
 }
 
 } // namespace zelnor

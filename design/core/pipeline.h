@@ -3,6 +3,8 @@
 #pragma once
 
 #include "design/core/records.h"
+#include "design/core/stage_result.h"
+#include "design/core/workspace.h"
 #include "design/select/primer_set_search.h"
 
 #include <string>
@@ -19,6 +21,17 @@ struct DesignOutcome {
     std::string text;
     bool operator==(const DesignOutcome&) const = default;
 };
+
+// A run up to the set search: the accepted parameters and the workspace with its primer
+// and product tables filled.
+struct PreparedDesign {
+    DesignParameters parameters;
+    DesignWorkspace workspace;
+};
+
+// Runs the three checking stages and then every stage up to and including Tm matching;
+// the warning of the first checking stage that refuses the input, or the prepared design.
+StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts);
 
 // Runs the stages in their fixed order: scan, parameter checks, flank extraction,
 // allele-specific ends, inner primers, outer primers, primer Tm tables, Tm matching,
