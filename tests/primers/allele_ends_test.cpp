@@ -1,5 +1,5 @@
 #include "design/primers/allele_ends.h"
-#include "flank_fixtures.h"
+#include "tests/common/flank_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <string>

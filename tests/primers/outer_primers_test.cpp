@@ -1,6 +1,6 @@
 #include "design/primers/allele_ends.h"
 #include "design/primers/outer_primers.h"
-#include "flank_fixtures.h"
+#include "tests/common/flank_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <string>

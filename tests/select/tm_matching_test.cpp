@@ -1,5 +1,6 @@
 #include "design/select/product.h"
 #include "design/select/tm_matching.h"
+#include "tests/common/flank_fixtures.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -30,14 +31,7 @@ std::string randomBases(std::mt19937& random, std::size_t length) {
     return text;
 }
 
-SnpFlanks makeFlanks(std::string left, std::string right) {
-    SnpFlanks flanks;
-    flanks.leftLength = static_cast<int>(left.size());
-    flanks.rightLength = static_cast<int>(right.size());
-    flanks.leftFlank = std::move(left);
-    flanks.rightFlank = std::move(right);
-    return flanks;
-}
+using test::makeFlanks;
 
 // A workspace with one primer of each kind per given Tm; the sequences are placeholders of
 // length 20 that fit the 100-base flanks of tmFlanks().

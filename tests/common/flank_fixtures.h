@@ -1,4 +1,4 @@
-// Small helpers shared by the primer tests.
+// Small helpers shared by the tests of the primer and product stages.
 #pragma once
 
 #include "design/core/records.h"
