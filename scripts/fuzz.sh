@@ -46,7 +46,10 @@ mkdir -p "$work"
 pids=()
 for target in fuzz_pipeline fuzz_number_reader; do
     dir=$work/$target
-    rm -rf "$dir/corpus"
+    rm -rf "$dir/corpus" "$dir/findings.previous"
+    if [[ -d $dir/findings ]]; then
+        mv "$dir/findings" "$dir/findings.previous" # the last run's, kept for one more run
+    fi
     mkdir -p "$dir/corpus" "$dir/findings"
     cp "$root/fuzz/corpus/${corpus[$target]}/"* "$dir/corpus/"
     # shellcheck disable=SC2086
