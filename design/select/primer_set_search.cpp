@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zelnor {
@@ -63,6 +64,14 @@ public:
 
     int size1() const { return size1_; }
 
+    // Whether the accepted sizes are known as the two intervals below (always, for the
+    // sizes of at least 1 that the checks guarantee).
+    bool hasIntervals() const { return !exact_; }
+    // The accepted forward sizes: [low, high] of the smaller sizes, then of the larger ones
+    // (either may be empty).
+    std::pair<int, int> smallerSizes() const { return {low1_, high1_}; }
+    std::pair<int, int> largerSizes() const { return {low2_, high2_}; }
+
     bool accepts(int size2) const {
         if (exact_) {
             return ratioAccepted(size1_, size2, parameters_);
@@ -108,6 +117,20 @@ struct Group {
     std::size_t end;
 };
 
+// The candidates of one size, candidates[begin, end) of the size-sorted copy, in
+// ascending order of outer primer Tm (ties in index order).
+struct SizeBucket {
+    int size;
+    std::size_t begin;
+    std::size_t end;
+};
+
+// The first position in [first, last) at which a false-then-true predicate holds.
+template <class Iterator, class Predicate>
+Iterator firstWhere(Iterator first, Iterator last, Predicate predicate) {
+    return std::partition_point(first, last, [&](const auto& value) { return !predicate(value); });
+}
+
 // The best sets so far, in ranking order (taDifference, reverse index, forward index);
 // keys are unique, so the order is total.
 class RankedSets {
@@ -146,15 +169,27 @@ private:
 
 } // namespace
 
-// For one reverse product n the sets that can still enter the list are those whose forward
-// product lies nearest in annealing temperature. The forward products that pass their
-// windows are sorted once by annealing temperature; for each n the search walks outward
-// from n's annealing temperature, nearest group first, and stops on each side as soon as
-// nothing there can enter the list. fl(a - b) is monotone in b, so the differences met on
-// each side never decrease and the stop is exact, also when roundings make differences of
-// neighbouring groups equal. Within a group every difference is the same, so its members
-// are visited in index order and the rest of a group is skipped once one member fails the
-// ranking key.
+// For one reverse product n the sets that can enter the list lie in two places, and the
+// search walks whichever is smaller:
+//
+// - Near n's annealing temperature. The forward products that pass their windows are
+//   sorted once by annealing temperature and grouped by equal value; once the list is full
+//   the search walks outward from n's annealing temperature, nearest group first, and stops
+//   on each side as soon as nothing there can enter the list. fl(a - b) is monotone in b, so
+//   the differences met on each side never decrease and the stop is exact, also when
+//   roundings make differences of neighbouring groups equal. Within a group every
+//   difference is the same, so its members are visited in index order and the rest of a
+//   group is skipped once one member fails the ranking key. Until the list is full this
+//   place is every candidate.
+// - Among the forward products that n can form a set with at all: those whose size lies in
+//   the two size intervals of the ratio window and whose outer primer Tm lies within dtm of
+//   n's. The candidates are also kept by size, and within one size by outer Tm, so these
+//   are found by bisection. This place is small when the ratio window or dtm rejects most
+//   pairs, where the first one is not (when few sets exist the list never fills, or fills
+//   with distant sets).
+//
+// Either way every set visited gets the full tests and the exact ranking key, so the list
+// is the one of the exhaustive comparison, in the same order.
 void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters) {
     const int usable = std::min<int>(parameters.nop, resultCapacity);
     if (usable <= 0) {
@@ -175,10 +210,30 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     if (candidates.empty()) {
         return;
     }
-    // Stable: equal annealing temperatures keep index order.
+
+    // The index by size, and within a size by outer Tm, is built only once the walks near
+    // a turn out costly (see below); candidates are in index order when it is built from
+    // them, so the stable sort keeps ties in index order.
+    const std::vector<Candidate> inIndexOrder = candidates;
+    std::vector<Candidate> bySize;
+    std::vector<SizeBucket> buckets;
+    const auto buildSizeIndex = [&] {
+        bySize = inIndexOrder;
+        std::stable_sort(bySize.begin(), bySize.end(), [](const Candidate& x, const Candidate& y) {
+            return std::tie(x.size, x.outerTm) < std::tie(y.size, y.outerTm);
+        });
+        for (std::size_t k = 0; k < bySize.size(); ++k) {
+            if (buckets.empty() || bySize[k].size != buckets.back().size) {
+                buckets.push_back({bySize[k].size, k, k});
+            }
+            buckets.back().end = k + 1;
+        }
+    };
+
+    // By annealing temperature, ties in index order.
     std::stable_sort(
         candidates.begin(), candidates.end(),
-        [](const Candidate& a, const Candidate& b) { return a.annealingTemp < b.annealingTemp; });
+        [](const Candidate& x, const Candidate& y) { return x.annealingTemp < y.annealingTemp; });
     std::vector<Group> groups;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         if (groups.empty() || candidates[k].annealingTemp != groups.back().annealingTemp) {
@@ -188,17 +243,31 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     }
     const auto [lowestOuter, highestOuter] = std::minmax_element(
         candidates.begin(), candidates.end(),
-        [](const Candidate& a, const Candidate& b) { return a.outerTm < b.outerTm; });
+        [](const Candidate& x, const Candidate& y) { return x.outerTm < y.outerTm; });
     const double minOuterTm = lowestOuter->outerTm;
     const double maxOuterTm = highestOuter->outerTm;
     const int largestSize =
         std::max_element(candidates.begin(), candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.size < b.size; })
+                         [](const Candidate& x, const Candidate& y) { return x.size < y.size; })
             ->size;
+    // The size index pays for its sorting once a few dozen reverse products have each had
+    // to visit a large share of the candidates. Usually none does but the first: the list
+    // fills at once and its worst difference is small.
+    std::size_t visited = 0;
+    std::size_t costlyProducts = 0;
+    const std::size_t costlyVisits = std::max<std::size_t>(candidates.size() / 4, 64);
+    constexpr std::size_t costlyProductsBeforeIndex = 16;
     std::optional<RatioTest> ratioTest;
 
     const std::vector<AlleleProduct>& reverse = workspace.innerReverseProducts;
+    std::size_t visitedBefore = 0;
     for (std::size_t nIndex = 0; nIndex < reverse.size(); ++nIndex) {
+        // What the previous reverse product cost.
+        if (visited - visitedBefore > costlyVisits) {
+            ++costlyProducts;
+        }
+        visitedBefore = visited;
+
         const AlleleProduct& product = reverse[nIndex];
         if (!passesWindows(product, parameters)) {
             continue;
@@ -215,22 +284,100 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         if (!ratioTest || ratioTest->size1() != product.size) {
             ratioTest.emplace(product.size, largestSize, parameters);
         }
+        const auto tmAccepted = [&](const Candidate& candidate) {
+            return !(std::fabs(outerTm - candidate.outerTm) > parameters.dtm);
+        };
         const auto tryCandidate = [&](const Candidate& candidate, double d) {
-            if (std::fabs(outerTm - candidate.outerTm) > parameters.dtm ||
-                !ratioTest->accepts(candidate.size)) {
+            if (!tmAccepted(candidate) || !ratioTest->accepts(candidate.size)) {
                 return;
             }
             ranked.insert({d, n, candidate.index});
         };
+        const auto tryAnyCandidate = [&](const Candidate& candidate) {
+            ++visited;
+            const double d = std::fabs(a - candidate.annealingTemp);
+            if (ranked.admits(d, n, candidate.index)) {
+                tryCandidate(candidate, d);
+            }
+        };
+
+        if (bySize.empty() && costlyProducts >= costlyProductsBeforeIndex) {
+            buildSizeIndex();
+        }
+
+        // How much each place holds. Near a: the candidates within the current worst
+        // difference (an estimate; the walk itself stops exactly), or all of them while the
+        // list is not full.
+        std::size_t nearCount = candidates.size();
+        if (ranked.full() && !bySize.empty()) {
+            const double reach = ranked.worst().taDifference;
+            const auto byTemp = [](const Candidate& candidate, double value) {
+                return candidate.annealingTemp < value;
+            };
+            const auto low =
+                std::lower_bound(candidates.begin(), candidates.end(), a - reach, byTemp);
+            const auto high = std::lower_bound(low, candidates.end(), a + reach, byTemp);
+            nearCount = static_cast<std::size_t>(high - low) + 2;
+        }
+        // The size buckets inside the ratio window; each costs a bisection on outer Tm.
+        std::pair<std::size_t, std::size_t> bucketRanges[2] = {{0, 0}, {0, 0}};
+        std::size_t bucketCount = 0;
+        constexpr std::size_t nearEnough = 64;
+        const bool indexUsable = !bySize.empty() && ratioTest->hasIntervals();
+        if (indexUsable && nearCount > nearEnough) {
+            const std::pair<int, int> intervals[2] = {ratioTest->smallerSizes(),
+                                                      ratioTest->largerSizes()};
+            for (int k = 0; k < 2; ++k) {
+                const auto [lowSize, highSize] = intervals[k];
+                if (lowSize > highSize) {
+                    continue;
+                }
+                const auto first =
+                    std::lower_bound(buckets.begin(), buckets.end(), lowSize,
+                                     [](const SizeBucket& b, int size) { return b.size < size; });
+                const auto last =
+                    std::upper_bound(first, buckets.end(), highSize,
+                                     [](int size, const SizeBucket& b) { return size < b.size; });
+                bucketRanges[k] = {static_cast<std::size_t>(first - buckets.begin()),
+                                   static_cast<std::size_t>(last - buckets.begin())};
+            }
+            // Both intervals hold n's own size when the ratio 1 is accepted: visit it once.
+            if (bucketRanges[0].first < bucketRanges[0].second) {
+                bucketRanges[1].first = std::max(bucketRanges[1].first, bucketRanges[0].second);
+                bucketRanges[1].second = std::max(bucketRanges[1].second, bucketRanges[1].first);
+            }
+            for (const auto& [firstBucket, lastBucket] : bucketRanges) {
+                bucketCount += lastBucket - firstBucket;
+            }
+        }
+
+        if (indexUsable && nearCount > nearEnough && bucketCount * 16 < nearCount) {
+            // Within one size the accepted outer Tm form one run: |fl(t - x)| never rises
+            // as x approaches t from either side.
+            for (const auto& [firstBucket, lastBucket] : bucketRanges) {
+                for (std::size_t b = firstBucket; b < lastBucket; ++b) {
+                    const auto begin =
+                        bySize.begin() + static_cast<std::ptrdiff_t>(buckets[b].begin);
+                    const auto end = bySize.begin() + static_cast<std::ptrdiff_t>(buckets[b].end);
+                    const auto from = firstWhere(begin, end, [&](const Candidate& candidate) {
+                        return candidate.outerTm >= outerTm || tmAccepted(candidate);
+                    });
+                    const auto to = firstWhere(from, end, [&](const Candidate& candidate) {
+                        return candidate.outerTm > outerTm && !tmAccepted(candidate);
+                    });
+                    for (auto c = from; c != to; ++c) {
+                        tryAnyCandidate(*c);
+                    }
+                }
+            }
+            continue;
+        }
 
         if (!ranked.full()) {
             // Until the list is full every accepted set enters it, in any order of visit:
             // a plain pass over all candidates.
             for (const Candidate& candidate : candidates) {
-                const double d = std::fabs(a - candidate.annealingTemp);
-                if (ranked.admits(d, n, candidate.index)) {
-                    tryCandidate(candidate, d);
-                }
+                tryAnyCandidate(candidate);
             }
             continue;
         }
@@ -247,6 +394,7 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
             }
             for (std::size_t k = group.begin; k < group.end; ++k) {
                 const Candidate& candidate = candidates[k];
+                ++visited;
                 if (!ranked.admits(d, n, candidate.index)) {
                     // Later members have larger indices and the same difference.
                     break;

@@ -245,5 +245,47 @@ TEST(PrimerSetSearchTest, EqualDifferencesKeepTheOrderOfDiscovery) {
     }
 }
 
+// When the ratio window or dtm lets only a few pairs through, the list fills late or never
+// and the search looks the sets up by size and outer Tm instead of walking the annealing
+// temperatures. Tables large enough for that, with few and with no accepted sets, must
+// still give the exhaustive list.
+TEST(PrimerSetSearchTest, RareSetsGiveTheExhaustiveList) {
+    std::vector<ProductSpec> reverse;
+    for (int k = 0; k < 60; ++k) {
+        reverse.push_back({55.0 + (k % 37) * 0.25, 100 + k % 5, 60.0 + (k % 11) * 0.5});
+    }
+    // Sizes 150..200 and outer Tm that no reverse product shares, but for three products
+    // of size 299 with an outer Tm of 60: only those can pass a ratio window of 2.9..3, or
+    // a dtm of 0.
+    std::vector<ProductSpec> forward;
+    for (int k = 0; k < 3000; ++k) {
+        const bool special = k == 5 || k == 1500 || k == 2999;
+        forward.push_back({55.0 + (k % 41) * 0.25, special ? 299 : 150 + k % 51,
+                           special ? 60.0 : 40.0 + k * 0.001});
+    }
+    struct Case {
+        const char* what;
+        double minfracratio;
+        double maxfracratio;
+        double dtm;
+    };
+    for (const Case& c :
+         {Case{"few by ratio", 2.9, 3.0, 3.0}, Case{"none by ratio", 1.0, 1.0001, 30.0},
+          Case{"few by dtm", 1.1, 3.0, 0.0}, Case{"ratio 1 accepted", 0.5, 4.0, 0.0}}) {
+        SCOPED_TRACE(c.what);
+        DesignParameters parameters = searchDefaults();
+        parameters.minfracratio = c.minfracratio;
+        parameters.maxfracratio = c.maxfracratio;
+        parameters.dtm = c.dtm;
+        parameters.nop = 99;
+        DesignWorkspace fast = searchWorkspace(reverse, forward);
+        DesignWorkspace exhaustive = fast;
+        PrimerSetSearch(fast, parameters);
+        exhaustivePrimerSetSearch(exhaustive, parameters);
+        EXPECT_EQ(setKeys(fast.resultList), setKeys(exhaustive.resultList));
+        EXPECT_LT(fast.resultList.size(), 99u);
+    }
+}
+
 } // namespace
 } // namespace zelnor
