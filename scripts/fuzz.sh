@@ -82,7 +82,7 @@ for target in fuzz_pipeline fuzz_number_reader; do
         logs=("$dir"/fuzz-*.log)
     fi
     runs=$(grep -ho 'stat::number_of_executed_units: *[0-9]*' "${logs[@]}" 2>/dev/null |
-        awk '{ s += $2 } END { printf "%d", s }')
+        awk '{ s += $2 } END { printf "%.0f", s }')
     findings=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
     slow=$(find "$dir/findings" -type f -name 'slow-unit-*' | wc -l)
     echo "$target: exit $rc, $runs executions, $findings finding(s), $slow slow input(s)"
