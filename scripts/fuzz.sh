@@ -28,13 +28,13 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 cmake --build "$build" --target fuzz_pipeline fuzz_number_reader
 
-# Per-target options. The set search is exhaustive: when few sets qualify its work is the
-# product of the two product table sizes, which grows with the fourth power of the number
-# of primer lengths times both flank lengths. So the input size is capped (a 240-byte input
-# can take a second without sanitizers) rather than the engine changed; inputs slower than
-# 30 s are kept as slow-unit files for a look, not counted as findings.
+# Per-target options. The set search is exhaustive, and its work can grow with the product
+# of the two product table sizes, which grow with the square of the number of primer
+# lengths and with the flank lengths. So the input size is capped rather than the engine
+# changed; inputs slower than 10 s are kept as slow-unit files for a look, not counted as
+# findings, and an input slower than 60 s is a finding (timeout).
 declare -A options=(
-    [fuzz_pipeline]="-max_len=256 -timeout=120 -report_slow_units=30 -rss_limit_mb=4096 -dict=$root/fuzz/pipeline.dict"
+    [fuzz_pipeline]="-max_len=1024 -timeout=60 -report_slow_units=10 -rss_limit_mb=4096 -dict=$root/fuzz/pipeline.dict"
     [fuzz_number_reader]="-max_len=64 -timeout=5 -dict=$root/fuzz/number_reader.dict"
 )
 declare -A corpus=(
