@@ -31,10 +31,12 @@ cmake --build "$build" --target fuzz_pipeline fuzz_number_reader
 # Per-target options. The set search is exhaustive, and its work can grow with the product
 # of the two product table sizes, which grow with the square of the number of primer
 # lengths and with the flank lengths. So the input size is capped rather than the engine
-# changed; inputs slower than 10 s are kept as slow-unit files for a look, not counted as
-# findings, and an input slower than 60 s is a finding (timeout).
+# changed: at 1024 bytes the fuzzer soon finds inputs of 0.4 to 0.7 s without sanitizers
+# (10 to 13 s instrumented) and runs at a tenth of its speed. Inputs slower than 10 s are
+# kept as slow-unit files for a look, not counted as findings; one slower than 60 s is a
+# finding (timeout).
 declare -A options=(
-    [fuzz_pipeline]="-max_len=1024 -timeout=60 -report_slow_units=10 -rss_limit_mb=4096 -dict=$root/fuzz/pipeline.dict"
+    [fuzz_pipeline]="-max_len=512 -timeout=60 -report_slow_units=10 -rss_limit_mb=4096 -dict=$root/fuzz/pipeline.dict"
     [fuzz_number_reader]="-max_len=64 -timeout=5 -dict=$root/fuzz/number_reader.dict"
 )
 declare -A corpus=(
