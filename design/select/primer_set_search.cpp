@@ -215,13 +215,19 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     // a turn out costly (see below); candidates are in index order when it is built from
     // them, so the stable sort keeps ties in index order.
     const std::vector<Candidate> inIndexOrder = candidates;
-    std::vector<Candidate> bySize;
-    std::vector<SizeBucket> buckets;
+    std::vector<Candidate> bySize;        // by size, then outer Tm
+    std::vector<Candidate> bySizeAndTemp; // by size, then annealing temperature
+    std::vector<SizeBucket> buckets;      // the same ranges in both
     const auto buildSizeIndex = [&] {
         bySize = inIndexOrder;
         std::stable_sort(bySize.begin(), bySize.end(), [](const Candidate& x, const Candidate& y) {
             return std::tie(x.size, x.outerTm) < std::tie(y.size, y.outerTm);
         });
+        bySizeAndTemp = inIndexOrder;
+        std::stable_sort(
+            bySizeAndTemp.begin(), bySizeAndTemp.end(), [](const Candidate& x, const Candidate& y) {
+                return std::tie(x.size, x.annealingTemp) < std::tie(y.size, y.annealingTemp);
+            });
         for (std::size_t k = 0; k < bySize.size(); ++k) {
             if (buckets.empty() || bySize[k].size != buckets.back().size) {
                 buckets.push_back({bySize[k].size, k, k});
@@ -352,19 +358,65 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         }
 
         if (indexUsable && nearCount > nearEnough && bucketCount * 16 < nearCount) {
-            // Within one size the accepted outer Tm form one run: |fl(t - x)| never rises
-            // as x approaches t from either side.
+            const auto byTemp = [](const Candidate& candidate, double value) {
+                return candidate.annealingTemp < value;
+            };
+            // Once the list is full nothing beyond its worst difference can enter it; the
+            // same exact stop as the walk over the groups.
+            const auto beyondReach = [&](double d) {
+                const PrimerSet& worst = ranked.worst();
+                return d > worst.taDifference ||
+                       (d == worst.taDifference && n > worst.reverseProduct);
+            };
             for (const auto& [firstBucket, lastBucket] : bucketRanges) {
                 for (std::size_t b = firstBucket; b < lastBucket; ++b) {
-                    const auto begin =
-                        bySize.begin() + static_cast<std::ptrdiff_t>(buckets[b].begin);
-                    const auto end = bySize.begin() + static_cast<std::ptrdiff_t>(buckets[b].end);
+                    const auto offset = [&](std::size_t k) {
+                        return static_cast<std::ptrdiff_t>(k);
+                    };
+                    // By outer Tm: within one size the accepted outer Tm form one run, as
+                    // |fl(t - x)| never rises while x approaches t from either side.
+                    const auto begin = bySize.begin() + offset(buckets[b].begin);
+                    const auto end = bySize.begin() + offset(buckets[b].end);
                     const auto from = firstWhere(begin, end, [&](const Candidate& candidate) {
                         return candidate.outerTm >= outerTm || tmAccepted(candidate);
                     });
                     const auto to = firstWhere(from, end, [&](const Candidate& candidate) {
                         return candidate.outerTm > outerTm && !tmAccepted(candidate);
                     });
+                    // By annealing temperature: once the list is full, only those within
+                    // its worst difference of a.
+                    const auto tempBegin = bySizeAndTemp.begin() + offset(buckets[b].begin);
+                    const auto tempEnd = bySizeAndTemp.begin() + offset(buckets[b].end);
+                    if (ranked.full()) {
+                        const double reach = ranked.worst().taDifference;
+                        const auto low = std::lower_bound(tempBegin, tempEnd, a - reach, byTemp);
+                        const auto high = std::lower_bound(low, tempEnd, a + reach, byTemp);
+                        if (high - low + 2 < to - from) {
+                            const auto middle = std::lower_bound(tempBegin, tempEnd, a, byTemp);
+                            for (auto c = middle; c != tempEnd; ++c) {
+                                const double d = std::fabs(a - c->annealingTemp);
+                                if (beyondReach(d)) {
+                                    break;
+                                }
+                                ++visited;
+                                if (ranked.admits(d, n, c->index)) {
+                                    tryCandidate(*c, d);
+                                }
+                            }
+                            for (auto c = middle; c != tempBegin;) {
+                                --c;
+                                const double d = std::fabs(a - c->annealingTemp);
+                                if (beyondReach(d)) {
+                                    break;
+                                }
+                                ++visited;
+                                if (ranked.admits(d, n, c->index)) {
+                                    tryCandidate(*c, d);
+                                }
+                            }
+                            continue;
+                        }
+                    }
                     for (auto c = from; c != to; ++c) {
                         tryAnyCandidate(*c);
                     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -268,22 +269,55 @@ TEST(PrimerSetSearchTest, RareSetsGiveTheExhaustiveList) {
         double minfracratio;
         double maxfracratio;
         double dtm;
+        std::int16_t nop;
     };
+    // With nop 99 the list never fills; with nop 5 it fills with sets far apart.
     for (const Case& c :
-         {Case{"few by ratio", 2.9, 3.0, 3.0}, Case{"none by ratio", 1.0, 1.0001, 30.0},
-          Case{"few by dtm", 1.1, 3.0, 0.0}, Case{"ratio 1 accepted", 0.5, 4.0, 0.0}}) {
+         {Case{"few by ratio", 2.9, 3.0, 3.0, 99}, Case{"none by ratio", 1.0, 1.0001, 30.0, 99},
+          Case{"few by dtm", 1.1, 3.0, 0.0, 99}, Case{"ratio 1 accepted", 0.5, 4.0, 0.0, 99},
+          Case{"few by ratio, list full", 2.9, 3.0, 3.0, 5},
+          Case{"few by dtm, list full", 1.1, 3.0, 0.0, 5}}) {
         SCOPED_TRACE(c.what);
         DesignParameters parameters = searchDefaults();
         parameters.minfracratio = c.minfracratio;
         parameters.maxfracratio = c.maxfracratio;
         parameters.dtm = c.dtm;
-        parameters.nop = 99;
+        parameters.nop = c.nop;
         DesignWorkspace fast = searchWorkspace(reverse, forward);
         DesignWorkspace exhaustive = fast;
         PrimerSetSearch(fast, parameters);
         exhaustivePrimerSetSearch(exhaustive, parameters);
         EXPECT_EQ(setKeys(fast.resultList), setKeys(exhaustive.resultList));
         EXPECT_LT(fast.resultList.size(), 99u);
+    }
+}
+
+// Sets whose products lie far apart in annealing temperature, the only ones the ratio
+// window lets through among many close ones: the list fills with distant sets, and the
+// search walks the few products of the accepted size by annealing temperature.
+TEST(PrimerSetSearchTest, DistantSetsGiveTheExhaustiveList) {
+    std::vector<ProductSpec> reverse;
+    for (int k = 0; k < 40; ++k) {
+        reverse.push_back({55.0 + (k % 3) * 0.01, 100, 60.0});
+    }
+    std::vector<ProductSpec> forward;
+    for (int k = 0; k < 3000; ++k) {
+        if (k % 10 == 0) {
+            forward.push_back({60.0 + (k / 10) * 0.0166, 299, 60.0});
+        } else {
+            forward.push_back({55.0 + (k % 41) * 0.25, 150, 60.0});
+        }
+    }
+    DesignParameters parameters = searchDefaults();
+    parameters.minfracratio = 2.9;
+    for (std::int16_t nop : {1, 5, 99}) {
+        parameters.nop = nop;
+        DesignWorkspace fast = searchWorkspace(reverse, forward);
+        DesignWorkspace exhaustive = fast;
+        PrimerSetSearch(fast, parameters);
+        exhaustivePrimerSetSearch(exhaustive, parameters);
+        ASSERT_EQ(fast.resultList.size(), static_cast<std::size_t>(nop));
+        EXPECT_EQ(setKeys(fast.resultList), setKeys(exhaustive.resultList)) << "nop " << nop;
     }
 }
 
