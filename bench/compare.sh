@@ -37,10 +37,10 @@ peak_mb() { awk '/Maximum resident set size/ {printf "%.1f", $NF / 1024}' "$tmp/
 
 echo "cores: $(nproc)"
 printf '%-10s %-11s %12s %12s %10s\n' case search design_ms peak_MB sets
-for spec in "worst:--case worst --generate 1000 1:3:1" "default300:--case default --generate 300 1:50:50" \
+for row in "worst:--case worst --generate 1000 1:3:1" "default300:--case default --generate 300 1:50:50" \
     "default400:--case default --generate 400 1:50:20" \
     "rare:--case worst --minfragsize 20 --maxfragsize 600 --minfracratio 1 --maxfracratio 1.0001 --generate 250 1:3:1"; do
-    IFS=: read -r name args fastRepeat slowRepeat <<<"$spec"
+    IFS=: read -r name args fastRepeat slowRepeat <<<"$row"
     # shellcheck disable=SC2086 # the case arguments are meant to split
     run "$name" fast "$fastRepeat" $args
     # shellcheck disable=SC2086

@@ -21,19 +21,19 @@ struct ProductSpec {
 inline DesignWorkspace searchWorkspace(const std::vector<ProductSpec>& reverse,
                                        const std::vector<ProductSpec>& forward) {
     DesignWorkspace workspace;
-    for (const ProductSpec& spec : reverse) {
-        workspace.outerForwardPrimers.push_back({"acgt", 5, spec.outerTm});
+    for (const ProductSpec& wanted : reverse) {
+        workspace.outerForwardPrimers.push_back({"acgt", 5, wanted.outerTm});
         AlleleProduct product;
-        product.annealingTemp = spec.annealingTemp;
-        product.size = spec.size;
+        product.annealingTemp = wanted.annealingTemp;
+        product.size = wanted.size;
         product.outerSlot = static_cast<int>(workspace.outerForwardPrimers.size()) - 1;
         workspace.innerReverseProducts.push_back(product);
     }
-    for (const ProductSpec& spec : forward) {
-        workspace.outerReversePrimers.push_back({"acgt", 5, spec.outerTm});
+    for (const ProductSpec& wanted : forward) {
+        workspace.outerReversePrimers.push_back({"acgt", 5, wanted.outerTm});
         AlleleProduct product;
-        product.annealingTemp = spec.annealingTemp;
-        product.size = spec.size;
+        product.annealingTemp = wanted.annealingTemp;
+        product.size = wanted.size;
         product.outerSlot = static_cast<int>(workspace.outerReversePrimers.size()) - 1;
         workspace.innerForwardProducts.push_back(product);
     }
