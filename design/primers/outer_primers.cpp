@@ -2,6 +2,8 @@
 
 #include "design/primers/allele_ends.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace zelnor {
@@ -70,6 +72,16 @@ void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameter
                        DesignWorkspace& workspace) {
     workspace.outerForwardPrimers.clear();
     workspace.outerReversePrimers.clear();
+    // Every start position that leaves minfragsize bases to the SNP, each with every length:
+    // a bound just above the count, so the lists are allocated once.
+    const auto bound = [&](int flankLength) {
+        const int starts =
+            std::max(0, flankLength - parameters.minfragsize - parameters.minpl + 1) + 1;
+        const int lengths = std::max(0, parameters.maxpl - parameters.minpl + 1);
+        return static_cast<std::size_t>(starts) * static_cast<std::size_t>(lengths);
+    };
+    workspace.outerForwardPrimers.reserve(bound(flanks.leftLength));
+    workspace.outerReversePrimers.reserve(bound(flanks.rightLength));
     buildForward(flanks.leftFlank, code, parameters.minpl, parameters.maxpl, parameters.minfragsize,
                  workspace.outerForwardPrimers);
     buildReverse(flanks.rightFlank, code, parameters.minpl, parameters.maxpl,

@@ -15,14 +15,4 @@ double productSaltTerm(int cmc) {
     return 16.6 * std::log(c) / std::log(10.0) + 81.5;
 }
 
-double productTmWithSaltTerm(double saltTerm, int gc, int size) {
-    const double b = 0.41 * ((static_cast<double>(gc) * 100.0) / static_cast<double>(size));
-    return (saltTerm + b) - (600.0 / static_cast<double>(size));
-}
-
-double AnnealingTemp(double innerTm, double outerTm, double productTm) {
-    const double lowerTm = innerTm < outerTm ? innerTm : outerTm;
-    return ((0.3 * lowerTm) + (0.7 * productTm)) - 14.9;
-}
-
 } // namespace zelnor

@@ -11,10 +11,19 @@ double ProductTm(int gc, int size, int cmc);
 // The two steps of ProductTm, for callers that evaluate many products at one cmc:
 // productSaltTerm(cmc) = 16.6 * ln(c) / ln(10) + 81.5, and
 // productTmWithSaltTerm(productSaltTerm(cmc), gc, size) == ProductTm(gc, size, cmc) bit for bit.
+// They are defined here so that Tm matching, which evaluates every accepted pair, can
+// inline them.
 double productSaltTerm(int cmc);
-double productTmWithSaltTerm(double saltTerm, int gc, int size);
+
+inline double productTmWithSaltTerm(double saltTerm, int gc, int size) {
+    const double b = 0.41 * ((static_cast<double>(gc) * 100.0) / static_cast<double>(size));
+    return (saltTerm + b) - (600.0 / static_cast<double>(size));
+}
 
 // Annealing temperature in degrees C: 0.3 * (the lower primer Tm) + 0.7 * product Tm - 14.9.
-double AnnealingTemp(double innerTm, double outerTm, double productTm);
+inline double AnnealingTemp(double innerTm, double outerTm, double productTm) {
+    const double lowerTm = innerTm < outerTm ? innerTm : outerTm;
+    return ((0.3 * lowerTm) + (0.7 * productTm)) - 14.9;
+}
 
 } // namespace zelnor

@@ -62,19 +62,6 @@ AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, do
     return product;
 }
 
-// The number of pairs of one pass that pass the Tm tests, so that its table is sized once.
-template <class Outer>
-std::size_t acceptedPairs(const std::vector<double>& innerTm, std::size_t innerCount,
-                          const std::vector<Outer>& outers, const DesignParameters& parameters) {
-    std::size_t count = 0;
-    for (std::size_t j = 0; j < innerCount; ++j) {
-        for (const Outer& outer : outers) {
-            count += tmCompatible(innerTm[j], outer.tm, parameters) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
@@ -91,8 +78,6 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
         const int leftGc = leftPrefix.back();
         const std::size_t innerCount =
             std::min(workspace.innerReversePrimers.size(), workspace.innerReverseTm.size());
-        products.reserve(acceptedPairs(workspace.innerReverseTm, innerCount,
-                                       workspace.outerForwardPrimers, parameters));
         for (std::size_t j = 0; j < innerCount; ++j) {
             const std::string& inner = workspace.innerReversePrimers[j];
             const double innerTm = workspace.innerReverseTm[j];
@@ -120,8 +105,6 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
         const std::vector<int> rightPrefix = prefixGc(flanks.rightFlank);
         const std::size_t innerCount =
             std::min(workspace.innerForwardPrimers.size(), workspace.innerForwardTm.size());
-        products.reserve(acceptedPairs(workspace.innerForwardTm, innerCount,
-                                       workspace.outerReversePrimers, parameters));
         for (std::size_t j = 0; j < innerCount; ++j) {
             const std::string& inner = workspace.innerForwardPrimers[j];
             const double innerTm = workspace.innerForwardTm[j];
