@@ -17,6 +17,9 @@ build=${2:-$root/build-fuzz}
 work=${ZELNOR_FUZZ_WORK:-$build/fuzz-work}
 jobs=${ZELNOR_FUZZ_JOBS:-1}
 
+"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" "$root/scripts/debian-packages-fuzz.txt"
+
 if [[ ! -f $build/CMakeCache.txt ]]; then
     if [[ $build == "$root/build-fuzz" ]]; then
         cmake --preset fuzz -S "$root"

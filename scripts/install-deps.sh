@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/debian-packages.txt that are not installed yet.
+# Installs the Debian packages of a list that are not installed yet: by default
+# scripts/debian-packages.txt, or the list file given as the first argument.
 # As root it runs apt-get itself; otherwise it uses sudo when there is one, or prints
 # the command to run.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/debian-packages.txt")
+list=${1:-$here/debian-packages.txt}
+mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$list")
 missing=()
 for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
