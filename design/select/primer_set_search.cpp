@@ -392,27 +392,23 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
                         const auto low = std::lower_bound(tempBegin, tempEnd, a - reach, byTemp);
                         const auto high = std::lower_bound(low, tempEnd, a + reach, byTemp);
                         if (high - low + 2 < to - from) {
+                            // One candidate at a time outward from a on each side;
+                            // false once the rest of that side is beyond reach.
+                            const auto visitNear = [&](const Candidate& candidate) {
+                                const double d = std::fabs(a - candidate.annealingTemp);
+                                if (beyondReach(d)) {
+                                    return false;
+                                }
+                                ++visited;
+                                if (ranked.admits(d, n, candidate.index)) {
+                                    tryCandidate(candidate, d);
+                                }
+                                return true;
+                            };
                             const auto middle = std::lower_bound(tempBegin, tempEnd, a, byTemp);
-                            for (auto c = middle; c != tempEnd; ++c) {
-                                const double d = std::fabs(a - c->annealingTemp);
-                                if (beyondReach(d)) {
-                                    break;
-                                }
-                                ++visited;
-                                if (ranked.admits(d, n, c->index)) {
-                                    tryCandidate(*c, d);
-                                }
+                            for (auto c = middle; c != tempEnd && visitNear(*c); ++c) {
                             }
-                            for (auto c = middle; c != tempBegin;) {
-                                --c;
-                                const double d = std::fabs(a - c->annealingTemp);
-                                if (beyondReach(d)) {
-                                    break;
-                                }
-                                ++visited;
-                                if (ranked.admits(d, n, c->index)) {
-                                    tryCandidate(*c, d);
-                                }
+                            for (auto c = middle; c != tempBegin && visitNear(*(c - 1)); --c) {
                             }
                             continue;
                         }
