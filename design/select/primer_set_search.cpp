@@ -183,10 +183,11 @@ private:
 //   place is every candidate.
 // - Among the forward products that n can form a set with at all: those whose size lies in
 //   the two size intervals of the ratio window and whose outer primer Tm lies within dtm of
-//   n's. The candidates are also kept by size, and within one size by outer Tm, so these
-//   are found by bisection. This place is small when the ratio window or dtm rejects most
-//   pairs, where the first one is not (when few sets exist the list never fills, or fills
-//   with distant sets).
+//   n's. The candidates are also kept by size, and within one size by outer Tm and by
+//   annealing temperature, so these are found by bisection (and, once the list is full,
+//   only those within its worst difference of a are walked). This place is small when the ratio
+//   window or dtm rejects most pairs, where the first one is not (when few sets exist the list
+//   never fills, or fills with distant sets).
 //
 // Either way every set visited gets the full tests and the exact ranking key, so the list
 // is the one of the exhaustive comparison, in the same order.
@@ -211,9 +212,9 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         return;
     }
 
-    // The index by size, and within a size by outer Tm, is built only once the walks near
-    // a turn out costly (see below); candidates are in index order when it is built from
-    // them, so the stable sort keeps ties in index order.
+    // The index by size (within a size by outer Tm, and by annealing temperature) is built
+    // only once the walks near a turn out costly (see below); it is sorted from the
+    // candidates in index order, so the stable sorts keep ties in index order.
     const std::vector<Candidate> inIndexOrder = candidates;
     std::vector<Candidate> bySize;        // by size, then outer Tm
     std::vector<Candidate> bySizeAndTemp; // by size, then annealing temperature
@@ -256,8 +257,8 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         std::max_element(candidates.begin(), candidates.end(),
                          [](const Candidate& x, const Candidate& y) { return x.size < y.size; })
             ->size;
-    // The size index pays for its sorting once a few dozen reverse products have each had
-    // to visit a large share of the candidates. Usually none does but the first: the list
+    // The size index pays for its sorting once 16 reverse products have each had to visit
+    // a large share of the candidates. Usually none does but the first: the list
     // fills at once and its worst difference is small.
     std::size_t visited = 0;
     std::size_t costlyProducts = 0;
