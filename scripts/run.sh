@@ -4,9 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-./scripts/install-deps.sh
+./scripts/install-deps.sh >&2
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target programs
+cmake --build --preset dev --target programs >&2
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/bin/zelnor ]; then
     exec build/bin/zelnor
 fi
