@@ -17,26 +17,27 @@ struct ProductSpec {
     double outerTm;
 };
 
-// Each product gets an outer primer entry of its own carrying the given Tm.
+// Appends each product to `products` with an outer primer entry of its own in `outers`
+// that carries the product's outer Tm.
+template <class Outer>
+void addProducts(const std::vector<ProductSpec>& specs, std::vector<Outer>& outers,
+                 std::vector<AlleleProduct>& products) {
+    for (const ProductSpec& wanted : specs) {
+        outers.push_back({"acgt", 5, wanted.outerTm});
+        AlleleProduct product;
+        product.annealingTemp = wanted.annealingTemp;
+        product.size = wanted.size;
+        product.outerSlot = static_cast<int>(outers.size()) - 1;
+        products.push_back(product);
+    }
+}
+
+// Reverse products pair with forward outer primers, forward products with reverse ones.
 inline DesignWorkspace searchWorkspace(const std::vector<ProductSpec>& reverse,
                                        const std::vector<ProductSpec>& forward) {
     DesignWorkspace workspace;
-    for (const ProductSpec& wanted : reverse) {
-        workspace.outerForwardPrimers.push_back({"acgt", 5, wanted.outerTm});
-        AlleleProduct product;
-        product.annealingTemp = wanted.annealingTemp;
-        product.size = wanted.size;
-        product.outerSlot = static_cast<int>(workspace.outerForwardPrimers.size()) - 1;
-        workspace.innerReverseProducts.push_back(product);
-    }
-    for (const ProductSpec& wanted : forward) {
-        workspace.outerReversePrimers.push_back({"acgt", 5, wanted.outerTm});
-        AlleleProduct product;
-        product.annealingTemp = wanted.annealingTemp;
-        product.size = wanted.size;
-        product.outerSlot = static_cast<int>(workspace.outerReversePrimers.size()) - 1;
-        workspace.innerForwardProducts.push_back(product);
-    }
+    addProducts(reverse, workspace.outerForwardPrimers, workspace.innerReverseProducts);
+    addProducts(forward, workspace.outerReversePrimers, workspace.innerForwardProducts);
     return workspace;
 }
 
