@@ -2,7 +2,7 @@
 // the design, show a warning or write the report, and always end the same way.
 #pragma once
 
-#include "design/core/pipeline.h"
+#include "design/pipeline/pipeline.h"
 
 #include <QString>
 #include <functional>

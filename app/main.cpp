@@ -2,7 +2,7 @@
 #include "app/app_icon.h"
 #include "app/design_run.h"
 #include "app/snp_form.h"
-#include "design/core/pipeline.h"
+#include "design/pipeline/pipeline.h"
 
 #include <QApplication>
 #include <string_view>

@@ -3,6 +3,7 @@
 #include "app/app_icon.h"
 #include "app/design_run.h"
 #include "design/core/messages.h"
+#include "design/core/parameter_table.h"
 
 #include <QFontMetricsF>
 #include <QFrame>
@@ -68,21 +69,21 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction, QWidget* pa
     // bases.
     gcode->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
-    minfragsize = addParameterBox("minfragsize", {592, 24, 73, 41}, "70");
-    maxfragsize = addParameterBox("maxfragsize", {680, 24, 73, 41}, "400");
-    minfracratio = addParameterBox("minfracratio", {592, 72, 73, 41}, "1.1");
-    maxfracratio = addParameterBox("maxfracratio", {680, 72, 73, 41}, "3");
-    minantemp = addParameterBox("minantemp", {592, 120, 73, 41}, "55");
-    maxantmep = addParameterBox("maxantmep", {680, 120, 73, 41}, "65");
-    mintm = addParameterBox("mintm", {592, 168, 73, 41}, "50");
-    maxtm = addParameterBox("maxtm", {680, 168, 73, 41}, "65");
-    minpl = addParameterBox("minpl", {592, 216, 73, 41}, "22");
-    maxpl = addParameterBox("maxpl", {680, 216, 73, 41}, "28");
-    cip = addParameterBox("cip", {896, 24, 73, 41}, "200");
-    cop = addParameterBox("cop", {896, 72, 73, 41}, "200");
-    cmc = addParameterBox("cmc", {896, 120, 73, 41}, "50");
-    dtm = addParameterBox("dtm", {896, 168, 73, 41}, "3");
-    nop = addParameterBox("nop", {800, 296, 73, 41}, "20");
+    minfragsize = addParameterBox("minfragsize", {592, 24, 73, 41});
+    maxfragsize = addParameterBox("maxfragsize", {680, 24, 73, 41});
+    minfracratio = addParameterBox("minfracratio", {592, 72, 73, 41});
+    maxfracratio = addParameterBox("maxfracratio", {680, 72, 73, 41});
+    minantemp = addParameterBox("minantemp", {592, 120, 73, 41});
+    maxantmep = addParameterBox("maxantmep", {680, 120, 73, 41});
+    mintm = addParameterBox("mintm", {592, 168, 73, 41});
+    maxtm = addParameterBox("maxtm", {680, 168, 73, 41});
+    minpl = addParameterBox("minpl", {592, 216, 73, 41});
+    maxpl = addParameterBox("maxpl", {680, 216, 73, 41});
+    cip = addParameterBox("cip", {896, 24, 73, 41});
+    cop = addParameterBox("cop", {896, 72, 73, 41});
+    cmc = addParameterBox("cmc", {896, 120, 73, 41});
+    dtm = addParameterBox("dtm", {896, 168, 73, 41});
+    nop = addParameterBox("nop", {800, 296, 73, 41});
     nop->setMaxLength(2);
 
     // The results box reaches below the first client area; enlarging the window shows
@@ -128,28 +129,21 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction, QWidget* pa
 }
 
 ParameterTexts SNPform::parameterTexts() const {
-    const auto text = [](const QLineEdit* box) { return box->text().toStdString(); };
     ParameterTexts texts;
-    texts.minfragsize = text(minfragsize);
-    texts.maxfragsize = text(maxfragsize);
-    texts.minfracratio = text(minfracratio);
-    texts.maxfracratio = text(maxfracratio);
-    texts.minantemp = text(minantemp);
-    texts.maxantmep = text(maxantmep);
-    texts.mintm = text(mintm);
-    texts.maxtm = text(maxtm);
-    texts.minpl = text(minpl);
-    texts.maxpl = text(maxpl);
-    texts.cip = text(cip);
-    texts.cop = text(cop);
-    texts.cmc = text(cmc);
-    texts.dtm = text(dtm);
-    texts.nop = text(nop);
+    for (const ParameterInfo& info : parameterTable) {
+        const auto* box = findChild<QLineEdit*>(
+            QString::fromUtf8(info.name.data(), static_cast<qsizetype>(info.name.size())));
+        texts.*info.text = box != nullptr ? box->text().toStdString() : std::string();
+    }
     return texts;
 }
 
-QLineEdit* SNPform::addParameterBox(const char* name, const QRect& place, const char* text) {
-    auto* box = new QLineEdit(text, this);
+QLineEdit* SNPform::addParameterBox(const char* name, const QRect& place) {
+    // The initial text is the parameter's default.
+    const ParameterInfo* info = findParameter(name);
+    const std::string_view text = info != nullptr ? info->defaultText : std::string_view();
+    auto* box = new QLineEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                              this);
     box->setObjectName(name);
     box->setGeometry(place);
     box->setAlignment(Qt::AlignCenter);

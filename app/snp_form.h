@@ -51,7 +51,7 @@ public:
     QFrame* Line1;
 
 private:
-    QLineEdit* addParameterBox(const char* name, const QRect& place, const char* text);
+    QLineEdit* addParameterBox(const char* name, const QRect& place);
     QLabel* addLabel(const char* name, const QRect& place, const char* caption,
                      Qt::Alignment alignment = Qt::AlignLeft);
     QPlainTextEdit* addTextArea(const char* name, const QRect& place);

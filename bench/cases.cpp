@@ -1,6 +1,6 @@
 #include "bench/cases.h"
 
-#include "design/core/pipeline.h"
+#include "design/pipeline/pipeline.h"
 
 #include <random>
 #include <variant>

@@ -8,9 +8,9 @@
 // median of N runs). With --tables it also
 // prints the sizes of the product tables (counted in a separate, untimed run).
 #include "bench/cases.h"
-#include "design/core/pipeline.h"
+#include "design/pipeline/pipeline.h"
 #include "design/select/primer_set_search.h"
-#include "reference/exhaustive_search.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The whole design run (scan to report) on the default and the worst case.
 #include "bench/cases.h"
-#include "design/core/pipeline.h"
-#include "reference/exhaustive_search.h"
+#include "design/pipeline/pipeline.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

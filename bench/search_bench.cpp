@@ -5,7 +5,7 @@
 // --benchmark_filter=-Exhaustive_Worst (or run it alone).
 #include "bench/cases.h"
 #include "design/select/primer_set_search.h"
-#include "reference/exhaustive_search.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

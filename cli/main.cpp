@@ -5,7 +5,7 @@
 // verbatim. The report goes to standard output, diagnostics to standard error.
 
 #include "design/core/messages.h"
-#include "design/core/pipeline.h"
+#include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
 
 #include <CLI/CLI.hpp>

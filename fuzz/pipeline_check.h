@@ -15,12 +15,13 @@
 #pragma once
 
 #include "design/core/messages.h"
-#include "design/core/pipeline.h"
+#include "design/core/parameter_table.h"
+#include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
 #include "design/core/workspace.h"
 #include "design/input/parameter_checks.h"
 #include "design/select/primer_set_search.h"
-#include "reference/exhaustive_search.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
 #include <array>
@@ -40,11 +41,11 @@ inline constexpr std::size_t referencePairLimit = 200'000;
 
 inline ParameterTexts splitInput(std::string_view input, std::string_view& source) {
     ParameterTexts texts;
-    const std::array<std::string*, 15> boxes = {
-        &texts.minfragsize, &texts.maxfragsize, &texts.minfracratio, &texts.maxfracratio,
-        &texts.minantemp,   &texts.maxantmep,   &texts.mintm,        &texts.maxtm,
-        &texts.minpl,       &texts.maxpl,       &texts.cip,          &texts.cop,
-        &texts.cmc,         &texts.dtm,         &texts.nop};
+    // The boxes in the parameter table's order.
+    std::array<std::string*, parameterTable.size()> boxes{};
+    for (std::size_t i = 0; i < parameterTable.size(); ++i) {
+        boxes[i] = &(texts.*parameterTable[i].text);
+    }
     std::size_t cut = input.find(separator);
     source = input.substr(0, cut);
     for (std::size_t box = 0; box < boxes.size() && cut != std::string_view::npos; ++box) {

@@ -55,6 +55,7 @@ struct DesignParameters {
     std::int16_t cmc = 0; // monovalent cation concentration, mM
     double dtm = 0.0;     // allowed Tm difference between paired primers, degrees C
     std::int16_t nop = 0; // number of primer sets to report
+    bool operator==(const DesignParameters&) const = default;
 };
 
 // The one SNP of the source text.

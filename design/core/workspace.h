@@ -25,6 +25,19 @@ struct DesignWorkspace {
     std::vector<AlleleProduct> innerReverseProducts; // TmMatching: reverse inner x forward outer
     std::vector<AlleleProduct> innerForwardProducts; // TmMatching: forward inner x reverse outer
     std::vector<PrimerSet> resultList;               // PrimerSetSearch: best first, at most nop
+
+    // Empties every table and keeps its capacity, for the next run in the same workspace.
+    void clear() {
+        innerForwardPrimers.clear();
+        innerReversePrimers.clear();
+        innerForwardTm.clear();
+        innerReverseTm.clear();
+        outerForwardPrimers.clear();
+        outerReversePrimers.clear();
+        innerReverseProducts.clear();
+        innerForwardProducts.clear();
+        resultList.clear();
+    }
 };
 
 } // namespace zelnor

@@ -55,9 +55,20 @@ StageResult<SnpFlanks> FlankExtraction(std::string_view source, const SequenceSc
 
     // The left side is held against the minimum product size only, the right side also
     // against the minimum primer length.
-    if (flanks.leftLength < parameters.minfragsize || parameters.minpl > flanks.rightLength ||
-        flanks.rightLength < parameters.minfragsize) {
-        return Warning{std::string(messages::addMoreNucleotides)};
+    const auto tooShort = [](const char* side, int found, int needed) {
+        Warning warning{std::string(messages::addMoreNucleotides), RefusalKind::FlanksTooShort,
+                        {}};
+        warning.detail.side = side;
+        warning.detail.basesFound = found;
+        warning.detail.basesNeeded = needed;
+        return warning;
+    };
+    if (flanks.leftLength < parameters.minfragsize) {
+        return tooShort("left", flanks.leftLength, parameters.minfragsize);
+    }
+    if (parameters.minpl > flanks.rightLength || flanks.rightLength < parameters.minfragsize) {
+        return tooShort("right", flanks.rightLength,
+                        std::max<int>(parameters.minpl, parameters.minfragsize));
     }
 
     // textIndex is 1-based: the SNP is source[snpIndex]. Clamped so that a scan of

@@ -1,12 +1,15 @@
 #include "design/input/parameter_checks.h"
 
 #include "design/core/messages.h"
+#include "design/core/parameter_table.h"
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace zelnor {
 
@@ -120,9 +123,17 @@ std::optional<std::int16_t> readInt16(std::string_view text) {
     return toInt16(*number);
 }
 
-Warning invalidRange() {
-    return Warning{std::string(messages::invalidRange)};
+// The one warning of this stage, with the box that failed and the rule it broke.
+Warning invalidRange(std::string_view box, std::string_view text, std::string rule) {
+    Warning warning{std::string(messages::invalidRange), RefusalKind::InvalidRange, {}};
+    warning.detail.box = std::string(box);
+    warning.detail.boxText = std::string(text);
+    warning.detail.rule = std::move(rule);
+    return warning;
 }
+
+constexpr std::string_view notNumeric = "is not a number";
+constexpr std::string_view not16Bit = "does not round to a whole number from -32768 to 32767";
 
 } // namespace
 
@@ -164,80 +175,133 @@ std::optional<std::int16_t> toInt16(double value) {
 
 StageResult<DesignParameters> ParameterChecks(const ParameterTexts& texts) {
     DesignParameters p;
+    // The first box among those given that is not numeric.
+    const auto firstNotNumeric = [&](std::initializer_list<std::string_view> boxes) -> Warning {
+        for (const std::string_view box : boxes) {
+            const std::string& text = texts.*findParameter(box)->text;
+            if (!readNumber(text)) {
+                return invalidRange(box, text, std::string(notNumeric));
+            }
+        }
+        return invalidRange(*boxes.begin(), texts.*findParameter(*boxes.begin())->text,
+                            std::string(notNumeric));
+    };
+    const auto notWhole = [&](std::string_view box) {
+        return invalidRange(box, texts.*findParameter(box)->text, std::string(not16Bit));
+    };
+    const auto below = [&](std::string_view box, std::string_view other) {
+        return invalidRange(box, texts.*findParameter(box)->text,
+                            "is below " + std::string(other) + " (" +
+                                texts.*findParameter(other)->text + ")");
+    };
 
     // Product size pair.
     if (!readNumber(texts.maxfragsize) || !readNumber(texts.minfragsize)) {
-        return invalidRange();
+        return firstNotNumeric({"maxfragsize", "minfragsize"});
     }
     const auto minfragsize = readInt16(texts.minfragsize);
     const auto maxfragsize = readInt16(texts.maxfragsize);
-    if (!minfragsize || !maxfragsize || *maxfragsize < *minfragsize) {
-        return invalidRange();
+    if (!minfragsize) {
+        return notWhole("minfragsize");
+    }
+    if (!maxfragsize) {
+        return notWhole("maxfragsize");
+    }
+    if (*maxfragsize < *minfragsize) {
+        return below("maxfragsize", "minfragsize");
     }
 
     // Product size ratio pair, compared as doubles.
     const auto maxfracratio = readNumber(texts.maxfracratio);
     if (!maxfracratio) {
-        return invalidRange();
+        return firstNotNumeric({"maxfracratio"});
     }
     const auto minfracratio = readNumber(texts.minfracratio);
-    if (!minfracratio || *minfracratio > *maxfracratio) {
-        return invalidRange();
+    if (!minfracratio) {
+        return firstNotNumeric({"minfracratio"});
+    }
+    if (*minfracratio > *maxfracratio) {
+        return below("maxfracratio", "minfracratio");
     }
 
     // Annealing temperature pair: compared by the rounded 16-bit values, kept unrounded.
     const auto minantemp = readNumber(texts.minantemp);
     if (!minantemp) {
-        return invalidRange();
+        return firstNotNumeric({"minantemp"});
     }
     const auto maxantmep = readNumber(texts.maxantmep);
     if (!maxantmep) {
-        return invalidRange();
+        return firstNotNumeric({"maxantmep"});
     }
     const auto minantempRounded = toInt16(*minantemp);
     const auto maxantmepRounded = toInt16(*maxantmep);
-    if (!minantempRounded || !maxantmepRounded || *maxantmepRounded < *minantempRounded) {
-        return invalidRange();
+    if (!minantempRounded) {
+        return notWhole("minantemp");
+    }
+    if (!maxantmepRounded) {
+        return notWhole("maxantmep");
+    }
+    if (*maxantmepRounded < *minantempRounded) {
+        return below("maxantmep", "minantemp");
     }
 
     // Primer Tm pair, likewise.
     const auto maxtm = readNumber(texts.maxtm);
     if (!maxtm) {
-        return invalidRange();
+        return firstNotNumeric({"maxtm"});
     }
     const auto mintm = readNumber(texts.mintm);
     if (!mintm) {
-        return invalidRange();
+        return firstNotNumeric({"mintm"});
     }
     const auto mintmRounded = toInt16(*mintm);
     const auto maxtmRounded = toInt16(*maxtm);
-    if (!mintmRounded || !maxtmRounded || *maxtmRounded < *mintmRounded) {
-        return invalidRange();
+    if (!mintmRounded) {
+        return notWhole("mintm");
+    }
+    if (!maxtmRounded) {
+        return notWhole("maxtm");
+    }
+    if (*maxtmRounded < *mintmRounded) {
+        return below("maxtm", "mintm");
     }
 
     // maxpl first, then the six remaining boxes in one check.
     if (!readNumber(texts.maxpl)) {
-        return invalidRange();
+        return firstNotNumeric({"maxpl"});
     }
     const auto dtm = readNumber(texts.dtm);
     if (!readNumber(texts.minpl) || !readNumber(texts.cip) || !readNumber(texts.cop) ||
         !readNumber(texts.cmc) || !dtm || !readNumber(texts.nop)) {
-        return invalidRange();
+        return firstNotNumeric({"minpl", "cip", "cop", "cmc", "dtm", "nop"});
     }
 
     // Primer length pair. The span is taken in int so that it cannot wrap around.
     const auto minpl = readInt16(texts.minpl);
     const auto maxpl = readInt16(texts.maxpl);
-    if (!minpl || !maxpl || int{*maxpl} - int{*minpl} > 20 || *maxpl < *minpl) {
-        return invalidRange();
+    if (!minpl) {
+        return notWhole("minpl");
+    }
+    if (!maxpl) {
+        return notWhole("maxpl");
+    }
+    if (int{*maxpl} - int{*minpl} > 20) {
+        return invalidRange("maxpl", texts.maxpl,
+                            "is more than 20 above minpl (" + texts.minpl + ")");
+    }
+    if (*maxpl < *minpl) {
+        return below("maxpl", "minpl");
     }
 
     const auto cip = readInt16(texts.cip);
     const auto cop = readInt16(texts.cop);
     const auto cmc = readInt16(texts.cmc);
     const auto nop = readInt16(texts.nop);
-    if (!cip || !cop || !cmc || !nop) {
-        return invalidRange();
+    for (const auto& [box, value] : {std::pair{"cip", cip}, std::pair{"cop", cop},
+                                     std::pair{"cmc", cmc}, std::pair{"nop", nop}}) {
+        if (!value) {
+            return notWhole(box);
+        }
     }
 
     p.minfragsize = *minfragsize;
@@ -259,8 +323,21 @@ StageResult<DesignParameters> ParameterChecks(const ParameterTexts& texts) {
     // Values the later stages cannot work with: a primer needs at least its three
     // 3'-terminal bases, a product at least one base, the Tm formula takes the logarithm
     // of each concentration, and the result list holds at most 99 sets.
-    if (p.minpl < 3 || p.minfragsize < 1 || p.cip <= 0 || p.cop <= 0 || p.cmc <= 0 || p.nop > 99) {
-        return invalidRange();
+    if (p.minpl < 3) {
+        return invalidRange("minpl", texts.minpl, "is below 3 (a primer needs its three 3' bases)");
+    }
+    if (p.minfragsize < 1) {
+        return invalidRange("minfragsize", texts.minfragsize, "is below 1");
+    }
+    for (const auto& [box, value] : {std::pair{"cip", p.cip}, std::pair{"cop", p.cop},
+                                     std::pair{"cmc", p.cmc}}) {
+        if (value <= 0) {
+            return invalidRange(box, texts.*findParameter(box)->text,
+                                "is not above 0 (the Tm takes its logarithm)");
+        }
+    }
+    if (p.nop > 99) {
+        return invalidRange("nop", texts.nop, "is above 99");
     }
     return p;
 }

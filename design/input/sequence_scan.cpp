@@ -2,6 +2,8 @@
 
 #include "design/core/messages.h"
 
+#include <vector>
+
 namespace zelnor {
 
 namespace {
@@ -44,6 +46,31 @@ CharClass classify(char c) {
     }
 }
 
+// The warning for a second code at index `second`; the detail lists the letter
+// positions of every code up to the end of the text or its first invalid character.
+Warning moreThanOneSnp(std::string_view source, const SequenceScan& scan, std::size_t second) {
+    Warning warning{std::string(messages::moreThanOneSnp), RefusalKind::MoreThanOneSnp, {}};
+    warning.detail.character = source[second];
+    warning.detail.textIndex = second + 1;
+    std::vector<std::size_t>& positions = warning.detail.snpPositions;
+    positions.push_back(scan.snpSite.letterPos);
+    std::size_t letters = scan.letterCount;
+    positions.push_back(letters);
+    for (std::size_t i = second + 1; i < source.size(); ++i) {
+        const CharClass kind = classify(source[i]);
+        if (kind == CharClass::Invalid) {
+            break;
+        }
+        if (kind == CharClass::Base || kind == CharClass::AmbiguityCode) {
+            ++letters;
+        }
+        if (kind == CharClass::AmbiguityCode) {
+            positions.push_back(letters);
+        }
+    }
+    return warning;
+}
+
 } // namespace
 
 StageResult<SequenceScan> SourceSequenceScan(std::string_view source) {
@@ -51,15 +78,20 @@ StageResult<SequenceScan> SourceSequenceScan(std::string_view source) {
     for (std::size_t i = 0; i < source.size(); ++i) {
         const char c = source[i];
         switch (classify(c)) {
-        case CharClass::Invalid:
-            return Warning{std::string(messages::invalidInputSequence)};
+        case CharClass::Invalid: {
+            Warning warning{std::string(messages::invalidInputSequence),
+                            RefusalKind::InvalidSequence, {}};
+            warning.detail.character = c;
+            warning.detail.textIndex = i + 1;
+            return warning;
+        }
         case CharClass::Base:
             ++scan.letterCount;
             break;
         case CharClass::AmbiguityCode:
             ++scan.letterCount;
             if (scan.snpSite.letterPos != 0) {
-                return Warning{std::string(messages::moreThanOneSnp)};
+                return moreThanOneSnp(source, scan, i);
             }
             scan.snpSite.code = c;
             scan.snpSite.textIndex = i + 1;
@@ -70,7 +102,7 @@ StageResult<SequenceScan> SourceSequenceScan(std::string_view source) {
         }
     }
     if (scan.snpSite.letterPos == 0) {
-        return Warning{std::string(messages::addOneSnp)};
+        return Warning{std::string(messages::addOneSnp), RefusalKind::NoSnp, {}};
     }
     return scan;
 }

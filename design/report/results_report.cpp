@@ -1,5 +1,7 @@
 #include "design/report/results_report.h"
 
+#include "design/result/design_assembly.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -10,95 +12,60 @@ namespace zelnor {
 
 namespace {
 
-// The lower-case complement of a base; any other character stands for itself.
-char complementOf(char base) {
-    switch (base) {
-    case 'a':
-        return 't';
-    case 'c':
-        return 'g';
-    case 'g':
-        return 'c';
-    case 't':
-        return 'a';
-    default:
-        return base;
-    }
-}
-
-char lastBase(const std::string& primer) {
-    return primer.empty() ? '?' : primer.back();
-}
-
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view productGap = "           "; // eleven spaces
 
-void appendPrimerLine(std::string& out, const std::string& primer, double tm) {
+void appendPrimerLine(std::string& out, const DesignedPrimer& primer) {
     out += "5'-3': ";
-    out += primer;
+    out += primer.sequence;
     out += "\t\tTm=";
-    out += roundedText(tm);
+    out += roundedText(primer.tm);
     out += lineEnd;
 }
 
-void appendProductLine(std::string& out, char allele, const AlleleProduct& product) {
+void appendProductLine(std::string& out, const DesignedProduct& product) {
     out += "Product for allele '";
-    out += allele;
+    out += product.allele;
     out += '\'';
     out += productGap;
     out += "Size: ";
     out += numberText(static_cast<double>(product.size));
     out += productGap;
     out += "Product Tm: ";
-    out += roundedText(product.productTm);
+    out += roundedText(product.tm);
     out += productGap;
     out += "Annealing Temperature: ";
     out += roundedText(product.annealingTemp);
     out += lineEnd;
 }
 
-void appendBlock(std::string& out, const DesignWorkspace& ws, const PrimerSet& set) {
-    const auto index = [](int i) { return static_cast<std::size_t>(i); };
-    const AlleleProduct& reverse = ws.innerReverseProducts.at(index(set.reverseProduct));
-    const AlleleProduct& forward = ws.innerForwardProducts.at(index(set.forwardProduct));
-    const std::string& fi = ws.innerForwardPrimers.at(index(forward.innerSlot));
-    const double fiTm = ws.innerForwardTm.at(index(forward.innerSlot));
-    const std::string& ri = ws.innerReversePrimers.at(index(reverse.innerSlot));
-    const double riTm = ws.innerReverseTm.at(index(reverse.innerSlot));
-    const OuterForwardPrimer& fo = ws.outerForwardPrimers.at(index(reverse.outerSlot));
-    const OuterReversePrimer& ro = ws.outerReversePrimers.at(index(forward.outerSlot));
-    const char forwardAllele = lastBase(fi);
-    const char reverseAllele = complementOf(lastBase(ri));
-    // From the 5' end of FO to the base paired with the 5' end of RO, SNP included: the
-    // two products overlap by both inner primers less the SNP they share.
-    const long long outerProductSize = static_cast<long long>(forward.size) + reverse.size -
-                                       static_cast<long long>(ri.size()) + 1 -
-                                       static_cast<long long>(fi.size());
-
+void appendBlock(std::string& out, const DesignedSet& set) {
+    const DesignedPrimer& fi = set.primer(PrimerRole::InnerForward);
+    const DesignedPrimer& ri = set.primer(PrimerRole::InnerReverse);
     out += "Forward Inner Primer (Allele '";
-    out += forwardAllele;
+    out += fi.allele;
     out += "'):";
     out += lineEnd;
-    appendPrimerLine(out, fi, fiTm);
+    appendPrimerLine(out, fi);
     out += lineEnd;
     out += "Reverse Inner Primer (Allele '";
-    out += reverseAllele;
+    out += ri.allele;
     out += "'):";
     out += lineEnd;
-    appendPrimerLine(out, ri, riTm);
+    appendPrimerLine(out, ri);
     out += lineEnd;
     out += "Forward Outer Primer:";
     out += lineEnd;
-    appendPrimerLine(out, fo.sequence, fo.tm);
+    appendPrimerLine(out, set.primer(PrimerRole::OuterForward));
     out += lineEnd;
     out += "Reverse Outer Primer:";
     out += lineEnd;
-    appendPrimerLine(out, ro.sequence, ro.tm);
+    appendPrimerLine(out, set.primer(PrimerRole::OuterReverse));
     out += lineEnd;
-    appendProductLine(out, forwardAllele, forward);
-    appendProductLine(out, reverseAllele, reverse);
+    appendProductLine(out, set.forwardProduct);
+    appendProductLine(out, set.reverseProduct);
     out += "Product size of two outer primers: ";
-    out += numberText(static_cast<double>(outerProductSize));
+    out += numberText(static_cast<double>(set.outerProductSize));
     out += lineEnd;
     out.append(129, '*');
     out += lineEnd;
@@ -129,13 +96,21 @@ std::string roundedText(double x) {
     return numberText(rounded);
 }
 
-std::string ResultsReport(const DesignWorkspace& workspace, const DesignParameters& parameters) {
+std::string ResultsReport(const std::vector<DesignedSet>& sets) {
     std::string report;
-    const std::size_t wanted = parameters.nop > 0 ? static_cast<std::size_t>(parameters.nop) : 0;
-    for (std::size_t r = 0; r < workspace.resultList.size() && r < wanted; ++r) {
-        appendBlock(report, workspace, workspace.resultList[r]);
+    for (const DesignedSet& set : sets) {
+        appendBlock(report, set);
     }
     return report;
+}
+
+std::string ResultsReport(const Design& design) {
+    return ResultsReport(design.sets);
+}
+
+std::string ResultsReport(const DesignWorkspace& workspace, const DesignParameters& parameters) {
+    // Only the texts, Tm values and sizes reach the report, so no placement is needed.
+    return ResultsReport(assembleSets(workspace, parameters, FlankPlacement{}));
 }
 
 } // namespace zelnor

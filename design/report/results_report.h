@@ -1,10 +1,12 @@
 // Results report: the text written into the results box.
 #pragma once
 
+#include "design/core/design.h"
 #include "design/core/records.h"
 #include "design/core/workspace.h"
 
 #include <string>
+#include <vector>
 
 namespace zelnor {
 
@@ -16,8 +18,15 @@ std::string numberText(double x);
 // digit), then numberText.
 std::string roundedText(double x);
 
-// One sixteen-line block per set of the result list, best first, CR LF line ends.
-// Empty when the list is empty.
+// One sixteen-line block per set, in the given order, CR LF line ends. Empty when there
+// is no set.
+std::string ResultsReport(const std::vector<DesignedSet>& sets);
+
+// The report of a design: its sets, best first (empty when nothing was found or the
+// input was refused).
+std::string ResultsReport(const Design& design);
+
+// The report of the result list of a filled workspace, at most nop sets.
 std::string ResultsReport(const DesignWorkspace& workspace, const DesignParameters& parameters);
 
 } // namespace zelnor

@@ -3,7 +3,7 @@
 #include "app/design_run.h"
 #include "app/snp_form.h"
 #include "design/core/messages.h"
-#include "design/core/pipeline.h"
+#include "design/pipeline/pipeline.h"
 
 #include <QFile>
 #include <QLineEdit>

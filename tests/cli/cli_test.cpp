@@ -1,8 +1,8 @@
 // End-to-end tests of zelnor-cli: exit statuses, standard output and standard error.
 
 #include "design/core/messages.h"
-#include "design/core/pipeline.h"
-#include "reference/exhaustive_search.h"
+#include "design/pipeline/pipeline.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -3,7 +3,8 @@
 // exactly, mostly by comparing with a plain input that must give the same answer.
 
 #include "design/core/messages.h"
-#include "design/core/pipeline.h"
+#include "design/core/parameter_table.h"
+#include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
 #include "design/core/workspace.h"
 #include "design/select/primer_set_search.h"
@@ -78,36 +79,9 @@ std::vector<std::string> blocksOf(const std::string& text) {
 
 // One of the fifteen boxes, by name, for the tables below.
 std::string& box(ParameterTexts& texts, std::string_view name) {
-    if (name == "minfragsize")
-        return texts.minfragsize;
-    if (name == "maxfragsize")
-        return texts.maxfragsize;
-    if (name == "minfracratio")
-        return texts.minfracratio;
-    if (name == "maxfracratio")
-        return texts.maxfracratio;
-    if (name == "minantemp")
-        return texts.minantemp;
-    if (name == "maxantmep")
-        return texts.maxantmep;
-    if (name == "mintm")
-        return texts.mintm;
-    if (name == "maxtm")
-        return texts.maxtm;
-    if (name == "minpl")
-        return texts.minpl;
-    if (name == "maxpl")
-        return texts.maxpl;
-    if (name == "cip")
-        return texts.cip;
-    if (name == "cop")
-        return texts.cop;
-    if (name == "cmc")
-        return texts.cmc;
-    if (name == "dtm")
-        return texts.dtm;
-    if (name == "nop")
-        return texts.nop;
+    if (const ParameterInfo* info = findParameter(name)) {
+        return texts.*info->text;
+    }
     ADD_FAILURE() << "no box named " << name;
     return texts.nop;
 }

@@ -3,7 +3,7 @@
 // the bases near the SNP. This program replaces the global operator new to see the
 // largest single allocation made during a run.
 
-#include "design/core/pipeline.h"
+#include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
 
 #include <cstddef>

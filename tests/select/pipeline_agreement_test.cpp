@@ -1,7 +1,7 @@
 // Whole design runs on random sequences and parameter texts: the report with the
 // production search equals the report with the exhaustive reference, byte for byte.
-#include "design/core/pipeline.h"
-#include "reference/exhaustive_search.h"
+#include "design/pipeline/pipeline.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

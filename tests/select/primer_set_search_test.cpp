@@ -1,5 +1,5 @@
 #include "design/select/primer_set_search.h"
-#include "reference/exhaustive_search.h"
+#include "tests/oracle/exhaustive_search.h"
 #include "search_fixture.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // PrimerSetSearch against the exhaustive reference on many generated product tables:
 // the two lists must be identical, set for set and in the same order.
 #include "design/select/primer_set_search.h"
-#include "reference/exhaustive_search.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
 #include <cmath>

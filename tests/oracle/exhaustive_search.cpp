@@ -1,4 +1,4 @@
-#include "reference/exhaustive_search.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,121 @@
+// The structured result of one design run: what was asked, what was found, and why
+// nothing was when nothing was. Every output of the system (the window's report, the
+// command line's TSV and JSON, the pictures) is rendered from this one record.
+//
+// Coordinates: 1-based, inclusive, among the letters of the record (bases and the one
+// SNP code; digits, spaces and line breaks of a pasted text do not count). The SNP is
+// one letter. An interval is the stretch of the top strand that a primer pairs with,
+// for a reverse primer too (its sequence is the reverse complement of that stretch).
+#pragma once
+
+#include "design/core/records.h"
+#include "design/core/refusal.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelnor {
+
+// How a run ended.
+enum class DesignStatus {
+    Designed, // at least one primer set was found
+    NotFound, // the input was accepted, no set passes every window
+    Refused,  // a checking stage refused the input
+};
+
+// The Tm model and the conditions of a run.
+struct TmConditions {
+    std::string tmModel = "SantaLucia 1998 unified NN";
+    double monovalentMilliMolar = 0.0; // cmc
+    double innerPrimerNanoMolar = 0.0; // cip
+    double outerPrimerNanoMolar = 0.0; // cop
+    // The product Tm and the annealing temperature formulas, by name.
+    std::string productTmFormula = "81.5 + 16.6 log10([Na+]) + 0.41 %GC - 600/size";
+    std::string annealingFormula = "0.3 Tm(lower primer) + 0.7 Tm(product) - 14.9";
+    bool operator==(const TmConditions&) const = default;
+};
+
+// The SNP as the design saw it.
+struct DesignedSnp {
+    std::size_t position = 0;          // among the record's letters
+    char code = '\0';                  // as typed
+    std::array<char, 2> alleles{};     // upper case, alphabetical (R: A, G)
+    char forwardAllele = '\0';         // upper case; the allele the forward inner primer ends on
+    char reverseAllele = '\0';         // upper case; the allele the reverse inner primer detects
+    bool operator==(const DesignedSnp&) const = default;
+};
+
+enum class Strand { Forward, Reverse };
+
+// The four primers of a set, in this order in DesignedSet::primers.
+enum class PrimerRole { OuterForward = 0, InnerForward = 1, InnerReverse = 2, OuterReverse = 3 };
+inline constexpr std::size_t primerRoleCount = 4;
+
+struct DesignedPrimer {
+    std::string sequence;  // 5' to 3' as synthesised, lower case as the design builds it
+    int length = 0;        // bases
+    double tm = 0.0;       // degrees C, unrounded, on the perfect complement
+    Strand strand = Strand::Forward;
+    std::size_t start = 0; // top-strand interval it pairs with
+    std::size_t end = 0;
+    std::size_t mismatchPosition = 0; // the deliberate mismatch, same coordinates
+    char mismatchBase = '\0';         // the base the primer carries there, lower case
+    char allele = '\0';               // inner primers: the allele detected (lower case), else '\0'
+    bool operator==(const DesignedPrimer&) const = default;
+};
+
+// One allele-specific product: an inner primer with the outer primer of the other strand.
+struct DesignedProduct {
+    PrimerRole inner = PrimerRole::InnerForward;
+    PrimerRole outer = PrimerRole::OuterReverse;
+    char allele = '\0';        // lower case
+    int size = 0;              // bases
+    double tm = 0.0;           // product Tm, degrees C
+    double annealingTemp = 0.0; // degrees C
+    bool operator==(const DesignedProduct&) const = default;
+};
+
+// The bands one genotype shows on a gel, largest first.
+struct GenotypeBands {
+    std::string genotype;   // e.g. "G/G", "A/G", "A/A" (upper case)
+    std::vector<int> bands; // sizes, bases
+    bool operator==(const GenotypeBands&) const = default;
+};
+
+struct DesignedSet {
+    int rank = 0;              // 1 = best
+    double taDifference = 0.0; // |difference of the two annealing temperatures|, degrees C
+    std::array<DesignedPrimer, primerRoleCount> primers; // indexed by PrimerRole
+    DesignedProduct forwardProduct; // inner forward x outer reverse (forward allele)
+    DesignedProduct reverseProduct; // inner reverse x outer forward (reverse allele)
+    int outerProductSize = 0;       // the control product of the two outer primers, bases
+    // Homozygous forward allele, heterozygous, homozygous reverse allele, in this order.
+    std::array<GenotypeBands, 3> genotypes;
+
+    const DesignedPrimer& primer(PrimerRole role) const {
+        return primers[static_cast<std::size_t>(role)];
+    }
+    bool operator==(const DesignedSet&) const = default;
+};
+
+struct Design {
+    DesignStatus status = DesignStatus::Refused;
+    RefusalKind refusal = RefusalKind::None;
+    RefusalDetail detail;
+
+    // Set once the input checks have passed (status Designed or NotFound).
+    DesignedSnp snp;
+    int leftFlankLength = 0;  // bases used left of the SNP
+    int rightFlankLength = 0; // bases used right of the SNP
+    std::size_t letterCount = 0;
+    DesignParameters parameters; // the accepted parameters
+    TmConditions conditions;
+
+    std::vector<DesignedSet> sets; // rank order, at most nop
+    bool operator==(const Design&) const = default;
+};
+
+} // namespace zelnor

@@ -1,0 +1,110 @@
+#include "design/pipeline/pipeline.h"
+
+#include "design/core/messages.h"
+#include "design/input/flank_extraction.h"
+#include "design/input/parameter_checks.h"
+#include "design/input/sequence_scan.h"
+#include "design/primers/allele_ends.h"
+#include "design/primers/inner_primers.h"
+#include "design/primers/outer_primers.h"
+#include "design/report/results_report.h"
+#include "design/result/design_assembly.h"
+#include "design/select/tm_matching.h"
+#include "design/thermo/primer_tm_tables.h"
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace zelnor {
+
+namespace {
+
+// The checks and the stages up to Tm matching, into the given workspace. Returns the
+// warning of the first checking stage that refuses the input.
+std::optional<Warning> prepare(std::string_view source, const ParameterTexts& texts,
+                               SequenceScan& scan, DesignParameters& parameters,
+                               SnpFlanks& flanks, DesignWorkspace& workspace) {
+    // The three checking stages; the first warning ends the run.
+    auto scanned = SourceSequenceScan(source);
+    if (auto* warning = std::get_if<Warning>(&scanned)) {
+        return std::move(*warning);
+    }
+    scan = std::get<SequenceScan>(std::move(scanned));
+
+    auto checked = ParameterChecks(texts);
+    if (auto* warning = std::get_if<Warning>(&checked)) {
+        return std::move(*warning);
+    }
+    parameters = std::get<DesignParameters>(checked);
+
+    auto extracted = FlankExtraction(source, scan, parameters);
+    if (auto* warning = std::get_if<Warning>(&extracted)) {
+        return std::move(*warning);
+    }
+    flanks = std::get<SnpFlanks>(std::move(extracted));
+
+    // From here on no stage looks at the raw text, and none can fail.
+    workspace.clear();
+    const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks);
+    buildInnerPrimers(flanks, ends, parameters, workspace);
+    buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
+    PrimerTmTables(workspace, parameters);
+    TmMatching(workspace, parameters, flanks);
+    return std::nullopt;
+}
+
+} // namespace
+
+StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts) {
+    PreparedDesign prepared;
+    if (auto warning = prepare(source, texts, prepared.scan, prepared.parameters, prepared.flanks,
+                               prepared.workspace)) {
+        return std::move(*warning);
+    }
+    return prepared;
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts) {
+    DesignWorkspace workspace;
+    return runDesign(source, texts, workspace, &PrimerSetSearch);
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch) {
+    return runDesign(source, texts, scratch, &PrimerSetSearch);
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch,
+                 SetSearchFunction search) {
+    SequenceScan scan;
+    DesignParameters parameters;
+    SnpFlanks flanks;
+    if (auto warning = prepare(source, texts, scan, parameters, flanks, scratch)) {
+        Design refused;
+        refused.status = DesignStatus::Refused;
+        refused.refusal = warning->kind;
+        refused.detail = std::move(warning->detail);
+        return refused;
+    }
+    search(scratch, parameters);
+    return DesignAssembly(scratch, parameters, scan, flanks);
+}
+
+DesignOutcome outcomeOf(const Design& design) {
+    if (design.status == DesignStatus::Refused) {
+        return {DesignOutcome::Kind::Warning, std::string(messages::warningText(design.refusal))};
+    }
+    return {DesignOutcome::Kind::Report, ResultsReport(design)};
+}
+
+DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts) {
+    return outcomeOf(runDesign(source, texts));
+}
+
+DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts,
+                            SetSearchFunction search) {
+    DesignWorkspace workspace;
+    return outcomeOf(runDesign(source, texts, workspace, search));
+}
+
+} // namespace zelnor

@@ -1,0 +1,66 @@
+// The whole design: a source text and the fifteen parameter texts in, the structured
+// result out (and from it the window's report or its one warning). No I/O, no global
+// state; the output depends only on the input.
+#pragma once
+
+#include "design/core/design.h"
+#include "design/core/records.h"
+#include "design/core/stage_result.h"
+#include "design/core/workspace.h"
+#include "design/select/primer_set_search.h"
+
+#include <string>
+#include <string_view>
+
+namespace zelnor {
+
+// What the window shows for a run: the report (empty when no set was found) or the one
+// warning of a refused input.
+struct DesignOutcome {
+    enum class Kind {
+        Report,  // every stage ran; text is the report, empty when no set was found
+        Warning, // a checking stage refused the input; text is its one warning
+    };
+    Kind kind = Kind::Report;
+    std::string text;
+    bool operator==(const DesignOutcome&) const = default;
+};
+
+// A run up to the set search: the scan, the accepted parameters, the flanks and the
+// workspace with its primer and product tables filled.
+struct PreparedDesign {
+    SequenceScan scan;
+    DesignParameters parameters;
+    SnpFlanks flanks;
+    DesignWorkspace workspace;
+};
+
+// Runs the three checking stages and then every stage up to and including Tm matching;
+// the warning of the first checking stage that refuses the input, or the prepared design.
+StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts);
+
+// Runs the stages in their fixed order: scan, parameter checks, flank extraction,
+// allele-specific ends, inner primers, outer primers, primer Tm tables, Tm matching,
+// primer set search, design assembly. A refused input gives status Refused with its kind
+// and detail.
+Design runDesign(std::string_view source, const ParameterTexts& texts);
+
+// The same, working in a caller's workspace: a batch keeps one per thread so that the
+// tables' capacity is reused from one record to the next. The workspace's content on
+// entry does not matter; on return it holds this run's tables.
+Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch);
+
+// The same with another set search in place of PrimerSetSearch (tests and benchmarks
+// compare the production search with the exhaustive one this way).
+Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch,
+                 SetSearchFunction search);
+
+// What the window shows for a design: the report rendered from it, or its warning text.
+DesignOutcome outcomeOf(const Design& design);
+
+// runDesign, then outcomeOf.
+DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts);
+DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts,
+                            SetSearchFunction search);
+
+} // namespace zelnor

@@ -1,0 +1,179 @@
+#include "design/result/design_assembly.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <string>
+
+namespace zelnor {
+
+namespace {
+
+// The lower-case complement of a base; any other character stands for itself (as the
+// report has always printed the allele of a malformed primer).
+char complementOf(char base) {
+    switch (base) {
+    case 'a':
+        return 't';
+    case 'c':
+        return 'g';
+    case 'g':
+        return 'c';
+    case 't':
+        return 'a';
+    default:
+        return base;
+    }
+}
+
+char lastBase(const std::string& primer) {
+    return primer.empty() ? '?' : primer.back();
+}
+
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// The base a primer carries at its deliberate mismatch: the third from the 3' end.
+char mismatchBaseOf(const std::string& primer) {
+    return primer.size() >= 3 ? primer[primer.size() - 3] : '\0';
+}
+
+DesignedPrimer primerOn(const std::string& sequence, double tm, Strand strand, std::size_t start) {
+    DesignedPrimer primer;
+    primer.sequence = sequence;
+    primer.length = static_cast<int>(sequence.size());
+    primer.tm = tm;
+    primer.strand = strand;
+    primer.start = start;
+    primer.end = start + sequence.size() - 1;
+    // A forward primer's 3' end is its interval's end, a reverse primer's its start.
+    primer.mismatchPosition = strand == Strand::Forward ? primer.end - 2 : primer.start + 2;
+    primer.mismatchBase = mismatchBaseOf(sequence);
+    return primer;
+}
+
+// The top-strand letter of left-flank position i and of right-flank position j. Signed
+// arithmetic: a malformed workspace gives a wrong number, never a wrap-around trap.
+std::size_t leftLetter(const FlankPlacement& at, long long i) {
+    return static_cast<std::size_t>(static_cast<long long>(at.snpPosition) - at.leftLength - 1 + i);
+}
+std::size_t rightLetter(const FlankPlacement& at, long long j) {
+    return static_cast<std::size_t>(static_cast<long long>(at.snpPosition) + j);
+}
+
+std::string genotypeName(char first, char second) {
+    return std::string(1, upper(first)) + "/" + std::string(1, upper(second));
+}
+
+} // namespace
+
+std::array<char, 2> allelesOf(char code) {
+    switch (std::tolower(static_cast<unsigned char>(code))) {
+    case 'm':
+        return {'A', 'C'};
+    case 'r':
+        return {'A', 'G'};
+    case 'w':
+        return {'A', 'T'};
+    case 's':
+        return {'C', 'G'};
+    case 'y':
+        return {'C', 'T'};
+    case 'k':
+        return {'G', 'T'};
+    default:
+        return {'\0', '\0'};
+    }
+}
+
+std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignParameters& parameters,
+                                      const FlankPlacement& placement) {
+    std::vector<DesignedSet> sets;
+    const std::size_t wanted = parameters.nop > 0 ? static_cast<std::size_t>(parameters.nop) : 0;
+    const std::size_t count = std::min(wanted, ws.resultList.size());
+    sets.reserve(count);
+    const auto index = [](int i) { return static_cast<std::size_t>(i); };
+    for (std::size_t r = 0; r < count; ++r) {
+        const PrimerSet& chosen = ws.resultList[r];
+        const AlleleProduct& reverse = ws.innerReverseProducts.at(index(chosen.reverseProduct));
+        const AlleleProduct& forward = ws.innerForwardProducts.at(index(chosen.forwardProduct));
+        const std::string& fi = ws.innerForwardPrimers.at(index(forward.innerSlot));
+        const std::string& ri = ws.innerReversePrimers.at(index(reverse.innerSlot));
+        const OuterForwardPrimer& fo = ws.outerForwardPrimers.at(index(reverse.outerSlot));
+        const OuterReversePrimer& ro = ws.outerReversePrimers.at(index(forward.outerSlot));
+
+        DesignedSet set;
+        set.rank = static_cast<int>(r + 1);
+        set.taDifference = chosen.taDifference;
+
+        // The forward outer primer starts at left-flank position endPosition - length; the
+        // reverse outer primer pairs with R[snpGap + 1 ..]; the forward inner primer ends
+        // on the SNP, the reverse inner primer starts on it.
+        const long long foStart = static_cast<long long>(fo.endPosition) -
+                                  static_cast<long long>(fo.sequence.size());
+        set.primers[static_cast<std::size_t>(PrimerRole::OuterForward)] =
+            primerOn(fo.sequence, fo.tm, Strand::Forward, leftLetter(placement, foStart));
+        set.primers[static_cast<std::size_t>(PrimerRole::InnerForward)] =
+            primerOn(fi, ws.innerForwardTm.at(index(forward.innerSlot)), Strand::Forward,
+                     placement.snpPosition + 1 - fi.size());
+        set.primers[static_cast<std::size_t>(PrimerRole::InnerReverse)] =
+            primerOn(ri, ws.innerReverseTm.at(index(reverse.innerSlot)), Strand::Reverse,
+                     placement.snpPosition);
+        set.primers[static_cast<std::size_t>(PrimerRole::OuterReverse)] =
+            primerOn(ro.sequence, ro.tm, Strand::Reverse, rightLetter(placement, ro.snpGap + 1LL));
+
+        const char forwardAllele = lastBase(fi);
+        const char reverseAllele = complementOf(lastBase(ri));
+        set.primers[static_cast<std::size_t>(PrimerRole::InnerForward)].allele = forwardAllele;
+        set.primers[static_cast<std::size_t>(PrimerRole::InnerReverse)].allele = reverseAllele;
+
+        set.forwardProduct = {PrimerRole::InnerForward, PrimerRole::OuterReverse, forwardAllele,
+                              forward.size, forward.productTm, forward.annealingTemp};
+        set.reverseProduct = {PrimerRole::InnerReverse, PrimerRole::OuterForward, reverseAllele,
+                              reverse.size, reverse.productTm, reverse.annealingTemp};
+        // From the 5' end of the forward outer primer to the base paired with the 5' end of
+        // the reverse outer one, SNP included: the two products overlap by both inner
+        // primers less the SNP they share.
+        set.outerProductSize = static_cast<int>(
+            static_cast<long long>(forward.size) + reverse.size -
+            static_cast<long long>(ri.size()) + 1 - static_cast<long long>(fi.size()));
+
+        const auto bands = [&](std::vector<int> sizes) {
+            std::stable_sort(sizes.begin(), sizes.end(), std::greater<>());
+            return sizes;
+        };
+        const char lowAllele = std::min(upper(forwardAllele), upper(reverseAllele));
+        const char highAllele = std::max(upper(forwardAllele), upper(reverseAllele));
+        set.genotypes = {{
+            {genotypeName(forwardAllele, forwardAllele), bands({set.outerProductSize, forward.size})},
+            {genotypeName(lowAllele, highAllele),
+             bands({set.outerProductSize, forward.size, reverse.size})},
+            {genotypeName(reverseAllele, reverseAllele), bands({set.outerProductSize, reverse.size})},
+        }};
+        sets.push_back(std::move(set));
+    }
+    return sets;
+}
+
+Design DesignAssembly(const DesignWorkspace& workspace, const DesignParameters& parameters,
+                      const SequenceScan& scan, const SnpFlanks& flanks) {
+    Design design;
+    design.snp.position = scan.snpSite.letterPos;
+    design.snp.code = scan.snpSite.code;
+    design.snp.alleles = allelesOf(scan.snpSite.code);
+    design.snp.forwardAllele = upper(scan.snpSite.forwardAllele);
+    design.snp.reverseAllele = upper(scan.snpSite.reverseAllele);
+    design.leftFlankLength = flanks.leftLength;
+    design.rightFlankLength = flanks.rightLength;
+    design.letterCount = scan.letterCount;
+    design.parameters = parameters;
+    design.conditions.monovalentMilliMolar = parameters.cmc;
+    design.conditions.innerPrimerNanoMolar = parameters.cip;
+    design.conditions.outerPrimerNanoMolar = parameters.cop;
+    design.sets = assembleSets(workspace, parameters, {scan.snpSite.letterPos, flanks.leftLength});
+    design.status = design.sets.empty() ? DesignStatus::NotFound : DesignStatus::Designed;
+    return design;
+}
+
+} // namespace zelnor
