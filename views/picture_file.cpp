@@ -1,0 +1,126 @@
+#include "views/picture_file.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <cmath>
+
+namespace zelnor::views {
+
+std::optional<PictureFormat> pictureFormatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg")) {
+        return PictureFormat::Svg;
+    }
+    if (suffix == QLatin1String("png")) {
+        return PictureFormat::Png;
+    }
+    if (suffix == QLatin1String("pdf")) {
+        return PictureFormat::Pdf;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString kindName(PictureKind kind) {
+    return kind == PictureKind::Gel ? QStringLiteral("gel") : QStringLiteral("primer map");
+}
+
+// Draws into the open file; false when the painter could not start on it.
+bool render(QSaveFile& file, PictureFormat format, PictureKind kind, const Design& design,
+            std::size_t set, const QString& recordName, QSize pixelSize) {
+    const QSizeF natural = naturalSize(kind);
+    const QRectF area(QPointF(0, 0), natural);
+    switch (format) {
+    case PictureFormat::Svg: {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(natural.toSize());
+        svg.setViewBox(area);
+        svg.setTitle(QStringLiteral("%1, %2").arg(recordName, kindName(kind)));
+        svg.setDescription(QStringLiteral("Zelnor PCR Primer Designer"));
+        QPainter painter;
+        if (!painter.begin(&svg)) {
+            return false;
+        }
+        drawPicture(painter, area, kind, design, set, recordName);
+        return painter.end();
+    }
+    case PictureFormat::Png: {
+        QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            return false;
+        }
+        image.fill(Qt::white);
+        QPainter painter;
+        if (!painter.begin(&image)) {
+            return false;
+        }
+        drawPicture(painter, QRectF(QPointF(0, 0), QSizeF(pixelSize)), kind, design, set,
+                    recordName);
+        painter.end();
+        return image.save(&file, "PNG");
+    }
+    case PictureFormat::Pdf: {
+        QPdfWriter pdf(&file);
+        // One point a unit: the page is the picture's natural size.
+        pdf.setResolution(72);
+        pdf.setPageSize(QPageSize(natural, QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setTitle(QStringLiteral("%1, %2").arg(recordName, kindName(kind)));
+        pdf.setCreator(QStringLiteral("Zelnor PCR Primer Designer"));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            return false;
+        }
+        drawPicture(painter, QRectF(0, 0, pdf.width(), pdf.height()), kind, design, set,
+                    recordName);
+        return painter.end();
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+QString savePicture(const QString& path, PictureKind kind, const Design& design, std::size_t set,
+                    const QString& recordName, QSize pixelSize) {
+    const std::optional<PictureFormat> format = pictureFormatOf(path);
+    if (!format) {
+        return QStringLiteral("%1: unknown picture format; the name must end in .svg, .png or .pdf")
+            .arg(path);
+    }
+    if (design.status != DesignStatus::Designed || set >= design.sets.size()) {
+        return QStringLiteral("%1: the design has no primer set %2 to draw").arg(path).arg(set + 1);
+    }
+    if (!pixelSize.isValid()) {
+        const QSizeF natural = naturalSize(kind);
+        pixelSize = QSize(static_cast<int>(std::lround(2 * natural.width())),
+                          static_cast<int>(std::lround(2 * natural.height())));
+    }
+    if (pixelSize.isEmpty() || pixelSize.width() > 20000 || pixelSize.height() > 20000) {
+        return QStringLiteral("%1: a picture of %2 x %3 pixels cannot be drawn")
+            .arg(path)
+            .arg(pixelSize.width())
+            .arg(pixelSize.height());
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
+    }
+    if (!render(file, *format, kind, design, set, recordName, pixelSize)) {
+        file.cancelWriting();
+        return QStringLiteral("%1: the %2 could not be drawn").arg(path, kindName(kind));
+    }
+    if (!file.commit()) {
+        return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
+    }
+    return {};
+}
+
+} // namespace zelnor::views
