@@ -38,7 +38,8 @@ const char* const exitStatusHelp = R"(Exit status:
       gone: SIGPIPE is ignored); one line on standard error
 
 Each parameter option takes the text of its box in the window, verbatim; an option
-that is not given takes the window's default text.)";
+that is not given takes the window's default text. --name= with nothing after the
+'=' is the empty text, as --name "" is.)";
 
 struct ParameterOption {
     const char* name;
