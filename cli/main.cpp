@@ -4,47 +4,42 @@
 // were pasted into the window's sequence box; each parameter option takes its box text
 // verbatim. The report goes to standard output, diagnostics to standard error.
 
+#include "cli/arguments.h"
+#include "cli/exit_status.h"
+#include "cli/output.h"
+#include "cli/source_reader.h"
 #include "design/core/messages.h"
 #include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// Exit statuses, documented in --help and the README.
-enum ExitStatus : int {
-    exitReport = 0,       // a report with at least one primer set
-    exitNotFound = 1,     // the input was accepted but no primer set was found
-    exitWarning = 2,      // a checking stage refused the input (the warning is on stderr)
-    exitUsage = 64,       // the command line could not be parsed
-    exitNoInput = 66,     // the sequence file could not be read
-    exitSoftware = 70,    // the design run could not be completed (memory exhausted, say)
-    exitOutputError = 74, // the report could not be written
-};
+using namespace zelnor::cli;
 
 const char* const exitStatusHelp = R"(Exit status:
   0   a report was written to standard output
   1   no primer set was found ("Not found! Please change the input ranges." on stdout)
   2   the input was refused; the warning is the one line on standard error
   64  the command line is not valid
-  66  the sequence file cannot be read (missing, a directory, not readable)
-  70  the design run could not be completed (for example, memory exhausted)
-  74  the output could not be written
+  66  the sequence file or standard input cannot be read (missing, a directory, not
+      readable, a read error, standard input closed); the cause is on standard error
+  70  the run could not be completed (for example, memory exhausted while reading or
+      designing); one line on standard error
+  74  standard output could not be written (full, closed, or a pipe whose reader has
+      gone: SIGPIPE is ignored); one line on standard error
 
 Each parameter option takes the text of its box in the window, verbatim; an option
-that is not given takes the window's default text.)";
+that is not given takes the window's default text. --name= with nothing after the
+'=' is the empty text, as --name "" is.)";
 
 struct ParameterOption {
     const char* name;
@@ -77,44 +72,15 @@ const ParameterOption parameterOptions[] = {
     {"--nop", "number of results", &zelnor::ParameterTexts::nop},
 };
 
-// Reads the whole source text, byte for byte. Returns nothing (and says why on stderr)
-// when it cannot be read.
-std::optional<std::string> readSource(const std::string& path) {
-    if (path.empty() || path == "-") {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        if (std::cin.bad()) {
-            std::cerr << "zelnor-cli: cannot read standard input\n";
-            return std::nullopt;
-        }
-        return std::move(text).str();
-    }
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        std::cerr << "zelnor-cli: cannot read '" << path << "': Is a directory\n";
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::cerr << "zelnor-cli: cannot read '" << path << "': " << std::strerror(errno) << '\n';
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        std::cerr << "zelnor-cli: cannot read '" << path << "': read error\n";
-        return std::nullopt;
-    }
-    return text;
+// Writes what CLI11 prints for --help or --version with the checked writer (CLI11's
+// own printing goes to std::cout unchecked).
+int printForCli(const CLI::App& app, const CLI::Error& request, std::string_view what) {
+    std::ostringstream text;
+    const int status = app.exit(request, text);
+    return writeStandardOutput(text.str(), what) ? status : exitOutputError;
 }
 
-bool writeAll(std::FILE* stream, std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-           std::fflush(stream) == 0;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"Designs tetra-primer ARMS-PCR primer sets for the one SNP of a DNA sequence.\n"
                  "The sequence carries the SNP as an IUPAC two-base code (M, R, W, S, Y, K);\n"
                  "digits, spaces, tabs and line breaks in it are ignored.",
@@ -123,54 +89,74 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("zelnor-cli ") + ZELNOR_VERSION);
 
     std::string path;
-    app.add_option("FILE", path, "sequence file; standard input when absent or -");
+    CLI::Option* fileOption =
+        app.add_option("FILE", path, "sequence file; standard input when absent or -");
 
     zelnor::ParameterTexts texts;
+    std::vector<std::string_view> optionNames;
     for (const ParameterOption& option : parameterOptions) {
         std::string& text = texts.*option.text;
         app.add_option(option.name, text, option.help)->capture_default_str()->type_name("TEXT");
+        optionNames.emplace_back(option.name);
     }
 
+    const std::vector<std::string> arguments = splitEmptyValues(argc, argv, optionNames);
+    std::vector<const char*> parsedArgv{argv[0]};
+    for (const std::string& argument : arguments) {
+        parsedArgv.push_back(argument.c_str());
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(parsedArgv.size()), parsedArgv.data());
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return printForCli(app, e, "the help text");
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return printForCli(app, e, "the help text");
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return printForCli(app, e, "the version");
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return exitUsage;
     }
 
-    const std::optional<std::string> source = readSource(path);
-    if (!source) {
-        return exitNoInput;
+    // An empty FILE argument is a name that cannot be opened, not standard input.
+    const SourceRead source =
+        readSource(fileOption->count() > 0 ? std::optional<std::string>(path) : std::nullopt);
+    if (!source.ok()) {
+        sayFailure(source.failure);
+        return source.exitStatus;
     }
 
     zelnor::DesignOutcome outcome;
     try {
-        outcome = zelnor::designPrimers(*source, texts);
+        outcome = zelnor::designPrimers(source.text, texts);
     } catch (const std::exception& failure) {
         // The design has no message for this; say so and end in order.
-        std::cerr << "zelnor-cli: the design run could not be completed (" << failure.what()
-                  << ")\n";
+        sayFailure(std::string("the design run could not be completed (") + failure.what() +
+                   ")");
         return exitSoftware;
     }
     if (outcome.kind == zelnor::DesignOutcome::Kind::Warning) {
-        writeAll(stderr, outcome.text + "\n");
+        writeStandardError(outcome.text + "\n");
         return exitWarning;
     }
     if (outcome.text.empty()) {
-        if (!writeAll(stdout, std::string(zelnor::messages::notFound) + "\n")) {
-            return exitOutputError;
-        }
-        return exitNotFound;
+        return writeStandardOutput(std::string(zelnor::messages::notFound) + "\n", "the report")
+                   ? exitNotFound
+                   : exitOutputError;
     }
-    if (!writeAll(stdout, outcome.text)) {
-        std::cerr << "zelnor-cli: cannot write the report\n";
-        return exitOutputError;
+    return writeStandardOutput(outcome.text, "the report") ? exitReport : exitOutputError;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    prepareStandardStreams();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        sayFailure("out of memory");
+    } catch (const std::exception& failure) {
+        sayFailure(std::string("the run could not be completed (") + failure.what() + ")");
     }
-    return exitReport;
+    return exitSoftware;
 }
