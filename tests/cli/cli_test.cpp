@@ -201,37 +201,47 @@ TEST_F(CliTest, OutcomesAndExitStatuses) {
         std::string err;
     };
     const std::string notFound = std::string(zelnor::messages::notFound) + "\n";
-    const auto warning = [](std::string_view text) { return std::string(text) + "\n"; };
+    // A refused plain text: the window's warning, then what exactly was refused.
+    const auto warning = [](std::string_view text, std::string_view detail) {
+        return std::string(text) + "\n" + std::string(detail) + "\n";
+    };
     const std::string example = readFile(examplePath);
     const std::vector<Case> cases = {
         {"no set found", {"--nop", "0"}, example, 1, notFound, ""},
-        {"empty input", {}, "", 2, "", warning(zelnor::messages::addOneSnp)},
-        {"invalid character",
-         {},
-         ">header\nacgtRacgt",
-         2,
-         "",
-         warning(zelnor::messages::invalidInputSequence)},
-        {"two SNPs", {}, "acRgtYacgt", 2, "", warning(zelnor::messages::moreThanOneSnp)},
-        {"non-numeric box",
-         {"--cip", "abc"},
-         example,
-         2,
-         "",
-         warning(zelnor::messages::invalidRange)},
-        {"empty box", {"--dtm", ""}, example, 2, "", warning(zelnor::messages::invalidRange)},
-        {"negative value after =",
-         {"--minpl=-5"},
-         example,
-         2,
-         "",
-         warning(zelnor::messages::invalidRange)},
-        {"short flanks",
-         {},
-         "acgtacgtRacgtacgt",
-         2,
-         "",
-         warning(zelnor::messages::addMoreNucleotides)},
+        {"empty input", {}, "", 2, "",
+         warning(zelnor::messages::addOneSnp,
+                 "no two-base IUPAC code (M, R, W, S, Y, K) marks the SNP")},
+        {"invalid character", {}, "acgtRac#gt", 2, "",
+         warning(zelnor::messages::invalidInputSequence,
+                 "character '#' at position 8 is not a base, a two-base IUPAC code or a "
+                 "skipped character")},
+        {"a FASTA header after plain text", {}, "acgtR\n>second\nacgt", 2, "",
+         warning(zelnor::messages::invalidInputSequence,
+                 "character '>' at position 7 is not a base, a two-base IUPAC code or a "
+                 "skipped character; a '>' line starts a FASTA record only when the input "
+                 "begins with one")},
+        {"bracket notation in plain text", {}, "acgt[A/G]acgt", 2, "",
+         warning(zelnor::messages::invalidInputSequence,
+                 "character '[' at position 5 is not a base, a two-base IUPAC code or a "
+                 "skipped character; bracket notation such as [A/G] is read in FASTA records "
+                 "(input that starts with a '>' header line)")},
+        {"two SNPs", {}, "acRgtYacgt", 2, "",
+         warning(zelnor::messages::moreThanOneSnp,
+                 "IUPAC codes at positions 3 and 6: one SNP per sequence")},
+        {"non-numeric box", {"--cip", "abc"}, example, 2, "",
+         warning(zelnor::messages::invalidRange, "cip 'abc' is not a number; allowed 1 to 32767 nM")},
+        {"empty box", {"--dtm", ""}, example, 2, "",
+         warning(zelnor::messages::invalidRange, "dtm '' is not a number; any number is allowed")},
+        {"negative value after =", {"--minpl=-5"}, example, 2, "",
+         warning(zelnor::messages::invalidRange,
+                 "maxpl '28' is more than 20 above minpl (-5); allowed 3 to 32767 bases")},
+        {"short flanks", {}, "acgtacgtRacgtacgt", 2, "",
+         warning(zelnor::messages::addMoreNucleotides,
+                 "the left flank has 8 bases, at least 70 are needed")},
+        {"a FASTA record is refused on standard output", {}, ">header\nacgtRacgt", 2,
+         ">header\n" + std::string(zelnor::messages::addMoreNucleotides) +
+             " (the left flank has 4 bases, at least 70 are needed)\n",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -414,7 +424,14 @@ TEST_P(HostileCliTest, EndsInItsStatusAndOneLine) {
     const RunResult result = run(args, c.setup);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, here(c.err));
+    const std::string expected = here(c.err);
+    if (!expected.empty() && !expected.starts_with("zelnor-cli:")) {
+        // A refused plain text: the warning first, then one line of detail.
+        EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    } else {
+        EXPECT_EQ(result.err, expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileCliTest, ::testing::ValuesIn(hostileCases()),
