@@ -117,6 +117,7 @@ public:
             out += statusName(d.status);
             // rank, 20 primer columns, 10 product columns: all empty.
             out.append(1 + 20 + 10, '\t');
+            out += '\t';
             out += snpPosition;
             out += '\t';
             out += tsvField(reasonText(d));

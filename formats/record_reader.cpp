@@ -283,6 +283,9 @@ std::optional<InputRecord> RecordReader::next() {
             pendingHeader_ = line;
             break;
         }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back(); // a CR LF line end
+        }
         raw += line;
     }
     if (!pendingHeader_) {
