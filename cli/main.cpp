@@ -1,176 +1,294 @@
-// zelnor-cli: the design pipeline behind a command line.
+// zelnor-cli: the design pipeline behind a command line, for one sequence or a batch.
 //
-// The source text is read byte for byte from FILE (or standard input) exactly as if it
-// were pasted into the window's sequence box; each parameter option takes its box text
-// verbatim. The report goes to standard output, diagnostics to standard error.
+// Plain text is read byte for byte from FILE (or standard input) exactly as if it were
+// pasted into the window's sequence box; a FASTA file (first non-blank character '>',
+// plain or gzip-compressed) gives one design per record. Each parameter option takes
+// its box text verbatim. Data goes to standard output or -o FILE, diagnostics to
+// standard error.
 
+#include "cli/arguments.h"
+#include "cli/exit_status.h"
+#include "cli/output.h"
+#include "cli/progress.h"
 #include "design/core/messages.h"
-#include "design/pipeline/pipeline.h"
+#include "design/core/parameter_table.h"
 #include "design/core/records.h"
+#include "design/pipeline/pipeline.h"
+#include "design/report/refusal_text.h"
+#include "formats/batch_runner.h"
+#include "formats/byte_source.h"
+#include "formats/design_writers.h"
+#include "formats/input_error.h"
+#include "formats/output_sink.h"
+#include "formats/record_reader.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <htslib/hts_log.h>
+#include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Exit statuses, documented in --help and the README.
-enum ExitStatus : int {
-    exitReport = 0,       // a report with at least one primer set
-    exitNotFound = 1,     // the input was accepted but no primer set was found
-    exitWarning = 2,      // a checking stage refused the input (the warning is on stderr)
-    exitUsage = 64,       // the command line could not be parsed
-    exitNoInput = 66,     // the sequence file could not be read
-    exitSoftware = 70,    // the design run could not be completed (memory exhausted, say)
-    exitOutputError = 74, // the report could not be written
-};
+using namespace zelnor::cli;
+namespace formats = zelnor::formats;
 
-const char* const exitStatusHelp = R"(Exit status:
-  0   a report was written to standard output
-  1   no primer set was found ("Not found! Please change the input ranges." on stdout)
-  2   the input was refused; the warning is the one line on standard error
+const char* const exitStatusHelp = R"(Input:
+  Plain text (the default when the input does not start with '>'): one sequence, read
+  exactly as the window reads its box. FASTA or multi-FASTA (first non-blank character
+  '>'), plain or gzip-compressed: one design per record, named by the header's first
+  word; the SNP as one IUPAC code or in brackets, [A/G].
+
+Exit status:
+  0   every record was designed (the report or the data is on standard output)
+  1   some record had no primer set (plain text: "Not found! Please change the input
+      ranges." on stdout)
+  2   some record was refused (plain text: the warning and what exactly was refused are
+      the two lines on standard error, standard output is empty)
   64  the command line is not valid
-  66  the sequence file cannot be read (missing, a directory, not readable)
-  70  the design run could not be completed (for example, memory exhausted)
-  74  the output could not be written
+  65  the input is malformed (corrupt or truncated gzip data)
+  66  the input cannot be read (missing, a directory, not readable, a read error,
+      standard input closed); the cause is on standard error
+  70  the run could not be completed (for example, memory exhausted while reading or
+      designing); one line on standard error
+  74  the output could not be written (full, closed, or a pipe whose reader has gone:
+      SIGPIPE is ignored); one line on standard error
+  130 interrupted (Ctrl-C); an -o file is not written
 
 Each parameter option takes the text of its box in the window, verbatim; an option
-that is not given takes the window's default text.)";
+that is not given takes the window's default text. --name= with nothing after the
+'=' is the empty text, as --name "" is.)";
 
-struct ParameterOption {
-    const char* name;
-    const char* help;
-    std::string zelnor::ParameterTexts::*text;
-};
+// The temporary file of -o, removed by the interrupt handler. A fixed buffer: the
+// handler may only call async-signal-safe functions.
+char interruptedOutput[4096] = {};
 
-// In the window's order of reading; the help texts follow the window's captions.
-const ParameterOption parameterOptions[] = {
-    {"--minfragsize", "minimum specific product size, bases", &zelnor::ParameterTexts::minfragsize},
-    {"--maxfragsize",
-     "maximum specific product size, bases (also the most bases used on each "
-     "side of the SNP)",
-     &zelnor::ParameterTexts::maxfragsize},
-    {"--minfracratio", "minimum ratio of the two specific product sizes (exclusive)",
-     &zelnor::ParameterTexts::minfracratio},
-    {"--maxfracratio", "maximum ratio of the two specific product sizes (exclusive)",
-     &zelnor::ParameterTexts::maxfracratio},
-    {"--minantemp", "minimum annealing temperature, degrees C", &zelnor::ParameterTexts::minantemp},
-    {"--maxantmep", "maximum annealing temperature, degrees C", &zelnor::ParameterTexts::maxantmep},
-    {"--mintm", "minimum primer Tm, degrees C", &zelnor::ParameterTexts::mintm},
-    {"--maxtm", "maximum primer Tm, degrees C", &zelnor::ParameterTexts::maxtm},
-    {"--minpl", "minimum primer length, bases", &zelnor::ParameterTexts::minpl},
-    {"--maxpl", "maximum primer length, bases", &zelnor::ParameterTexts::maxpl},
-    {"--cip", "inner primers concentration, nM", &zelnor::ParameterTexts::cip},
-    {"--cop", "outer primers concentration, nM", &zelnor::ParameterTexts::cop},
-    {"--cmc", "monovalent cations concentration, mM", &zelnor::ParameterTexts::cmc},
-    {"--dtm", "allowed Tm difference between primer pairs, degrees C",
-     &zelnor::ParameterTexts::dtm},
-    {"--nop", "number of results", &zelnor::ParameterTexts::nop},
-};
-
-// Reads the whole source text, byte for byte. Returns nothing (and says why on stderr)
-// when it cannot be read.
-std::optional<std::string> readSource(const std::string& path) {
-    if (path.empty() || path == "-") {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        if (std::cin.bad()) {
-            std::cerr << "zelnor-cli: cannot read standard input\n";
-            return std::nullopt;
-        }
-        return std::move(text).str();
+extern "C" void onInterrupt(int) {
+    if (interruptedOutput[0] != '\0') {
+        ::unlink(interruptedOutput);
     }
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        std::cerr << "zelnor-cli: cannot read '" << path << "': Is a directory\n";
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::cerr << "zelnor-cli: cannot read '" << path << "': " << std::strerror(errno) << '\n';
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        std::cerr << "zelnor-cli: cannot read '" << path << "': read error\n";
-        return std::nullopt;
-    }
-    return text;
+    static const char line[] = "zelnor-cli: interrupted\n";
+    static_cast<void>(::write(STDERR_FILENO, line, sizeof line - 1));
+    ::_exit(130);
 }
 
-bool writeAll(std::FILE* stream, std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-           std::fflush(stream) == 0;
+void removeOnInterrupt(const std::string& path) {
+    if (path.size() < sizeof interruptedOutput) {
+        std::memcpy(interruptedOutput, path.c_str(), path.size() + 1);
+    }
+}
+
+// Writes what CLI11 prints for --help or --version with the checked writer (CLI11's
+// own printing goes to std::cout unchecked).
+int printForCli(const CLI::App& app, const CLI::Error& request, std::string_view what) {
+    std::ostringstream text;
+    const int status = app.exit(request, text);
+    return writeStandardOutput(text.str(), what) ? status : exitOutputError;
+}
+
+int worstStatus(const formats::BatchCounts& counts) {
+    if (counts.refused > 0) {
+        return exitWarning;
+    }
+    return counts.notFound > 0 ? exitNotFound : exitReport;
+}
+
+struct Options {
+    std::optional<std::string> path;
+    std::string output;
+    formats::OutputFormat format = formats::OutputFormat::Report;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    bool quiet = false;
+    zelnor::ParameterTexts texts;
+};
+
+// One plain-text record: exactly the window's behaviour, with the detail of a refusal
+// as a second line after the warning.
+int runPlainText(formats::RecordReader& reader, const std::string& displayName,
+                 const Options& options, const formats::RecordWriter& writer,
+                 formats::OutputSink& sink) {
+    std::optional<formats::InputRecord> record;
+    try {
+        record = reader.next();
+    } catch (const std::bad_alloc&) {
+        sayFailure("out of memory reading " + displayName);
+        return exitSoftware;
+    }
+    formats::DesignedRecord designed;
+    designed.kind = formats::InputKind::PlainText;
+    try {
+        designed.design = zelnor::runDesign(record->sequence, options.texts);
+    } catch (const std::exception& failure) {
+        // The design has no message for this; say so and end in order.
+        sayFailure(std::string("the design run could not be completed (") + failure.what() +
+                   ")");
+        return exitSoftware;
+    }
+    const zelnor::Design& design = designed.design;
+    if (design.status == zelnor::DesignStatus::Refused) {
+        std::string detail = zelnor::refusalDetailText(design.refusal, design.detail);
+        const std::string note = formats::plainTextNote(record->sequence, design);
+        if (!note.empty()) {
+            detail += "; " + note;
+        }
+        writeStandardError(std::string(zelnor::messages::warningText(design.refusal)) + "\n" +
+                           detail + "\n");
+    }
+    sink.write(writer.header());
+    sink.write(writer.record(designed));
+    sink.commit();
+    switch (design.status) {
+    case zelnor::DesignStatus::Designed:
+        return exitReport;
+    case zelnor::DesignStatus::NotFound:
+        return exitNotFound;
+    case zelnor::DesignStatus::Refused:
+        break;
+    }
+    return exitWarning;
+}
+
+int runFasta(formats::RecordReader& reader, const Options& options,
+             const formats::RecordWriter& writer, formats::OutputSink& sink) {
+    sink.write(writer.header());
+    const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+    std::optional<ProgressLine> progress;
+    if (showProgress) {
+        progress.emplace(options.path && *options.path != "-"
+                             ? formats::countFastaRecords(*options.path)
+                             : std::nullopt);
+    }
+    formats::BatchOptions batch;
+    batch.threads = options.threads;
+    batch.write = [&](const formats::DesignedRecord& record) { sink.write(writer.record(record)); };
+    if (progress) {
+        batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
+    }
+    const formats::BatchCounts counts = formats::runBatch(
+        [&] { return reader.next(); }, formats::pipelineDesigner(options.texts),
+        formats::InputKind::Fasta, batch);
+    if (progress) {
+        progress->finish(counts.records);
+    }
+    sink.commit();
+    return worstStatus(counts);
+}
+
+int run(int argc, char** argv) {
+    CLI::App app{"Designs tetra-primer ARMS-PCR primer sets for SNPs: the one SNP of a DNA\n"
+                 "sequence (plain text), or every record of a FASTA file. The SNP is an IUPAC\n"
+                 "two-base code (M, R, W, S, Y, K) or, in FASTA records, [A/G]; digits, spaces,\n"
+                 "tabs and line breaks in a sequence are ignored.",
+                 "zelnor-cli"};
+    app.footer(exitStatusHelp);
+    app.set_version_flag("--version", std::string("zelnor-cli ") + ZELNOR_VERSION);
+
+    Options options;
+    std::string path;
+    CLI::Option* fileOption = app.add_option(
+        "FILE", path, "sequence file (plain text or FASTA, .gz too); standard input when absent or -");
+    const std::map<std::string, formats::OutputFormat> formatNames{
+        {"report", formats::OutputFormat::Report},
+        {"tsv", formats::OutputFormat::Tsv},
+        {"json", formats::OutputFormat::Json}};
+    app.add_option("--format", options.format,
+                   "report (the window's text, default), tsv (one row per primer set) or json "
+                   "(JSON Lines, one object per record)")
+        ->transform(CLI::CheckedTransformer(formatNames, CLI::ignore_case))
+        ->type_name("FORMAT");
+    app.add_option("-o,--output", options.output,
+                   "write the output to FILE (written whole or not at all) instead of standard "
+                   "output")
+        ->type_name("FILE");
+    app.add_option("--threads", options.threads, "designs in parallel (default: all cores)")
+        ->check(CLI::Range(1u, 1024u))
+        ->capture_default_str();
+    app.add_flag("-q,--quiet", options.quiet, "no progress line on standard error");
+
+    std::vector<std::string_view> optionNames;
+    std::vector<std::string> spelled;
+    for (const zelnor::ParameterInfo& info : zelnor::parameterTable) {
+        std::string& text = options.texts.*info.text;
+        std::string names = "--" + std::string(info.name);
+        // Users type the word right: --maxantemp is another name of --maxantmep.
+        if (info.name == "maxantmep") {
+            names += ",--maxantemp";
+        }
+        app.add_option(names, text, std::string(info.help))
+            ->capture_default_str()
+            ->type_name("TEXT");
+        spelled.push_back("--" + std::string(info.name));
+    }
+    spelled.emplace_back("--maxantemp");
+    optionNames.assign(spelled.begin(), spelled.end());
+
+    const std::vector<std::string> arguments = splitEmptyValues(argc, argv, optionNames);
+    std::vector<const char*> parsedArgv{argv[0]};
+    for (const std::string& argument : arguments) {
+        parsedArgv.push_back(argument.c_str());
+    }
+    try {
+        app.parse(static_cast<int>(parsedArgv.size()), parsedArgv.data());
+    } catch (const CLI::CallForHelp& e) {
+        return printForCli(app, e, "the help text");
+    } catch (const CLI::CallForAllHelp& e) {
+        return printForCli(app, e, "the help text");
+    } catch (const CLI::CallForVersion& e) {
+        return printForCli(app, e, "the version");
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return exitUsage;
+    }
+    // An empty FILE argument is a name that cannot be opened, not standard input.
+    if (fileOption->count() > 0) {
+        options.path = path;
+    }
+
+    const std::string source = options.path.value_or("-");
+    try {
+        formats::ByteSource input(source);
+        formats::RecordReader reader(input);
+        const std::unique_ptr<formats::RecordWriter> writer = formats::makeWriter(options.format);
+        formats::OutputSink sink(options.output, options.format == formats::OutputFormat::Report
+                                                     ? "the report"
+                                                     : "the output");
+        removeOnInterrupt(sink.temporaryPath());
+        return reader.kind() == formats::InputKind::PlainText
+                   ? runPlainText(reader, input.displayName(), options, *writer, sink)
+                   : runFasta(reader, options, *writer, sink);
+    } catch (const formats::InputError& failure) {
+        sayFailure(failure.what());
+        return failure.status();
+    } catch (const formats::OutputError& failure) {
+        sayFailure(failure.what());
+        return exitOutputError;
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Designs tetra-primer ARMS-PCR primer sets for the one SNP of a DNA sequence.\n"
-                 "The sequence carries the SNP as an IUPAC two-base code (M, R, W, S, Y, K);\n"
-                 "digits, spaces, tabs and line breaks in it are ignored.",
-                 "zelnor-cli"};
-    app.footer(exitStatusHelp);
-    app.set_version_flag("--version", std::string("zelnor-cli ") + ZELNOR_VERSION);
-
-    std::string path;
-    app.add_option("FILE", path, "sequence file; standard input when absent or -");
-
-    zelnor::ParameterTexts texts;
-    for (const ParameterOption& option : parameterOptions) {
-        std::string& text = texts.*option.text;
-        app.add_option(option.name, text, option.help)->capture_default_str()->type_name("TEXT");
-    }
-
+    prepareStandardStreams();
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    // htslib's own messages would make a second line; its failures reach us as errors.
+    hts_set_log_level(HTS_LOG_OFF);
     try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return exitUsage;
-    }
-
-    const std::optional<std::string> source = readSource(path);
-    if (!source) {
-        return exitNoInput;
-    }
-
-    zelnor::DesignOutcome outcome;
-    try {
-        outcome = zelnor::designPrimers(*source, texts);
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        sayFailure("out of memory");
     } catch (const std::exception& failure) {
-        // The design has no message for this; say so and end in order.
-        std::cerr << "zelnor-cli: the design run could not be completed (" << failure.what()
-                  << ")\n";
-        return exitSoftware;
+        sayFailure(std::string("the run could not be completed (") + failure.what() + ")");
     }
-    if (outcome.kind == zelnor::DesignOutcome::Kind::Warning) {
-        writeAll(stderr, outcome.text + "\n");
-        return exitWarning;
-    }
-    if (outcome.text.empty()) {
-        if (!writeAll(stdout, std::string(zelnor::messages::notFound) + "\n")) {
-            return exitOutputError;
-        }
-        return exitNotFound;
-    }
-    if (!writeAll(stdout, outcome.text)) {
-        std::cerr << "zelnor-cli: cannot write the report\n";
-        return exitOutputError;
-    }
-    return exitReport;
+    return exitSoftware;
 }

@@ -5,6 +5,8 @@
 add_library(zelnor_warnings INTERFACE)
 target_compile_options(zelnor_warnings INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>
+    # GCC 12 at -O3 reports -Wrestrict falsely on std::string concatenation (GCC bug 105651).
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
     $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${ZELNOR_WERROR}>>:-Werror>)
 
 # zelnor_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>])

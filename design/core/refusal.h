@@ -33,6 +33,9 @@ struct RefusalDetail {
     std::string side;
     long basesFound = 0;
     long basesNeeded = 0;
+    // A detail already put into words by whoever refused (an input reader, say); when
+    // set it is the whole detail.
+    std::string text;
     bool operator==(const RefusalDetail&) const = default;
 };
 

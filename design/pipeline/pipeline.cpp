@@ -23,8 +23,8 @@ namespace {
 // The checks and the stages up to Tm matching, into the given workspace. Returns the
 // warning of the first checking stage that refuses the input.
 std::optional<Warning> prepare(std::string_view source, const ParameterTexts& texts,
-                               SequenceScan& scan, DesignParameters& parameters,
-                               SnpFlanks& flanks, DesignWorkspace& workspace) {
+                               SequenceScan& scan, DesignParameters& parameters, SnpFlanks& flanks,
+                               DesignWorkspace& workspace) {
     // The three checking stages; the first warning ends the run.
     auto scanned = SourceSequenceScan(source);
     if (auto* warning = std::get_if<Warning>(&scanned)) {

@@ -54,16 +54,20 @@ template <class... Parts> std::string join(const Parts&... parts) {
 }
 
 std::string refusalDetailText(RefusalKind kind, const RefusalDetail& detail) {
+    if (!detail.text.empty()) {
+        return detail.text;
+    }
     switch (kind) {
     case RefusalKind::InvalidSequence:
-        return join(std::string_view("character "), characterText(detail.character),
-                    std::string_view(" at position "), std::to_string(detail.textIndex),
-                    std::string_view(" is not a base, a two-base IUPAC code or a skipped character"));
+        return join(
+            std::string_view("character "), characterText(detail.character),
+            std::string_view(" at position "), std::to_string(detail.textIndex),
+            std::string_view(" is not a base, a two-base IUPAC code or a skipped character"));
     case RefusalKind::NoSnp:
         return "no two-base IUPAC code (M, R, W, S, Y, K) marks the SNP";
     case RefusalKind::MoreThanOneSnp:
-        return join(std::string_view("IUPAC codes at positions "), positionsText(detail.snpPositions),
-                    std::string_view(": one SNP per sequence"));
+        return join(std::string_view("IUPAC codes at positions "),
+                    positionsText(detail.snpPositions), std::string_view(": one SNP per sequence"));
     case RefusalKind::InvalidRange: {
         std::string out = join(detail.box, std::string_view(" '"), detail.boxText,
                                std::string_view("' "), detail.rule);

@@ -110,8 +110,8 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
         // The forward outer primer starts at left-flank position endPosition - length; the
         // reverse outer primer pairs with R[snpGap + 1 ..]; the forward inner primer ends
         // on the SNP, the reverse inner primer starts on it.
-        const long long foStart = static_cast<long long>(fo.endPosition) -
-                                  static_cast<long long>(fo.sequence.size());
+        const long long foStart =
+            static_cast<long long>(fo.endPosition) - static_cast<long long>(fo.sequence.size());
         set.primers[static_cast<std::size_t>(PrimerRole::OuterForward)] =
             primerOn(fo.sequence, fo.tm, Strand::Forward, leftLetter(placement, foStart));
         set.primers[static_cast<std::size_t>(PrimerRole::InnerForward)] =
@@ -128,16 +128,18 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
         set.primers[static_cast<std::size_t>(PrimerRole::InnerForward)].allele = forwardAllele;
         set.primers[static_cast<std::size_t>(PrimerRole::InnerReverse)].allele = reverseAllele;
 
-        set.forwardProduct = {PrimerRole::InnerForward, PrimerRole::OuterReverse, forwardAllele,
-                              forward.size, forward.productTm, forward.annealingTemp};
-        set.reverseProduct = {PrimerRole::InnerReverse, PrimerRole::OuterForward, reverseAllele,
-                              reverse.size, reverse.productTm, reverse.annealingTemp};
+        set.forwardProduct = {
+            PrimerRole::InnerForward, PrimerRole::OuterReverse, forwardAllele, forward.size,
+            forward.productTm,        forward.annealingTemp};
+        set.reverseProduct = {
+            PrimerRole::InnerReverse, PrimerRole::OuterForward, reverseAllele, reverse.size,
+            reverse.productTm,        reverse.annealingTemp};
         // From the 5' end of the forward outer primer to the base paired with the 5' end of
         // the reverse outer one, SNP included: the two products overlap by both inner
         // primers less the SNP they share.
-        set.outerProductSize = static_cast<int>(
-            static_cast<long long>(forward.size) + reverse.size -
-            static_cast<long long>(ri.size()) + 1 - static_cast<long long>(fi.size()));
+        set.outerProductSize = static_cast<int>(static_cast<long long>(forward.size) +
+                                                reverse.size - static_cast<long long>(ri.size()) +
+                                                1 - static_cast<long long>(fi.size()));
 
         const auto bands = [&](std::vector<int> sizes) {
             std::stable_sort(sizes.begin(), sizes.end(), std::greater<>());
@@ -146,10 +148,12 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
         const char lowAllele = std::min(upper(forwardAllele), upper(reverseAllele));
         const char highAllele = std::max(upper(forwardAllele), upper(reverseAllele));
         set.genotypes = {{
-            {genotypeName(forwardAllele, forwardAllele), bands({set.outerProductSize, forward.size})},
+            {genotypeName(forwardAllele, forwardAllele),
+             bands({set.outerProductSize, forward.size})},
             {genotypeName(lowAllele, highAllele),
              bands({set.outerProductSize, forward.size, reverse.size})},
-            {genotypeName(reverseAllele, reverseAllele), bands({set.outerProductSize, reverse.size})},
+            {genotypeName(reverseAllele, reverseAllele),
+             bands({set.outerProductSize, reverse.size})},
         }};
         sets.push_back(std::move(set));
     }

@@ -4,20 +4,22 @@
 #include "design/pipeline/pipeline.h"
 #include "tests/oracle/exhaustive_search.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <spawn.h>
 #include <string>
+#include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -39,13 +41,25 @@ struct RunResult {
     std::string err;
 };
 
+// What a run's standard streams are and how much memory it may map.
+enum class Stdin { Text, Closed, Directory };
+enum class Stdout { File, Full, Closed, ReaderGone };
+
+struct RunSetup {
+    std::string input; // standard input when in is Stdin::Text
+    Stdin in = Stdin::Text;
+    Stdout out = Stdout::File;
+    rlim_t addressSpace = RLIM_INFINITY; // RLIMIT_AS of the run, bytes
+};
+
 // Runs zelnor-cli with the given arguments and standard input, capturing both outputs.
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-'); // parameterised tests: "Name/3"
         dir = fs::temp_directory_path() /
-              ("zelnor-cli-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("zelnor-cli-test-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -56,15 +70,36 @@ protected:
     }
 
     RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+        RunSetup setup;
+        setup.input = input;
+        return run(args, setup);
+    }
+
+    // fork and exec rather than posix_spawn, for the limits and the closed descriptors.
+    RunResult run(const std::vector<std::string>& args, const RunSetup& setup) {
         const fs::path in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
-        writeFile(in, input);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        writeFile(in, setup.input);
+        writeFile(out, "");
+        int inFd = -1;
+        if (setup.in == Stdin::Text) {
+            inFd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+        } else if (setup.in == Stdin::Directory) {
+            inFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        int outFd = -1;
+        if (setup.out == Stdout::File) {
+            outFd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC);
+        } else if (setup.out == Stdout::Full) {
+            outFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        } else if (setup.out == Stdout::ReaderGone) {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) == 0) {
+                ::close(ends[0]); // the reader has gone before the first write
+                outFd = ends[1];
+            }
+        }
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+
         std::vector<std::string> argv{ZELNOR_CLI_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
@@ -72,17 +107,39 @@ protected:
             cargv.push_back(a.data());
         }
         cargv.push_back(nullptr);
-        pid_t pid = 0;
+        const rlimit limit{setup.addressSpace, setup.addressSpace};
+
         RunResult result;
-        const int spawned =
-            posix_spawn(&pid, ZELNOR_CLI_PATH, &actions, nullptr, cargv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            const int wanted[3] = {inFd, outFd, errFd};
+            for (int fd = 0; fd < 3; ++fd) {
+                if (wanted[fd] < 0) {
+                    ::close(fd);
+                } else {
+                    ::dup2(wanted[fd], fd);
+                }
+            }
+            // The test runner may ignore SIGPIPE; the program must not depend on that.
+            ::signal(SIGPIPE, SIG_DFL);
+            if (setup.addressSpace != RLIM_INFINITY) {
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
+            ::execv(ZELNOR_CLI_PATH, cargv.data());
+            ::_exit(127);
+        }
+        for (const int fd : {inFd, outFd, errFd}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (pid < 0) {
             ADD_FAILURE() << "cannot start " << ZELNOR_CLI_PATH;
             return result;
         }
         int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
+        ::waitpid(pid, &wstatus, 0);
         result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
         result.out = readFile(out);
         result.err = readFile(err);
@@ -144,37 +201,47 @@ TEST_F(CliTest, OutcomesAndExitStatuses) {
         std::string err;
     };
     const std::string notFound = std::string(zelnor::messages::notFound) + "\n";
-    const auto warning = [](std::string_view text) { return std::string(text) + "\n"; };
+    // A refused plain text: the window's warning, then what exactly was refused.
+    const auto warning = [](std::string_view text, std::string_view detail) {
+        return std::string(text) + "\n" + std::string(detail) + "\n";
+    };
     const std::string example = readFile(examplePath);
     const std::vector<Case> cases = {
         {"no set found", {"--nop", "0"}, example, 1, notFound, ""},
-        {"empty input", {}, "", 2, "", warning(zelnor::messages::addOneSnp)},
-        {"invalid character",
-         {},
-         ">header\nacgtRacgt",
-         2,
-         "",
-         warning(zelnor::messages::invalidInputSequence)},
-        {"two SNPs", {}, "acRgtYacgt", 2, "", warning(zelnor::messages::moreThanOneSnp)},
-        {"non-numeric box",
-         {"--cip", "abc"},
-         example,
-         2,
-         "",
-         warning(zelnor::messages::invalidRange)},
-        {"empty box", {"--dtm", ""}, example, 2, "", warning(zelnor::messages::invalidRange)},
-        {"negative value after =",
-         {"--minpl=-5"},
-         example,
-         2,
-         "",
-         warning(zelnor::messages::invalidRange)},
-        {"short flanks",
-         {},
-         "acgtacgtRacgtacgt",
-         2,
-         "",
-         warning(zelnor::messages::addMoreNucleotides)},
+        {"empty input", {}, "", 2, "",
+         warning(zelnor::messages::addOneSnp,
+                 "no two-base IUPAC code (M, R, W, S, Y, K) marks the SNP")},
+        {"invalid character", {}, "acgtRac#gt", 2, "",
+         warning(zelnor::messages::invalidInputSequence,
+                 "character '#' at position 8 is not a base, a two-base IUPAC code or a "
+                 "skipped character")},
+        {"a FASTA header after plain text", {}, "acgtR\n>second\nacgt", 2, "",
+         warning(zelnor::messages::invalidInputSequence,
+                 "character '>' at position 7 is not a base, a two-base IUPAC code or a "
+                 "skipped character; a '>' line starts a FASTA record only when the input "
+                 "begins with one")},
+        {"bracket notation in plain text", {}, "acgt[A/G]acgt", 2, "",
+         warning(zelnor::messages::invalidInputSequence,
+                 "character '[' at position 5 is not a base, a two-base IUPAC code or a "
+                 "skipped character; bracket notation such as [A/G] is read in FASTA records "
+                 "(input that starts with a '>' header line)")},
+        {"two SNPs", {}, "acRgtYacgt", 2, "",
+         warning(zelnor::messages::moreThanOneSnp,
+                 "IUPAC codes at positions 3 and 6: one SNP per sequence")},
+        {"non-numeric box", {"--cip", "abc"}, example, 2, "",
+         warning(zelnor::messages::invalidRange, "cip 'abc' is not a number; allowed 1 to 32767 nM")},
+        {"empty box", {"--dtm", ""}, example, 2, "",
+         warning(zelnor::messages::invalidRange, "dtm '' is not a number; any number is allowed")},
+        {"negative value after =", {"--minpl=-5"}, example, 2, "",
+         warning(zelnor::messages::invalidRange,
+                 "maxpl '28' is more than 20 above minpl (-5); allowed 3 to 32767 bases")},
+        {"short flanks", {}, "acgtacgtRacgtacgt", 2, "",
+         warning(zelnor::messages::addMoreNucleotides,
+                 "the left flank has 8 bases, at least 70 are needed")},
+        {"a FASTA record is refused on standard output", {}, ">header\nacgtRacgt", 2,
+         ">header\n" + std::string(zelnor::messages::addMoreNucleotides) +
+             " (the left flank has 4 bases, at least 70 are needed)\n",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,5 +295,148 @@ TEST_F(CliTest, UnreadableInputIsOneLineOnStandardError) {
         EXPECT_EQ(result.err, "zelnor-cli: cannot read '" + c.path + "': " + c.message + "\n");
     }
 }
+
+// Hostile command lines, streams and limits: each ends in its documented exit status and
+// one line on standard error naming the cause, never in a signal or a misreading.
+struct HostileCase {
+    std::string name; // the test's name: letters, digits and '_'
+    std::vector<std::string> args; // "@dir@" stands for the run's own directory
+    RunSetup setup;
+    std::uintmax_t zerosBytes = 0; // when not 0, "@dir@/zeros" is a sparse file this long
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const rlim_t mebibyte = 1 << 20;
+
+std::vector<HostileCase> hostileCases() {
+    const std::string example = readFile(examplePath);
+    const std::string invalidRange = std::string(zelnor::messages::invalidRange) + "\n";
+    const RunSetup plain;
+    RunSetup exampleIn;
+    exampleIn.input = example;
+    const auto setup = [](Stdin in, Stdout out, rlim_t addressSpace = RLIM_INFINITY) {
+        RunSetup s;
+        s.in = in;
+        s.out = out;
+        s.addressSpace = addressSpace;
+        return s;
+    };
+    const RunSetup full = setup(Stdin::Text, Stdout::Full);
+    const std::string noSpace = "zelnor-cli: cannot write the report: No space left on device\n";
+
+    std::vector<HostileCase> cases = {
+        {"DevZeroOutOfMemory", {"/dev/zero"}, setup(Stdin::Text, Stdout::File, 512 * mebibyte),
+         0, 70, "", "zelnor-cli: out of memory reading '/dev/zero'\n"},
+        {"ReadErrorEio", {"/proc/self/mem"}, plain, 0, 66, "",
+         "zelnor-cli: cannot read '/proc/self/mem': Input/output error\n"},
+        // 150000 KiB as the user's "ulimit -v 150000": a 100 MB file fits and is read whole
+        // (its NUL bytes are then refused); one of 256 MiB does not fit.
+        {"HundredMegabyteFileUnderLimit", {"@dir@/zeros"},
+         setup(Stdin::Text, Stdout::File, 150000 * 1024), 100'000'000, 2, "",
+         std::string(zelnor::messages::invalidInputSequence) + "\n"},
+        {"FileLargerThanTheLimit", {"@dir@/zeros"},
+         setup(Stdin::Text, Stdout::File, 150000 * 1024), 256 * mebibyte, 70, "",
+         "zelnor-cli: out of memory reading '@dir@/zeros'\n"},
+        {"StdinClosed", {}, setup(Stdin::Closed, Stdout::File), 0, 66, "",
+         "zelnor-cli: cannot read standard input: Bad file descriptor\n"},
+        {"StdinDirectory", {"-"}, setup(Stdin::Directory, Stdout::File), 0, 66, "",
+         "zelnor-cli: cannot read standard input: Is a directory\n"},
+        {"EmptyFileName", {""}, exampleIn, 0, 66, "",
+         "zelnor-cli: cannot read '': No such file or directory\n"},
+        {"NotFoundToFullDisk", {"--minfracratio", "2.99", "--maxfracratio", "2.991", examplePath},
+         full, 0, 74, "", noSpace},
+        {"ReportToFullDisk", {examplePath}, full, 0, 74, "", noSpace},
+        {"HelpToFullDisk", {"--help"}, full, 0, 74, "",
+         "zelnor-cli: cannot write the help text: No space left on device\n"},
+        {"VersionToFullDisk", {"--version"}, full, 0, 74, "",
+         "zelnor-cli: cannot write the version: No space left on device\n"},
+        // The file opened must not take the closed descriptor's number.
+        {"StdoutClosed", {examplePath}, setup(Stdin::Text, Stdout::Closed), 0, 74, "",
+         "zelnor-cli: cannot write the report: Bad file descriptor\n"},
+        {"ReaderGone", {examplePath}, setup(Stdin::Text, Stdout::ReaderGone), 0, 74, "",
+         "zelnor-cli: cannot write the report: Broken pipe\n"},
+        {"ValueAfterEqualsStillTaken", {"--nop=0", examplePath}, plain, 0, 1,
+         std::string(zelnor::messages::notFound) + "\n", ""},
+    };
+
+    // "--name=" is the empty box text whatever follows it: nothing, a file name, a word
+    // that could be a value, or another option.
+    for (const char* option :
+         {"minfragsize", "maxfragsize", "minfracratio", "maxfracratio", "minantemp", "maxantmep",
+          "mintm", "maxtm", "minpl", "maxpl", "cip", "cop", "cmc", "dtm", "nop"}) {
+        const std::string equals = std::string("--") + option + "=";
+        const std::string other = std::string_view(option) == "cop" ? "--cip" : "--cop";
+        cases.push_back({std::string("EmptyAfterEquals_") + option + "_AtTheEnd", {equals},
+                         exampleIn, 0, 2, "", invalidRange});
+        cases.push_back({std::string("EmptyAfterEquals_") + option + "_ThenFile",
+                         {equals, examplePath}, plain, 0, 2, "", invalidRange});
+        cases.push_back({std::string("EmptyAfterEquals_") + option + "_ThenNumber",
+                         {equals, "1"}, exampleIn, 0, 66, "",
+                         "zelnor-cli: cannot read '1': No such file or directory\n"});
+        cases.push_back({std::string("EmptyAfterEquals_") + option + "_ThenOption",
+                         {equals, other, "200", examplePath}, plain, 0, 2, "", invalidRange});
+    }
+    return cases;
+}
+
+class HostileCliTest : public CliTest, public ::testing::WithParamInterface<HostileCase> {};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+TEST_P(HostileCliTest, EndsInItsStatusAndOneLine) {
+    const HostileCase& c = GetParam();
+    if (addressSanitizer && c.setup.addressSpace != RLIM_INFINITY) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space at start, so a "
+                        "program under an address-space limit cannot start; this case runs in "
+                        "the release build";
+    }
+    const auto here = [this](std::string text) {
+        for (std::size_t at = text.find("@dir@"); at != std::string::npos;
+             at = text.find("@dir@")) {
+            text.replace(at, 5, dir.string());
+        }
+        return text;
+    };
+    if (c.zerosBytes != 0) {
+        writeFile(dir / "zeros", "");
+        fs::resize_file(dir / "zeros", c.zerosBytes); // sparse: no disk space used
+    }
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+        args.push_back(here(arg));
+    }
+    const RunResult result = run(args, c.setup);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    const std::string expected = here(c.err);
+    if (!expected.empty() && !expected.starts_with("zelnor-cli:")) {
+        // A refused plain text: the warning first, then one line of detail.
+        EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    } else {
+        EXPECT_EQ(result.err, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileCliTest, ::testing::ValuesIn(hostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

@@ -211,6 +211,8 @@ TEST(ParameterTable, DefaultsAreTheWindowsTexts) {
     for (const ParameterInfo& info : parameterTable) {
         EXPECT_EQ(defaults.*info.text, info.defaultText) << info.name;
         EXPECT_EQ(findParameter(info.name), &info);
+        EXPECT_EQ(info.wholeNumber, info.wholeField != nullptr) << info.name;
+        EXPECT_EQ(info.wholeNumber, info.realField == nullptr) << info.name;
     }
     EXPECT_EQ(findParameter("maxantemp"), nullptr);
 }

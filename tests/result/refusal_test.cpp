@@ -28,17 +28,32 @@ ParameterTexts with(std::string ParameterTexts::*box, std::string text) {
 
 TEST(Refusal, KindAndDetailOfEveryCheck) {
     const RefusalCase cases[] = {
-        {"a non-DNA letter", "ac\ngtx" + flank, {}, RefusalKind::InvalidSequence,
+        {"a non-DNA letter",
+         "ac\ngtx" + flank,
+         {},
+         RefusalKind::InvalidSequence,
          "character 'x' at position 6 is not a base, a two-base IUPAC code or a skipped "
          "character"},
-        {"a control character", std::string("acg\0t", 5), {}, RefusalKind::InvalidSequence,
+        {"a control character",
+         std::string("acg\0t", 5),
+         {},
+         RefusalKind::InvalidSequence,
          "character 0x00 at position 4 is not a base, a two-base IUPAC code or a skipped "
          "character"},
-        {"no code", flank, {}, RefusalKind::NoSnp,
+        {"no code",
+         flank,
+         {},
+         RefusalKind::NoSnp,
          "no two-base IUPAC code (M, R, W, S, Y, K) marks the SNP"},
-        {"three codes", "aa r 12 ccy gg k", {}, RefusalKind::MoreThanOneSnp,
+        {"three codes",
+         "aa r 12 ccy gg k",
+         {},
+         RefusalKind::MoreThanOneSnp,
          "IUPAC codes at positions 3, 6 and 9: one SNP per sequence"},
-        {"two codes, then a fault", "rcy#k", {}, RefusalKind::MoreThanOneSnp,
+        {"two codes, then a fault",
+         "rcy#k",
+         {},
+         RefusalKind::MoreThanOneSnp,
          "IUPAC codes at positions 1 and 3: one SNP per sequence"},
         {"a box that is not a number", flank + "R" + flank, with(&ParameterTexts::cop, "2OO"),
          RefusalKind::InvalidRange, "cop '2OO' is not a number; allowed 1 to 32767 nM"},
@@ -49,10 +64,14 @@ TEST(Refusal, KindAndDetailOfEveryCheck) {
          RefusalKind::InvalidRange, "dtm '' is not a number; any number is allowed"},
         {"too many results", flank + "R" + flank, with(&ParameterTexts::nop, "100"),
          RefusalKind::InvalidRange, "nop '100' is above 99; allowed -32768 to 99"},
-        {"a short left flank", std::string(50, 'c') + "R" + flank, {}, RefusalKind::FlanksTooShort,
+        {"a short left flank",
+         std::string(50, 'c') + "R" + flank,
+         {},
+         RefusalKind::FlanksTooShort,
          "the left flank has 50 bases, at least 70 are needed"},
-        {"a short right flank", flank + "R" + std::string(20, 'g'), with(&ParameterTexts::minfragsize, "10"),
-         RefusalKind::FlanksTooShort, "the right flank has 20 bases, at least 22 are needed"},
+        {"a short right flank", flank + "R" + std::string(20, 'g'),
+         with(&ParameterTexts::minfragsize, "10"), RefusalKind::FlanksTooShort,
+         "the right flank has 20 bases, at least 22 are needed"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,9 +81,8 @@ TEST(Refusal, KindAndDetailOfEveryCheck) {
         EXPECT_EQ(refusalDetailText(design.refusal, design.detail), c.detail);
         EXPECT_TRUE(design.sets.empty());
         // The fixed text the window shows is looked up from the kind.
-        EXPECT_EQ(outcomeOf(design),
-                  (DesignOutcome{DesignOutcome::Kind::Warning,
-                                 std::string(messages::warningText(c.kind))}));
+        EXPECT_EQ(outcomeOf(design), (DesignOutcome{DesignOutcome::Kind::Warning,
+                                                    std::string(messages::warningText(c.kind))}));
     }
 }
 

@@ -1,0 +1,111 @@
+#include "formats/batch_runner.h"
+
+#include "design/pipeline/pipeline.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_pipeline.h>
+#include <utility>
+#include <vector>
+
+namespace zelnor::formats {
+
+BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
+                     const RecordDesigner& design, InputKind kind, const BatchOptions& options) {
+    const unsigned threads = options.threads > 0 ? options.threads : 1;
+    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
+    tbb::enumerable_thread_specific<DesignWorkspace> workspaces;
+    BatchCounts counts;
+
+    // A record travels through the pipeline on the heap and the tokens carry pointers.
+    // Every record in flight is also held here, so that one a cancelled pipeline leaves
+    // behind (a stage threw) is freed.
+    struct Item {
+        InputRecord input;
+        DesignedRecord output;
+    };
+    std::mutex liveMutex;
+    std::vector<std::unique_ptr<Item>> live;
+    const auto release = [&](Item* item) {
+        const std::lock_guard lock(liveMutex);
+        for (auto& slot : live) {
+            if (slot.get() == item) {
+                std::swap(slot, live.back());
+                live.pop_back();
+                return;
+            }
+        }
+    };
+
+    const auto read = [&](tbb::flow_control& control) -> Item* {
+        if (options.stop != nullptr && options.stop->load()) {
+            control.stop();
+            return nullptr;
+        }
+        std::optional<InputRecord> record = next();
+        if (!record) {
+            control.stop();
+            return nullptr;
+        }
+        auto item = std::make_unique<Item>();
+        item->input = std::move(*record);
+        Item* raw = item.get();
+        const std::lock_guard lock(liveMutex);
+        live.push_back(std::move(item));
+        return raw;
+    };
+    const auto work = [&](Item* item) -> Item* {
+        DesignedRecord& out = item->output;
+        out.index = item->input.index;
+        out.name = item->input.name;
+        out.kind = kind;
+        if (item->input.refused) {
+            out.design = std::move(*item->input.refused);
+        } else {
+            out.design = design(item->input, workspaces.local());
+        }
+        item->input.sequence = std::string(); // the text is no longer needed
+        return item;
+    };
+    const auto write = [&](Item* item) {
+        const DesignedRecord& out = item->output;
+        ++counts.records;
+        switch (out.design.status) {
+        case DesignStatus::Designed:
+            ++counts.designed;
+            break;
+        case DesignStatus::NotFound:
+            ++counts.notFound;
+            break;
+        case DesignStatus::Refused:
+            ++counts.refused;
+            break;
+        }
+        if (options.write) {
+            options.write(out);
+        }
+        release(item);
+        if (options.progress) {
+            options.progress(counts);
+        }
+    };
+
+    // Tokens in flight bound the memory: a few records per thread.
+    const std::size_t tokens = std::size_t{4} * threads;
+    tbb::parallel_pipeline(
+        tokens, tbb::make_filter<void, Item*>(tbb::filter_mode::serial_in_order, read) &
+                    tbb::make_filter<Item*, Item*>(tbb::filter_mode::parallel, work) &
+                    tbb::make_filter<Item*, void>(tbb::filter_mode::serial_in_order, write));
+    return counts;
+}
+
+RecordDesigner pipelineDesigner(const ParameterTexts& texts) {
+    return [texts](const InputRecord& record, DesignWorkspace& scratch) {
+        return runDesign(record.sequence, texts, scratch);
+    };
+}
+
+} // namespace zelnor::formats

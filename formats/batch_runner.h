@@ -1,0 +1,46 @@
+// The ordered parallel batch: records are read in input order, designed on all threads
+// (each with a workspace of its own, reused from record to record), and written in
+// input order, with at most a few records per thread in flight so that memory stays
+// bounded whatever the number of records.
+#pragma once
+
+#include "design/core/records.h"
+#include "design/core/workspace.h"
+#include "formats/input_record.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace zelnor::formats {
+
+// Designs one record (the reader's own refusal already set is passed on unchanged).
+using RecordDesigner = std::function<Design(const InputRecord&, DesignWorkspace&)>;
+
+struct BatchCounts {
+    std::size_t records = 0;
+    std::size_t designed = 0;
+    std::size_t notFound = 0;
+    std::size_t refused = 0;
+};
+
+struct BatchOptions {
+    unsigned threads = 1;                    // 1 or more
+    const std::atomic<bool>* stop = nullptr; // set by a signal handler: stop reading
+    // Called in input order, in the writing thread, once a record is designed.
+    std::function<void(const DesignedRecord&)> write;
+    // Called in the writing thread after each record with the counts so far.
+    std::function<void(const BatchCounts&)> progress;
+};
+
+// Pulls records from `next` (nothing at the end) until it is exhausted or stop is set.
+// Exceptions of any stage (a read error, a write error, memory) end the batch and are
+// passed on to the caller. Returns the counts of the records written.
+BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
+                     const RecordDesigner& design, InputKind kind, const BatchOptions& options);
+
+// The usual designer: the record's sequence through the design pipeline.
+RecordDesigner pipelineDesigner(const ParameterTexts& texts);
+
+} // namespace zelnor::formats

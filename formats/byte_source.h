@@ -1,0 +1,61 @@
+// The bytes of an input file or of standard input, plain or gzip-compressed (htslib's
+// BGZF reader takes both gzip and BGZF, and passes uncompressed data through).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zelnor::formats {
+
+class ByteSource {
+public:
+    // path "-" or empty: standard input. Throws InputError (66) when it cannot be opened.
+    explicit ByteSource(const std::string& path);
+    ~ByteSource();
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    // Up to `size` bytes into `buffer`; 0 at the end. Throws InputError: 66 for a read
+    // error (with the system's reason), 65 for corrupt or truncated compressed data.
+    std::size_t read(char* buffer, std::size_t size);
+
+    // The name used in messages: "'path'" or "standard input".
+    const std::string& displayName() const { return displayName_; }
+    bool isStandardInput() const { return standardInput_; }
+    // The size of an uncompressed regular file in bytes, else 0: lets a whole-input read
+    // take its buffer at once instead of doubling it.
+    std::size_t sizeHint() const { return sizeHint_; }
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    std::string displayName_;
+    bool standardInput_ = false;
+    std::size_t sizeHint_ = 0;
+};
+
+// Reads lines (without their LF; a CR before it is kept) from a ByteSource.
+class LineReader {
+public:
+    explicit LineReader(ByteSource& source) : source_(source) {}
+    // The next line, or false at the end of the input.
+    bool next(std::string& line);
+    // The first byte of the input that is not a space, tab, CR or LF, or '\0' when there
+    // is none; the bytes looked at stay to be read.
+    char peekFirstNonBlank();
+    std::size_t lineNumber() const { return lineNumber_; }
+    // The bytes read ahead and not yet handed out as lines.
+    std::string takeRest();
+
+private:
+    bool fill();
+    ByteSource& source_;
+    std::string buffer_;
+    std::size_t position_ = 0;
+    bool ended_ = false;
+    std::size_t lineNumber_ = 0;
+};
+
+} // namespace zelnor::formats

@@ -1,0 +1,307 @@
+#include "formats/design_writers.h"
+
+#include "design/core/messages.h"
+#include "design/core/parameter_table.h"
+#include "design/report/refusal_text.h"
+#include "design/report/results_report.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace zelnor::formats {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+std::string upperBase(char c) {
+    return c == '\0'
+               ? std::string()
+               : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+}
+
+struct RoleName {
+    PrimerRole role;
+    const char* key;
+};
+
+// The primers' keys in the data outputs, in the order of the assay along the top strand.
+constexpr std::array<RoleName, 4> roleNames{{{PrimerRole::OuterForward, "outer_forward"},
+                                             {PrimerRole::InnerForward, "inner_forward"},
+                                             {PrimerRole::InnerReverse, "inner_reverse"},
+                                             {PrimerRole::OuterReverse, "outer_reverse"}}};
+
+// A field of a TSV row: tabs and line breaks would split it.
+std::string tsvField(std::string text) {
+    for (char& c : text) {
+        if (c == '\t' || c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+// ---- report ------------------------------------------------------------------------
+
+class ReportWriter final : public RecordWriter {
+public:
+    std::string header() const override { return {}; }
+    std::string record(const DesignedRecord& r) const override {
+        std::string out;
+        if (r.kind == InputKind::Fasta) {
+            out += '>';
+            out += r.name;
+            out += '\n';
+        }
+        switch (r.design.status) {
+        case DesignStatus::Designed:
+            out += ResultsReport(r.design);
+            break;
+        case DesignStatus::NotFound:
+            out += messages::notFound;
+            out += '\n';
+            break;
+        case DesignStatus::Refused:
+            // Plain text: the warning goes to standard error and standard output stays empty.
+            if (r.kind == InputKind::Fasta) {
+                out += reasonText(r.design);
+                out += '\n';
+            }
+            break;
+        }
+        return out;
+    }
+};
+
+// ---- tsv ---------------------------------------------------------------------------
+
+class TsvWriter final : public RecordWriter {
+public:
+    std::string header() const override {
+        std::string out = "name\tstatus\trank";
+        for (const RoleName& role : roleNames) {
+            for (const char* field : {"sequence", "length", "tm", "start", "end"}) {
+                out += '\t';
+                out += role.key;
+                out += '_';
+                out += field;
+            }
+        }
+        out += "\tinner_forward_allele\tinner_reverse_allele"
+               "\tinner_forward_product_size\tinner_reverse_product_size"
+               "\tinner_forward_product_tm\tinner_reverse_product_tm"
+               "\tinner_forward_annealing_temp\tinner_reverse_annealing_temp"
+               "\touter_product_size\tta_difference\tsnp_position\treason\n";
+        return out;
+    }
+
+    std::string record(const DesignedRecord& r) const override {
+        const Design& d = r.design;
+        std::string out;
+        const std::string name = tsvField(r.name);
+        const std::string snpPosition =
+            d.status == DesignStatus::Refused ? std::string() : std::to_string(d.snp.position);
+        if (d.sets.empty()) {
+            out += name;
+            out += '\t';
+            out += statusName(d.status);
+            // rank, 20 primer columns, 10 product columns: all empty.
+            out.append(1 + 20 + 10, '\t');
+            out += '\t';
+            out += snpPosition;
+            out += '\t';
+            out += tsvField(reasonText(d));
+            out += '\n';
+            return out;
+        }
+        for (const DesignedSet& set : d.sets) {
+            out += name;
+            out += '\t';
+            out += statusName(d.status);
+            out += '\t';
+            out += std::to_string(set.rank);
+            for (const RoleName& role : roleNames) {
+                const DesignedPrimer& p = set.primer(role.role);
+                for (const std::string& field :
+                     {upperCase(p.sequence), std::to_string(p.length), numberField(p.tm),
+                      std::to_string(p.start), std::to_string(p.end)}) {
+                    out += '\t';
+                    out += field;
+                }
+            }
+            for (const std::string& field :
+                 {upperBase(set.forwardProduct.allele), upperBase(set.reverseProduct.allele),
+                  std::to_string(set.forwardProduct.size), std::to_string(set.reverseProduct.size),
+                  numberField(set.forwardProduct.tm), numberField(set.reverseProduct.tm),
+                  numberField(set.forwardProduct.annealingTemp),
+                  numberField(set.reverseProduct.annealingTemp),
+                  std::to_string(set.outerProductSize), numberField(set.taDifference),
+                  snpPosition}) {
+                out += '\t';
+                out += field;
+            }
+            out += "\t\n";
+        }
+        return out;
+    }
+};
+
+// ---- json --------------------------------------------------------------------------
+
+Json primerJson(const DesignedPrimer& p) {
+    Json j;
+    j["sequence"] = upperCase(p.sequence);
+    j["length"] = p.length;
+    j["tm"] = p.tm;
+    j["strand"] = p.strand == Strand::Forward ? "+" : "-";
+    j["start"] = p.start;
+    j["end"] = p.end;
+    j["mismatch"] = {{"position", p.mismatchPosition}, {"base", upperBase(p.mismatchBase)}};
+    if (p.allele != '\0') {
+        j["allele"] = upperBase(p.allele);
+    }
+    return j;
+}
+
+Json productJson(const DesignedProduct& product) {
+    return {{"allele", upperBase(product.allele)},
+            {"size", product.size},
+            {"tm", product.tm},
+            {"annealing_temp", product.annealingTemp}};
+}
+
+Json setJson(const DesignedSet& set) {
+    Json j;
+    j["rank"] = set.rank;
+    j["ta_difference"] = set.taDifference;
+    Json primers = Json::object();
+    for (const RoleName& role : roleNames) {
+        primers[role.key] = primerJson(set.primer(role.role));
+    }
+    j["primers"] = std::move(primers);
+    j["products"] = {{"inner_forward", productJson(set.forwardProduct)},
+                     {"inner_reverse", productJson(set.reverseProduct)},
+                     {"outer", {{"size", set.outerProductSize}}}};
+    Json genotypes = Json::array();
+    for (const GenotypeBands& g : set.genotypes) {
+        genotypes.push_back({{"genotype", g.genotype}, {"bands", g.bands}});
+    }
+    j["genotypes"] = std::move(genotypes);
+    return j;
+}
+
+class JsonWriter final : public RecordWriter {
+public:
+    std::string header() const override { return {}; }
+    std::string record(const DesignedRecord& r) const override {
+        const Design& d = r.design;
+        Json j;
+        j["schema"] = 1;
+        j["name"] = r.name;
+        j["status"] = statusName(d.status);
+        j["message"] = d.status == DesignStatus::Designed ? std::string() : reasonText(d);
+        if (d.status == DesignStatus::Refused) {
+            j["refusal"] = {{"kind", refusalKindName(d.refusal)},
+                            {"detail", refusalDetailText(d.refusal, d.detail)}};
+            j["snp"] = nullptr;
+        } else {
+            const std::string code(1, d.snp.code);
+            j["snp"] = {{"position", d.snp.position},
+                        {"code", code},
+                        {"alleles", {upperBase(d.snp.alleles[0]), upperBase(d.snp.alleles[1])}}};
+            j["flanks"] = {{"left", d.leftFlankLength}, {"right", d.rightFlankLength}};
+            Json parameters = Json::object();
+            for (const ParameterInfo& info : parameterTable) {
+                const double value = parameterValue(d.parameters, info);
+                if (info.wholeNumber) {
+                    parameters[std::string(info.name)] = static_cast<int>(value);
+                } else {
+                    parameters[std::string(info.name)] = value;
+                }
+            }
+            j["parameters"] = std::move(parameters);
+            j["conditions"] = {{"tm_model", d.conditions.tmModel},
+                               {"monovalent_mM", d.conditions.monovalentMilliMolar},
+                               {"inner_primer_nM", d.conditions.innerPrimerNanoMolar},
+                               {"outer_primer_nM", d.conditions.outerPrimerNanoMolar},
+                               {"product_tm_formula", d.conditions.productTmFormula},
+                               {"annealing_formula", d.conditions.annealingFormula}};
+        }
+        Json sets = Json::array();
+        for (const DesignedSet& set : d.sets) {
+            sets.push_back(setJson(set));
+        }
+        j["sets"] = std::move(sets);
+        // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
+        return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    }
+};
+
+} // namespace
+
+std::unique_ptr<RecordWriter> makeWriter(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Tsv:
+        return std::make_unique<TsvWriter>();
+    case OutputFormat::Json:
+        return std::make_unique<JsonWriter>();
+    case OutputFormat::Report:
+        break;
+    }
+    return std::make_unique<ReportWriter>();
+}
+
+std::string reasonText(const Design& design) {
+    switch (design.status) {
+    case DesignStatus::Designed:
+        return {};
+    case DesignStatus::NotFound:
+        return std::string(messages::notFound);
+    case DesignStatus::Refused:
+        break;
+    }
+    std::string out(messages::warningText(design.refusal));
+    const std::string detail = refusalDetailText(design.refusal, design.detail);
+    if (!detail.empty()) {
+        out += " (";
+        out += detail;
+        out += ")";
+    }
+    return out;
+}
+
+std::string_view statusName(DesignStatus status) {
+    switch (status) {
+    case DesignStatus::Designed:
+        return "designed";
+    case DesignStatus::NotFound:
+        return "not_found";
+    case DesignStatus::Refused:
+        break;
+    }
+    return "refused";
+}
+
+std::string numberField(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, written.ptr);
+}
+
+} // namespace zelnor::formats

@@ -1,0 +1,42 @@
+// Writers of designed records: each formats a record into text and knows nothing of
+// where the bytes go. One writer per output format; a batch calls header() once, then
+// record() for each record in input order.
+#pragma once
+
+#include "formats/input_record.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zelnor::formats {
+
+enum class OutputFormat { Report, Tsv, Json };
+
+class RecordWriter {
+public:
+    virtual ~RecordWriter() = default;
+    // What comes before the first record (the TSV header line, say); may be empty.
+    virtual std::string header() const = 0;
+    virtual std::string record(const DesignedRecord& record) const = 0;
+};
+
+// report: plain-text input gives exactly the window's results text (or, for no set, the
+// not-found text and a line end); FASTA records each start with a line ">name", then the
+// report or the one message of that record.
+// tsv: a header line, then one row per primer set (a record without a set: one row with
+// its status and reason). json: JSON Lines, one object per record.
+std::unique_ptr<RecordWriter> makeWriter(OutputFormat format);
+
+// The one-line reason of a record that has no set: the fixed text, then what exactly
+// was refused (for not-found records the fixed text alone).
+std::string reasonText(const Design& design);
+
+// The status words of the data outputs: "designed", "not_found", "refused".
+std::string_view statusName(DesignStatus status);
+
+// A double in the shortest form that reads back as the same value, '.' as decimal
+// point in every locale ("61.234", "57", "1e-05"); "nan", "inf", "-inf" for the others.
+std::string numberField(double value);
+
+} // namespace zelnor::formats

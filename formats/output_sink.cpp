@@ -1,0 +1,77 @@
+#include "formats/output_sink.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zelnor::formats {
+
+namespace {
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+} // namespace
+
+OutputSink::OutputSink(const std::string& path, std::string what) : path_(path) {
+    if (path.empty() || path == "-") {
+        displayName_ = std::move(what);
+        return;
+    }
+    displayName_ = "'" + path + "'";
+    std::vector<char> name(path.begin(), path.end());
+    const std::string suffix = ".zelnor-XXXXXX";
+    name.insert(name.end(), suffix.begin(), suffix.end());
+    name.push_back('\0');
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0) {
+        throw OutputError("cannot write " + displayName_ + ": " + reason(errno));
+    }
+    temporary_ = name.data();
+    // mkstemp makes the file private; give it the permissions a new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+}
+
+OutputSink::~OutputSink() {
+    if (!temporary_.empty()) {
+        ::close(fd_);
+        if (!committed_) {
+            ::unlink(temporary_.c_str());
+        }
+    }
+}
+
+void OutputSink::write(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t count = ::write(fd_, text.data(), text.size());
+        if (count > 0) {
+            text.remove_prefix(static_cast<std::size_t>(count));
+        } else if (count == 0 || errno != EINTR) {
+            const int error = count == 0 ? EIO : errno;
+            throw OutputError("cannot write " + displayName_ + ": " + reason(error));
+        }
+    }
+}
+
+void OutputSink::commit() {
+    if (temporary_.empty()) {
+        return;
+    }
+    if (::fsync(fd_) != 0 && errno != EINVAL) {
+        throw OutputError("cannot write " + displayName_ + ": " + reason(errno));
+    }
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        throw OutputError("cannot write " + displayName_ + ": " + reason(errno));
+    }
+    committed_ = true;
+}
+
+} // namespace zelnor::formats

@@ -1,0 +1,47 @@
+// Where the output goes: standard output, or a file written atomically (a temporary
+// file in the same folder, renamed over the target only when the whole output is
+// written, so that a failed or interrupted run leaves no half file).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelnor::formats {
+
+class OutputSink {
+public:
+    // path empty or "-": standard output, called `what` in messages ("the report").
+    // Otherwise creates the temporary file; throws OutputError when it cannot.
+    OutputSink(const std::string& path, std::string what);
+    ~OutputSink(); // removes the temporary file unless committed
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
+
+    // Throws OutputError ("cannot write <target>: <reason>").
+    void write(std::string_view text);
+    // Flushes and, for a file, renames it into place. Throws OutputError.
+    void commit();
+
+    const std::string& displayName() const { return displayName_; }
+    // The temporary file being written, or empty for standard output.
+    const std::string& temporaryPath() const { return temporary_; }
+
+private:
+    int fd_ = 1;
+    std::string path_;
+    std::string temporary_;
+    std::string displayName_;
+    bool committed_ = false;
+};
+
+class OutputError : public std::exception {
+public:
+    explicit OutputError(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+} // namespace zelnor::formats

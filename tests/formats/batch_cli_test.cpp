@@ -1,0 +1,195 @@
+// zelnor-cli as a batch tool: every output format over the same inputs, in order and
+// identical on any number of threads, golden outputs for the examples, atomic -o.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class BatchCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zelnor-batch-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs zelnor-cli with the given arguments (already quoted for the shell).
+    CliRun run(const std::string& arguments) const {
+        const fs::path out = dir / "stdout", err = dir / "stderr";
+        const std::string command = std::string("'") + ZELNOR_CLI_PATH + "' " + arguments + " > '" +
+                                    out.string() + "' 2> '" + err.string() + "' < /dev/null";
+        const int raw = std::system(command.c_str());
+        CliRun result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = readFile(out);
+        result.err = readFile(err);
+        return result;
+    }
+
+    fs::path dir;
+};
+
+std::string randomBases(std::mt19937& random, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += "acgt"[random() % 4];
+    }
+    return out;
+}
+
+// A FASTA file of generated records: most designable, some without a set, some refused.
+std::string generatedFasta(int records) {
+    std::mt19937 random(4242);
+    std::string fasta;
+    for (int i = 0; i < records; ++i) {
+        fasta += ">g" + std::to_string(i) + "\n";
+        const int kind = static_cast<int>(random() % 10);
+        const std::string left = randomBases(random, 200 + static_cast<int>(random() % 200));
+        const std::string right = randomBases(random, 200 + static_cast<int>(random() % 200));
+        if (kind == 0) {
+            fasta += left + "[A/-]" + right + "\n"; // refused: an indel
+        } else if (kind == 1) {
+            fasta += std::string(300, 'a') + "[C/T]" + std::string(300, 't') + "\n"; // no set
+        } else {
+            fasta += left + "[" + std::string(1, "ACGT"[kind % 4]) + "/" +
+                     std::string(1, "ACGT"[(kind + 1) % 4]) + "]" + right + "\n";
+        }
+    }
+    return fasta;
+}
+
+const char* const formats[] = {"report", "tsv", "json"};
+
+TEST_F(BatchCli, EveryFormatIsIdenticalOnOneAndEightThreads) {
+    writeFile(dir / "many.fa", generatedFasta(300));
+    for (const char* format : formats) {
+        SCOPED_TRACE(format);
+        const std::string input = "'" + (dir / "many.fa").string() + "'";
+        const CliRun one = run(std::string("--format ") + format + " --threads 1 " + input);
+        const CliRun eight = run(std::string("--format ") + format + " --threads 8 " + input);
+        EXPECT_EQ(one.status, 2); // some records are refused
+        EXPECT_EQ(eight.status, one.status);
+        EXPECT_FALSE(one.out.empty());
+        EXPECT_EQ(eight.out, one.out);
+        EXPECT_EQ(one.err, ""); // no progress line when standard error is not a terminal
+    }
+}
+
+TEST_F(BatchCli, TheExamplesGiveTheirGoldenOutputs) {
+    const std::string examples = ZELNOR_EXAMPLES_DIR;
+    const fs::path golden = fs::path(ZELNOR_EXAMPLES_DIR).parent_path() / "tests/data/formats";
+    struct Case {
+        std::string arguments;
+        std::string file;
+        int status;
+    };
+    const Case cases[] = {
+        {"--format tsv '" + examples + "/snps.fa'", "snps.tsv", 2},
+        {"--format json '" + examples + "/snps.fa'", "snps.jsonl", 2},
+        {"'" + examples + "/snps.fa'", "snps_report.txt", 2},
+        {"--format tsv '" + examples + "/example.txt'", "example.tsv", 0},
+        {"--format json '" + examples + "/example.txt'", "example.jsonl", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliRun result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, readFile(golden / c.file));
+    }
+}
+
+TEST_F(BatchCli, TheExitStatusIsTheWorstRecordsOutcome) {
+    std::mt19937 random(1);
+    const std::string good = randomBases(random, 300) + "[A/G]" + randomBases(random, 300);
+    const std::string none = std::string(300, 'a') + "[C/T]" + std::string(300, 't');
+    struct Case {
+        std::string fasta;
+        int status;
+    };
+    const Case cases[] = {
+        {">a\n" + good + "\n>b\n" + good + "\n", 0},
+        {">a\n" + good + "\n>b\n" + none + "\n", 1},
+        {">a\n" + none + "\n>b\n" + good + "\n>c\nacgt\n", 2},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir / "in.fa", c.fasta);
+        EXPECT_EQ(run("--format tsv '" + (dir / "in.fa").string() + "'").status, c.status)
+            << c.fasta.substr(0, 40);
+    }
+}
+
+TEST_F(BatchCli, OutputFileIsWrittenWholeOrNotAtAll) {
+    const std::string fasta = generatedFasta(40);
+    writeFile(dir / "in.fa", fasta);
+    const fs::path target = dir / "out.tsv";
+    const CliRun written = run("--format tsv -o '" + target.string() + "' '" + (dir / "in.fa").string() + "'");
+    EXPECT_EQ(written.status, 2);
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(readFile(target), run("--format tsv '" + (dir / "in.fa").string() + "'").out);
+
+    // A gzip stream cut short: one line, status 65, and neither the file nor a temporary.
+    std::string packed(compressBound(static_cast<uLong>(fasta.size())) + 64, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(fasta.data()));
+    stream.avail_in = static_cast<uInt>(fasta.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out / 2);
+    deflateEnd(&stream);
+    writeFile(dir / "cut.fa.gz", packed);
+    const fs::path failed = dir / "failed.tsv";
+    const CliRun broken = run("--format tsv -o '" + failed.string() + "' '" + (dir / "cut.fa.gz").string() + "'");
+    EXPECT_EQ(broken.status, 65);
+    EXPECT_EQ(broken.err, "zelnor-cli: cannot read '" + (dir / "cut.fa.gz").string() +
+                              "': corrupt or truncated gzip data\n");
+    EXPECT_FALSE(fs::exists(failed));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".zelnor-"), std::string::npos)
+            << "a temporary file was left: " << entry.path();
+    }
+    // A folder that does not exist: the output cannot be created.
+    const CliRun nowhere = run("-o /nonexistent/out.tsv '" + (dir / "in.fa").string() + "'");
+    EXPECT_EQ(nowhere.status, 74);
+    EXPECT_EQ(nowhere.err.rfind("zelnor-cli: cannot write '/nonexistent/out.tsv': ", 0), 0u)
+        << nowhere.err;
+}
+
+TEST_F(BatchCli, MaxantempIsAnotherNameOfMaxantmep) {
+    const std::string example = "'" + std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt'";
+    EXPECT_EQ(run("--maxantemp 56 " + example).out, run("--maxantmep 56 " + example).out);
+    EXPECT_NE(run("--maxantemp 56 " + example).out, run(example).out);
+    EXPECT_EQ(run("--maxantemp= " + example).status, 2);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// Reading records: plain text as the window reads it, FASTA with bracket notation, gzip.
+
+#include "formats/byte_source.h"
+#include "formats/input_error.h"
+#include "formats/record_reader.h"
+#include "design/pipeline/pipeline.h"
+#include "design/report/refusal_text.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace zelnor::formats {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes, const char* suffix = "") {
+        path_ = fs::temp_directory_path() /
+                ("zelnor-reader-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + suffix);
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    ~TempFile() { fs::remove(path_); }
+    std::string path() const { return path_.string(); }
+
+private:
+    fs::path path_;
+    static inline int counter_ = 0;
+};
+
+std::vector<InputRecord> readAll(const std::string& path, InputKind* kind = nullptr) {
+    ByteSource source(path);
+    RecordReader reader(source);
+    if (kind != nullptr) {
+        *kind = reader.kind();
+    }
+    std::vector<InputRecord> records;
+    while (auto record = reader.next()) {
+        records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+std::string gzipped(const std::string& text) {
+    std::string out(compressBound(static_cast<uLong>(text.size())) + 64, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY); // gzip wrapper
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+const std::string left(120, 'a');
+const std::string right = std::string(60, 'c') + std::string(60, 'g');
+
+// What a record becomes: the reader's own refusal, or the design's result.
+struct Outcome {
+    DesignStatus status;
+    std::string reason;
+};
+
+Outcome outcomeOf(const InputRecord& record) {
+    const Design design = record.refused ? *record.refused : runDesign(record.sequence, {});
+    return {design.status, refusalDetailText(design.refusal, design.detail)};
+}
+
+TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
+    struct Case {
+        const char* what;
+        std::string sequence;
+        DesignStatus status;
+        std::string reason; // refusal detail; empty for a record that reached the design
+        std::string designed; // the text handed to the design, when not refused by the reader
+    };
+    const Case cases[] = {
+        {"a code", left + "R" + right, DesignStatus::NotFound, "", left + "R" + right},
+        {"brackets", left + "[A/G]" + right, DesignStatus::NotFound, "", left + "R" + right},
+        {"brackets, lower case, reversed", left + "[t/c]" + right, DesignStatus::NotFound, "",
+         left + "Y" + right},
+        {"no SNP", left + right, DesignStatus::Refused,
+         "no two-base IUPAC code (M, R, W, S, Y, K) marks the SNP", ""},
+        {"two SNPs", left + "[A/G]" + right + "K", DesignStatus::Refused,
+         "IUPAC codes at positions 121 and 242: one SNP per sequence", ""},
+        {"an indel", left + "[A/-]" + right, DesignStatus::Refused,
+         "[A/-] at letter 121 is an indel; only single-base SNPs can be designed", ""},
+        {"an empty allele", left + "[A/]" + right, DesignStatus::Refused,
+         "[A/] at letter 121 is an indel; only single-base SNPs can be designed", ""},
+        {"a multi-base allele", left + "[AT/G]" + right, DesignStatus::Refused,
+         "[AT/G] at letter 121 has a multi-base allele; only single-base SNPs can be designed", ""},
+        {"three alleles", left + "[A/C/G]" + right, DesignStatus::Refused,
+         "[A/C/G] at letter 121 has 3 alleles; only two-allele SNPs can be designed", ""},
+        {"the same base twice", left + "[A/A]" + right, DesignStatus::Refused,
+         "[A/A] at letter 121 has the same base twice", ""},
+        {"an unclosed bracket", left + "[A/G" + right, DesignStatus::Refused,
+         "the bracket at letter 121 is not closed", ""},
+        {"a non-DNA letter", left + "R" + "acgtN" + right, DesignStatus::Refused,
+         "'N' at position 126 of the sequence is not a DNA letter", ""},
+        {"short flanks", "acgt[A/G]acgt", DesignStatus::Refused,
+         "the left flank has 4 bases, at least 70 are needed", "acgtRacgt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Lines of 60 characters, as FASTA files hold them, with a CR LF file's CRs.
+        std::string wrapped;
+        for (std::size_t i = 0; i < c.sequence.size(); i += 60) {
+            wrapped += c.sequence.substr(i, 60) + "\r\n";
+        }
+        const TempFile file(">rec1 some description\r\n" + wrapped);
+        InputKind kind{};
+        const std::vector<InputRecord> records = readAll(file.path(), &kind);
+        EXPECT_EQ(kind, InputKind::Fasta);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].name, "rec1");
+        const Outcome outcome = outcomeOf(records[0]);
+        if (c.status == DesignStatus::Refused) {
+            EXPECT_EQ(outcome.status, DesignStatus::Refused);
+        } else {
+            EXPECT_NE(outcome.status, DesignStatus::Refused);
+        }
+        EXPECT_EQ(outcome.reason, c.reason);
+        if (!c.designed.empty()) {
+            EXPECT_FALSE(records[0].refused);
+            EXPECT_EQ(records[0].sequence, c.designed);
+        }
+    }
+}
+
+TEST(FastaRecords, ManyRecordsInOrderWithBlankLinesAndEmptyNames) {
+    const TempFile file("\n\n>first\nacgt\nR\n\n>  second  x\nggg\n>\nttt\n>last");
+    const std::vector<InputRecord> records = readAll(file.path());
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].name, "first");
+    EXPECT_EQ(records[0].sequence, "acgtR");
+    EXPECT_EQ(records[1].name, "second");
+    EXPECT_EQ(records[1].sequence, "ggg");
+    EXPECT_EQ(records[2].name, "record3"); // an empty header is named by its place
+    EXPECT_EQ(records[3].name, "last");
+    EXPECT_EQ(records[3].sequence, "");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].index, i);
+    }
+}
+
+TEST(PlainText, IsOneRecordByteForByteEvenWithALaterHeaderOrCompressed) {
+    const std::string text = std::string("  acgt 12\r\n") + '\0' + "R\n>not a header\n";
+    {
+        const TempFile file(text);
+        InputKind kind{};
+        const std::vector<InputRecord> records = readAll(file.path(), &kind);
+        EXPECT_EQ(kind, InputKind::PlainText);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].sequence, text);
+    }
+    {
+        const TempFile file(gzipped(text), ".gz");
+        const std::vector<InputRecord> records = readAll(file.path());
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].sequence, text);
+    }
+    {
+        const TempFile file("");
+        const std::vector<InputRecord> records = readAll(file.path());
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].sequence, "");
+    }
+}
+
+TEST(GzipInput, FastaReadsAsPlainFastaAndCorruptDataIsAnError) {
+    std::string fasta;
+    for (int i = 0; i < 500; ++i) {
+        fasta += ">r" + std::to_string(i) + "\n" + left + "[A/G]" + right + "\n";
+    }
+    const TempFile plain(fasta);
+    const TempFile packed(gzipped(fasta), ".gz");
+    const std::vector<InputRecord> a = readAll(plain.path());
+    const std::vector<InputRecord> b = readAll(packed.path());
+    ASSERT_EQ(a.size(), 500u);
+    ASSERT_EQ(b.size(), 500u);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].name, b[i].name);
+        EXPECT_EQ(a[i].sequence, b[i].sequence);
+    }
+    // Cut in the middle: the reader must say so, not end quietly with fewer records.
+    std::string truncated = gzipped(fasta);
+    truncated.resize(truncated.size() / 2);
+    const TempFile cut(truncated, ".gz");
+    try {
+        readAll(cut.path());
+        FAIL() << "a truncated gzip file was read without an error";
+    } catch (const InputError& error) {
+        EXPECT_EQ(error.status(), exitDataError);
+        EXPECT_NE(std::string(error.what()).find("corrupt or truncated gzip data"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(ByteSourceErrors, MissingFilesAndDirectoriesCannotBeRead) {
+    const auto messageOf = [](const std::string& path) {
+        try {
+            ByteSource source(path);
+            return std::string("opened");
+        } catch (const InputError& error) {
+            EXPECT_EQ(error.status(), exitNoInput);
+            return std::string(error.what());
+        }
+    };
+    EXPECT_EQ(messageOf("/nonexistent/x.fa"), "cannot read '/nonexistent/x.fa': No such file or directory");
+    EXPECT_EQ(messageOf(fs::temp_directory_path().string()),
+              "cannot read '" + fs::temp_directory_path().string() + "': Is a directory");
+}
+
+TEST(CountFastaRecords, CountsHeadersOfPlainFilesOnly) {
+    const TempFile plain(">a\nacgt\n>b\nac>gt\n>c\n");
+    EXPECT_EQ(countFastaRecords(plain.path()), 3u);
+    const TempFile packed(gzipped(">a\nacgt\n"), ".gz");
+    EXPECT_EQ(countFastaRecords(packed.path()), std::nullopt);
+    EXPECT_EQ(countFastaRecords("/nonexistent"), std::nullopt);
+}
+
+} // namespace
+} // namespace zelnor::formats

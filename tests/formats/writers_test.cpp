@@ -1,0 +1,160 @@
+// The writers: the TSV's columns, the JSON contract, and primers that sit on the input
+// at the intervals the data states.
+
+#include "design/pipeline/pipeline.h"
+#include "formats/design_writers.h"
+
+#include <cctype>
+#include <clocale>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelnor::formats {
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) {
+        parts.push_back(part);
+    }
+    if (!text.empty() && text.back() == separator) {
+        parts.emplace_back();
+    }
+    return parts;
+}
+
+std::string randomBases(std::mt19937& random, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += "ACGT"[random() % 4];
+    }
+    return out;
+}
+
+DesignedRecord designed(const std::string& name, const std::string& sequence,
+                        const ParameterTexts& texts = {}) {
+    return {0, name, InputKind::Fasta, runDesign(sequence, texts)};
+}
+
+TEST(TsvWriter, EveryRowHasTheHeadersColumnsInEveryStatus) {
+    std::mt19937 random(5);
+    const std::string good = randomBases(random, 300) + "R" + randomBases(random, 300);
+    const auto writer = makeWriter(OutputFormat::Tsv);
+    const std::vector<std::string> header = split(writer->header().substr(0, writer->header().size() - 1), '\t');
+    ASSERT_EQ(header.front(), "name");
+    ASSERT_EQ(header.back(), "reason");
+    ParameterTexts none;
+    none.nop = "0";
+    for (const DesignedRecord& record :
+         {designed("good", good), designed("none", good, none), designed("bad", "acgt")}) {
+        SCOPED_TRACE(record.name);
+        const std::string text = writer->record(record);
+        ASSERT_FALSE(text.empty());
+        for (const std::string& row : split(text.substr(0, text.size() - 1), '\n')) {
+            const std::vector<std::string> fields = split(row, '\t');
+            ASSERT_EQ(fields.size(), header.size()) << row;
+            EXPECT_EQ(fields[0], record.name);
+            EXPECT_EQ(fields[1], statusName(record.design.status));
+            EXPECT_EQ(fields.back().empty(), record.design.status == DesignStatus::Designed);
+        }
+    }
+}
+
+TEST(NumberField, ShortestRoundTripWithAPointInEveryLocale) {
+    // A locale with a decimal comma, when the machine has one, must change nothing.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(numberField(61.25), "61.25");
+    EXPECT_EQ(numberField(57.0), "57");
+    EXPECT_EQ(numberField(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(numberField(-2.5e-7), "-2.5e-07");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+char complement(char base) {
+    switch (base) {
+    case 'A':
+        return 'T';
+    case 'C':
+        return 'G';
+    case 'G':
+        return 'C';
+    default:
+        return 'A';
+    }
+}
+
+TEST(JsonWriter, EveryPrimerMatchesTheInputAtItsStatedInterval) {
+    std::mt19937 random(99);
+    const auto writer = makeWriter(OutputFormat::Json);
+    int sets = 0;
+    for (int round = 0; round < 60; ++round) {
+        const char code = "MRWSYK"[random() % 6];
+        const std::string sequence = randomBases(random, 150 + static_cast<int>(random() % 300)) +
+                                     code + randomBases(random, 150 + static_cast<int>(random() % 300));
+        const nlohmann::json object = nlohmann::json::parse(writer->record(designed("r", sequence)));
+        ASSERT_EQ(object["schema"], 1);
+        const std::size_t snp = object["snp"]["position"];
+        for (const auto& set : object["sets"]) {
+            ++sets;
+            for (const auto& [role, primer] : set["primers"].items()) {
+                SCOPED_TRACE(role);
+                const std::string text = primer["sequence"];
+                const std::size_t start = primer["start"];
+                const std::size_t end = primer["end"];
+                const std::size_t mismatch = primer["mismatch"]["position"];
+                ASSERT_EQ(end - start + 1, text.size());
+                ASSERT_EQ(primer["length"], text.size());
+                const bool forward = primer["strand"] == "+";
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    // Position on the top strand of the i-th base from the primer's 5' end.
+                    const std::size_t position = forward ? start + i : end - i;
+                    const char top = sequence[position - 1];
+                    const char paired = forward ? text[i] : complement(text[i]);
+                    if (position == mismatch) {
+                        EXPECT_NE(paired, top) << "no mismatch at " << position;
+                        EXPECT_EQ(primer["mismatch"]["base"], std::string(1, text[i]));
+                    } else if (position == snp) {
+                        const std::string allele = primer["allele"];
+                        EXPECT_EQ(std::string(1, paired), allele);
+                    } else {
+                        EXPECT_EQ(paired, top) << role << " at " << position;
+                    }
+                }
+            }
+            const auto& bands = set["genotypes"];
+            ASSERT_EQ(bands.size(), 3u);
+            EXPECT_EQ(bands[1]["bands"].size(), 3u);
+            EXPECT_EQ(bands[0]["bands"][0], set["products"]["outer"]["size"]);
+        }
+    }
+    EXPECT_GT(sets, 100);
+}
+
+TEST(JsonWriter, RecordsWithoutASetCarryTheirReasonAndNoSets) {
+    const auto writer = makeWriter(OutputFormat::Json);
+    const nlohmann::json refused = nlohmann::json::parse(writer->record(designed("x", "acgtRacgt")));
+    EXPECT_EQ(refused["status"], "refused");
+    EXPECT_EQ(refused["refusal"]["kind"], "flanks_too_short");
+    EXPECT_EQ(refused["message"],
+              "Please add more nucleotides at SNP flanking regions. (the left flank has 4 bases, "
+              "at least 70 are needed)");
+    EXPECT_TRUE(refused["sets"].empty());
+    ParameterTexts none;
+    none.nop = "0";
+    const nlohmann::json notFound = nlohmann::json::parse(
+        writer->record(designed("y", std::string(200, 'c') + "R" + std::string(200, 'g'), none)));
+    EXPECT_EQ(notFound["status"], "not_found");
+    EXPECT_EQ(notFound["message"], "Not found! Please change the input ranges.");
+    EXPECT_TRUE(notFound["sets"].empty());
+}
+
+} // namespace
+} // namespace zelnor::formats
