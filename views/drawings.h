@@ -15,7 +15,8 @@ class QPainter;
 
 namespace zelnor::views {
 
-enum class PictureKind { Gel, PrimerMap };
+// Assay: the gel and the map side by side, as the window's assay view shows them.
+enum class PictureKind { Gel, PrimerMap, Assay };
 
 // The size each picture is laid out for, in pixels at 96 dpi (points in a PDF).
 QSizeF naturalSize(PictureKind kind);

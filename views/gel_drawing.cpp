@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -45,16 +46,39 @@ void drawNotice(QPainter& painter, const QString& line) {
 } // namespace
 
 QSizeF naturalSize(PictureKind kind) {
-    return kind == PictureKind::Gel ? QSizeF(gelWidth, gelHeight) : QSizeF(900.0, 440.0);
+    const QSizeF map(900.0, 440.0);
+    switch (kind) {
+    case PictureKind::Gel:
+        break;
+    case PictureKind::PrimerMap:
+        return map;
+    case PictureKind::Assay:
+        return QSizeF(gelWidth + map.width(), std::max(gelHeight, map.height()));
+    }
+    return QSizeF(gelWidth, gelHeight);
 }
 
 void drawPicture(QPainter& painter, const QRectF& area, PictureKind kind, const Design& design,
                  std::size_t set, const QString& recordName) {
-    if (kind == PictureKind::Gel) {
+    switch (kind) {
+    case PictureKind::Gel:
         drawGel(painter, area, design, set, recordName);
-    } else {
+        return;
+    case PictureKind::PrimerMap:
         drawPrimerMap(painter, area, design, set, recordName);
+        return;
+    case PictureKind::Assay:
+        break;
     }
+    const QSizeF whole = naturalSize(PictureKind::Assay);
+    const QSizeF map = naturalSize(PictureKind::PrimerMap);
+    painter.save();
+    style::fitInto(painter, area, whole);
+    painter.fillRect(QRectF(QPointF(0, 0), whole), Qt::white);
+    drawGel(painter, QRectF(0, 0, gelWidth, whole.height()), design, set, recordName);
+    drawPrimerMap(painter, QRectF(QPointF(gelWidth, (whole.height() - map.height()) / 2.0), map),
+                  design, set, recordName);
+    painter.restore();
 }
 
 void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::size_t set,

@@ -28,7 +28,15 @@ std::optional<PictureFormat> pictureFormatOf(const QString& path) {
 namespace {
 
 QString kindName(PictureKind kind) {
-    return kind == PictureKind::Gel ? QStringLiteral("gel") : QStringLiteral("primer map");
+    switch (kind) {
+    case PictureKind::Gel:
+        return QStringLiteral("gel");
+    case PictureKind::PrimerMap:
+        return QStringLiteral("primer map");
+    case PictureKind::Assay:
+        break;
+    }
+    return QStringLiteral("gel and primer map");
 }
 
 // Draws into the open file; false when the painter could not start on it.
