@@ -292,7 +292,7 @@ int run(int argc, char** argv) {
                        ? std::string()
                        : "the picture file name must end in .svg, .png or .pdf: " + name;
         },
-        "FILE.svg|.png|.pdf");
+        "");
     CLI::Option* gelOption =
         app.add_option("--gel", options.pictures.gel,
                        "draw the virtual gel of set N of a one-record design to FILE (SVG, PNG "
