@@ -141,7 +141,7 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
     // The SNP: a dashed line through both strands and the products, its alleles on top.
     const double snpX = scale.centreOf(snp.position);
     painter.setPen(QPen(style::ink, 1.0, Qt::DashLine));
-    painter.drawLine(QPointF(snpX, 86), QPointF(snpX, 396));
+    painter.drawLine(QPointF(snpX, 108), QPointF(snpX, 396));
     painter.setFont(style::font(13, true));
     painter.setPen(style::ink);
     const QString snpLabel = QStringLiteral("SNP %1 (%2)").arg(alleles).arg(snp.position);
