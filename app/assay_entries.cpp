@@ -2,6 +2,7 @@
 
 #include "app/assay_view.h"
 #include "app/snp_form.h"
+#include "views/drawing_style.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -40,7 +41,7 @@ QString orderSheet(const DesignedSet& set, const QString& name) {
         sheet += QStringLiteral("%1\t%2\t%3\t%4\n")
                      .arg(primerName, QString::fromStdString(primer.sequence).toUpper())
                      .arg(primer.length)
-                     .arg(primer.tm, 0, 'f', 1);
+                     .arg(views::style::oneDecimal(primer.tm));
     }
     return sheet;
 }

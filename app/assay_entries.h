@@ -24,7 +24,7 @@ void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet);
 // The order sheet of one set: one tab-separated line per primer, in the order FO, FI, RI,
 // RO: the name (<name>_FO, <name>_FI_<allele>, <name>_RI_<allele>, <name>_RO), the
 // sequence 5' to 3' in upper case, the length in bases and the Tm in degrees C with one
-// decimal, as the report shows it. Line ends are "\n".
+// decimal, rounded as the report rounds it. Line ends are "\n".
 QString orderSheet(const DesignedSet& set, const QString& name);
 
 // Opens the assay view for the kept results at `chosenSet`, or brings the open one to

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace zelnor::views::style {
 
@@ -39,8 +41,16 @@ void text(QPainter& painter, double x, double baseline, const QString& line, Anc
     painter.drawText(QPointF(left, baseline), line);
 }
 
+QString oneDecimal(double x) {
+    // The largest double takes 309 digits before the point.
+    std::array<char, 320> buffer{};
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, 1);
+    return QString::fromLatin1(buffer.data(), static_cast<qsizetype>(written.ptr - buffer.data()));
+}
+
 QString celsius(double tm) {
-    return QString::number(tm, 'f', 1) + QStringLiteral(" \u00b0C");
+    return oneDecimal(tm) + QStringLiteral(" \u00b0C");
 }
 
 } // namespace zelnor::views::style

@@ -38,7 +38,10 @@ enum class Anchor { Left, Centre, Right };
 void text(QPainter& painter, double x, double baseline, const QString& line, Anchor anchor);
 double textWidth(const QFont& font, const QString& line);
 
-// Tm as the report shows it: one decimal.
+// One decimal as the report rounds it: the exact binary value, a true tie to the even
+// digit (QString::number rounds ties away from zero); the trailing zero is kept ("57.0").
+QString oneDecimal(double x);
+// A temperature with one decimal and its unit.
 QString celsius(double tm);
 
 } // namespace zelnor::views::style

@@ -254,8 +254,10 @@ void AssayEntriesTest::orderSheetIsTheChosenSetsPrimers() {
         QCOMPARE(fields[2].toInt(), static_cast<int>(primer.sequence.size()));
         QCOMPARE(fields[2].toInt(), primer.length);
         QVERIFY(std::abs(fields[3].toDouble() - primer.tm) <= 0.05 + 1e-9);
-        // The report shows the same Tm.
-        QVERIFY2(window->result->toPlainText().contains("Tm= " + fields[3]), qPrintable(fields[3]));
+        QCOMPARE(fields[3].indexOf('.'), fields[3].size() - 2); // one decimal, always
+        // The report shows the same Tm (without a trailing zero).
+        const QString shown = "Tm= " + QString::number(fields[3].toDouble());
+        QVERIFY2(window->result->toPlainText().contains(shown + "\n"), qPrintable(shown));
     }
 }
 

@@ -1,5 +1,6 @@
 // The pictures drawn offscreen: what the SVG says, the PNG's size, the file handling.
 #include "design/pipeline/pipeline.h"
+#include "views/drawing_style.h"
 #include "views/drawings.h"
 #include "views/picture_file.h"
 
@@ -59,6 +60,8 @@ private slots:
         QVERIFY(folder.isValid());
     }
 
+    void oneDecimalRoundsAsTheReport_data();
+    void oneDecimalRoundsAsTheReport();
     void gelSvgHoldsGenotypesAndSizes();
     void mapSvgHoldsPrimersSnpAndProducts();
     void pngHasTheRequestedSize_data();
@@ -74,6 +77,22 @@ private:
     Design design;
     QTemporaryDir folder;
 };
+
+void DrawingTest::oneDecimalRoundsAsTheReport_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("exact tie goes to even") << 57.25 << "57.2";
+    QTest::newRow("other exact tie") << 57.75 << "57.8";
+    QTest::newRow("just above a tie in binary") << 57.35 << "57.4";
+    QTest::newRow("trailing zero kept") << 57.0 << "57.0";
+    QTest::newRow("negative") << -0.05 << "-0.1";
+}
+
+void DrawingTest::oneDecimalRoundsAsTheReport() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(zelnor::views::style::oneDecimal(value), text);
+}
 
 void DrawingTest::gelSvgHoldsGenotypesAndSizes() {
     const QString file = path("gel.svg");
@@ -117,7 +136,7 @@ void DrawingTest::mapSvgHoldsPrimersSnpAndProducts() {
     QVERIFY(svg.contains(QStringLiteral("Allele %1 (FI + RO): %2 bp").arg(forwardAllele).arg(set.forwardProduct.size)));
     QVERIFY(svg.contains(QStringLiteral("Allele %1 (FO + RI): %2 bp").arg(reverseAllele).arg(set.reverseProduct.size)));
     const zelnor::DesignedPrimer& outer = set.primer(zelnor::PrimerRole::OuterForward);
-    QVERIFY(svg.contains(QStringLiteral("FO  %1 bp, Tm %2").arg(outer.length).arg(outer.tm, 0, 'f', 1)));
+    QVERIFY(svg.contains(QStringLiteral("FO  %1 bp, Tm %2").arg(outer.length).arg(zelnor::views::style::oneDecimal(outer.tm))));
 }
 
 void DrawingTest::pngHasTheRequestedSize_data() {
