@@ -1,6 +1,8 @@
 // zelnor-cli as a batch tool: every output format over the same inputs, in order and
 // identical on any number of threads, golden outputs for the examples, atomic -o.
 
+#include "tests/common/files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using zelnor::testing::readFile;
+using zelnor::testing::writeFile;
 
 struct CliRun {
     int status = -1;
