@@ -210,12 +210,13 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
+    batch.format = [&](const formats::DesignedRecord& record) { return writer.record(record); };
     // --gel and --map draw the one record once the batch is over; --pictures draws each
-    // designed record as it is written.
+    // designed record as it is written, in input order, so that its file names are too.
     std::optional<formats::DesignedRecord> only;
     std::size_t written = 0;
-    batch.write = [&](const formats::DesignedRecord& record) {
-        sink.write(writer.record(record));
+    batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
+        sink.write(text);
         ++written;
         if (pictures == nullptr) {
             return;
