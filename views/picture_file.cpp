@@ -1,5 +1,6 @@
 #include "views/picture_file.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
@@ -39,8 +40,8 @@ QString kindName(PictureKind kind) {
     return QStringLiteral("gel and primer map");
 }
 
-// Draws into the open file; false when the painter could not start on it.
-bool render(QSaveFile& file, PictureFormat format, PictureKind kind, const Design& design,
+// Draws into `file` (a buffer in memory); false when the painter could not start on it.
+bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Design& design,
             std::size_t set, const QString& recordName, QSize pixelSize) {
     const QSizeF natural = naturalSize(kind);
     const QRectF area(QPointF(0, 0), natural);
@@ -117,13 +118,22 @@ QString savePicture(const QString& path, PictureKind kind, const Design& design,
             .arg(pixelSize.width())
             .arg(pixelSize.height());
     }
+    // Drawn in memory first, so that the file on disk is only open for the short write of
+    // finished bytes (to a temporary file beside it, renamed into place).
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
+    if (!render(picture, *format, kind, design, set, recordName, pixelSize)) {
+        return QStringLiteral("%1: the %2 could not be drawn").arg(path, kindName(kind));
+    }
+    picture.close();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
     }
-    if (!render(file, *format, kind, design, set, recordName, pixelSize)) {
+    const QByteArray& bytes = picture.data();
+    if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        return QStringLiteral("%1: the %2 could not be drawn").arg(path, kindName(kind));
+        return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
     }
     if (!file.commit()) {
         return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
