@@ -33,6 +33,7 @@
 #include <htslib/hts_log.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -180,7 +181,8 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
             pictures->drawSingle(design, plainTextName(options));
         }
         if (!options.pictures.folder.empty()) {
-            const std::string note = pictures->drawRecord(design, plainTextName(options));
+            const std::string name = plainTextName(options);
+            const std::string note = pictures->writeRecord(pictures->renderRecord(design, name), name);
             if (!note.empty()) {
                 sayFailure(note);
             }
@@ -210,9 +212,20 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
-    batch.format = [&](const formats::DesignedRecord& record) { return writer.record(record); };
-    // --gel and --map draw the one record once the batch is over; --pictures draws each
-    // designed record as it is written, in input order, so that its file names are too.
+    // --gel and --map draw the one record once the batch is over. --pictures draws each
+    // designed record in memory in the parallel stage and writes its files in input order,
+    // so that the file names are in input order too.
+    std::mutex renderedLock;
+    std::map<std::size_t, RenderedPictures> rendered;
+    const bool pictureFolder = pictures != nullptr && !options.pictures.folder.empty();
+    batch.format = [&](const formats::DesignedRecord& record) {
+        if (pictureFolder) {
+            RenderedPictures drawn = pictures->renderRecord(record.design, record.name);
+            const std::lock_guard<std::mutex> hold(renderedLock);
+            rendered[record.index] = std::move(drawn);
+        }
+        return writer.record(record);
+    };
     std::optional<formats::DesignedRecord> only;
     std::size_t written = 0;
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
@@ -228,8 +241,17 @@ int runFasta(formats::RecordReader& reader, const Options& options,
             }
             only = record;
         }
-        if (!options.pictures.folder.empty()) {
-            const std::string note = pictures->drawRecord(record.design, record.name);
+        if (pictureFolder) {
+            RenderedPictures drawn;
+            {
+                const std::lock_guard<std::mutex> hold(renderedLock);
+                const auto found = rendered.find(record.index);
+                if (found != rendered.end()) {
+                    drawn = std::move(found->second);
+                    rendered.erase(found);
+                }
+            }
+            const std::string note = pictures->writeRecord(drawn, record.name);
             if (!note.empty()) {
                 sayFailure(note);
             }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zelnor::cli {
@@ -67,7 +68,8 @@ class OffscreenPictureWriter final : public PictureWriter {
 public:
     explicit OffscreenPictureWriter(const PictureRequest& request);
     void drawSingle(const Design& design, const std::string& name) override;
-    std::string drawRecord(const Design& design, std::string_view name) override;
+    RenderedPictures renderRecord(const Design& design, std::string_view name) const override;
+    std::string writeRecord(const RenderedPictures& rendered, std::string_view name) override;
     std::size_t missingSets() const override { return missingSets_; }
 
 private:
@@ -114,22 +116,53 @@ void OffscreenPictureWriter::drawSingle(const Design& design, const std::string&
     }
 }
 
-std::string OffscreenPictureWriter::drawRecord(const Design& design, std::string_view name) {
+RenderedPictures OffscreenPictureWriter::renderRecord(const Design& design,
+                                                      std::string_view name) const {
+    RenderedPictures rendered;
     if (design.status != DesignStatus::Designed) {
-        return {};
+        return rendered;
     }
-    const std::string file = names_.claim(name);
+    rendered.designed = true;
+    rendered.setsFound = design.sets.size();
     if (request_.set > design.sets.size()) {
-        ++missingSets_;
-        return "record '" + std::string(name) + "': no primer set " + std::to_string(request_.set) +
-               " to draw (" + std::to_string(design.sets.size()) + " found)";
+        return rendered;
     }
-    const QDir folder(fromUtf8(request_.folder));
+    const std::optional<views::PictureFormat> format =
+        views::pictureFormatOf(fromUtf8("picture." + request_.format));
     for (const auto& [suffix, kind] : {std::pair{".gel.", views::PictureKind::Gel},
                                        std::pair{".map.", views::PictureKind::PrimerMap}}) {
-        const QString path = folder.filePath(fromUtf8(file + suffix + request_.format));
-        const QString error =
-            views::savePicture(path, kind, design, request_.set - 1, fromUtf8(name));
+        QString error;
+        const std::optional<QByteArray> bytes = views::renderPicture(
+            format.value_or(views::PictureFormat::Svg), kind, design, request_.set - 1,
+            fromUtf8(name), QSize(), error);
+        if (!bytes) {
+            rendered.error = "record '" + std::string(name) + "': " + error.toStdString();
+            return rendered;
+        }
+        rendered.files.emplace_back(suffix + request_.format, bytes->toStdString());
+    }
+    return rendered;
+}
+
+std::string OffscreenPictureWriter::writeRecord(const RenderedPictures& rendered,
+                                                std::string_view name) {
+    if (!rendered.designed) {
+        return {};
+    }
+    if (!rendered.error.empty()) {
+        throw PictureError(exitSoftware, rendered.error);
+    }
+    const std::string file = names_.claim(name);
+    if (rendered.files.empty()) {
+        ++missingSets_;
+        return "record '" + std::string(name) + "': no primer set " + std::to_string(request_.set) +
+               " to draw (" + std::to_string(rendered.setsFound) + " found)";
+    }
+    const QDir folder(fromUtf8(request_.folder));
+    for (const auto& [suffix, bytes] : rendered.files) {
+        const QString error = views::writePictureFile(
+            folder.filePath(fromUtf8(file + suffix)),
+            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         if (!error.isEmpty()) {
             throw PictureError(exitOutputError, error.toStdString());
         }

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zelnor::cli {
 
@@ -53,6 +55,14 @@ private:
     std::set<std::string> taken_; // lower case
 };
 
+// The pictures of one record, drawn and not yet written.
+struct RenderedPictures {
+    bool designed = false;        // a designed record: it gets files, or a note
+    std::size_t setsFound = 0;
+    std::vector<std::pair<std::string, std::string>> files; // name suffix (".gel.svg"), bytes
+    std::string error;            // a picture that could not be drawn
+};
+
 // The drawing, behind an interface: it lives in a module of its own (Qt Gui and Svg) that
 // zelnor-cli loads only when a picture is asked for, so that every other run keeps the
 // small footprint of a program without Qt.
@@ -62,10 +72,13 @@ public:
     // --gel and --map for the one record. Throws PictureError: 1 when the design has no
     // set N, 74 when a file cannot be written.
     virtual void drawSingle(const Design& design, const std::string& name) = 0;
-    // --pictures: the gel and the map of a designed record (others have no pictures).
-    // Throws PictureError (74) when a file cannot be written. A record with fewer than N
-    // sets gets no pictures: the returned line says so (empty otherwise).
-    virtual std::string drawRecord(const Design& design, std::string_view name) = 0;
+    // --pictures, in two steps so that a batch draws on all its threads: the gel and the
+    // map of a designed record drawn in memory (others have none), safe on any thread;
+    // then, in input order, the files named and written. writeRecord throws PictureError
+    // (74) when a file cannot be written. A record with fewer than N sets gets no
+    // pictures: the returned line says so (empty otherwise).
+    virtual RenderedPictures renderRecord(const Design& design, std::string_view name) const = 0;
+    virtual std::string writeRecord(const RenderedPictures& pictures, std::string_view name) = 0;
     // Records of --pictures that had no set N.
     virtual std::size_t missingSets() const = 0;
 };

@@ -97,15 +97,12 @@ bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Desig
 
 } // namespace
 
-QString savePicture(const QString& path, PictureKind kind, const Design& design, std::size_t set,
-                    const QString& recordName, QSize pixelSize) {
-    const std::optional<PictureFormat> format = pictureFormatOf(path);
-    if (!format) {
-        return QStringLiteral("%1: unknown picture format; the name must end in .svg, .png or .pdf")
-            .arg(path);
-    }
+std::optional<QByteArray> renderPicture(PictureFormat format, PictureKind kind,
+                                       const Design& design, std::size_t set,
+                                       const QString& recordName, QSize pixelSize, QString& error) {
     if (design.status != DesignStatus::Designed || set >= design.sets.size()) {
-        return QStringLiteral("%1: the design has no primer set %2 to draw").arg(path).arg(set + 1);
+        error = QStringLiteral("the design has no primer set %1 to draw").arg(set + 1);
+        return std::nullopt;
     }
     if (!pixelSize.isValid()) {
         const QSizeF natural = naturalSize(kind);
@@ -113,24 +110,26 @@ QString savePicture(const QString& path, PictureKind kind, const Design& design,
                           static_cast<int>(std::lround(2 * natural.height())));
     }
     if (pixelSize.isEmpty() || pixelSize.width() > 20000 || pixelSize.height() > 20000) {
-        return QStringLiteral("%1: a picture of %2 x %3 pixels cannot be drawn")
-            .arg(path)
-            .arg(pixelSize.width())
-            .arg(pixelSize.height());
+        error = QStringLiteral("a picture of %1 x %2 pixels cannot be drawn")
+                    .arg(pixelSize.width())
+                    .arg(pixelSize.height());
+        return std::nullopt;
     }
-    // Drawn in memory first, so that the file on disk is only open for the short write of
-    // finished bytes (to a temporary file beside it, renamed into place).
     QBuffer picture;
     picture.open(QIODevice::WriteOnly);
-    if (!render(picture, *format, kind, design, set, recordName, pixelSize)) {
-        return QStringLiteral("%1: the %2 could not be drawn").arg(path, kindName(kind));
+    if (!render(picture, format, kind, design, set, recordName, pixelSize)) {
+        error = QStringLiteral("the %1 could not be drawn").arg(kindName(kind));
+        return std::nullopt;
     }
     picture.close();
+    return picture.data();
+}
+
+QString writePictureFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
     }
-    const QByteArray& bytes = picture.data();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
@@ -139,6 +138,24 @@ QString savePicture(const QString& path, PictureKind kind, const Design& design,
         return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());
     }
     return {};
+}
+
+QString savePicture(const QString& path, PictureKind kind, const Design& design, std::size_t set,
+                    const QString& recordName, QSize pixelSize) {
+    const std::optional<PictureFormat> format = pictureFormatOf(path);
+    if (!format) {
+        return QStringLiteral("%1: unknown picture format; the name must end in .svg, .png or .pdf")
+            .arg(path);
+    }
+    // Drawn in memory first, so that the file on disk is only open for the short write of
+    // finished bytes (to a temporary file beside it, renamed into place).
+    QString error;
+    const std::optional<QByteArray> bytes =
+        renderPicture(*format, kind, design, set, recordName, pixelSize, error);
+    if (!bytes) {
+        return QStringLiteral("%1: %2").arg(path, error);
+    }
+    return writePictureFile(path, *bytes);
 }
 
 } // namespace zelnor::views

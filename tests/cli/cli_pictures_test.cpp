@@ -110,6 +110,21 @@ TEST_F(CliPictures, PicturesForEveryDesignedRecordWithSafeDistinctNames) {
                                                "_hidden.map.png", "a_b.gel.png", "a_b.map.png"}));
 }
 
+TEST_F(CliPictures, PicturesAreTheSameOnOneAndManyThreads) {
+    // Drawn on the batch's threads, written in input order: the same files either way.
+    const std::string batch = "'" + examples + "/snps.fa'";
+    EXPECT_EQ(run("--threads 1 --pictures one " + batch).status, 2);
+    EXPECT_EQ(run("--threads 4 --pictures four " + batch).status, 2);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "one")) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_EQ(readFile(entry.path()), readFile(dir / "four" / entry.path().filename()))
+            << entry.path().filename();
+    }
+    EXPECT_EQ(names.size(), 6U) << "three designed records, a gel and a map each";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "four"), fs::directory_iterator()), 6);
+}
+
 struct FailureCase {
     const char* what;
     std::string arguments;
