@@ -131,6 +131,74 @@ Iterator firstWhere(Iterator first, Iterator last, Predicate predicate) {
     return std::partition_point(first, last, [&](const auto& value) { return !predicate(value); });
 }
 
+// Sorts items by annealingTemp, ties in their present order: the order of std::stable_sort
+// with <, reached by a counting pass instead. Each item goes to one of items.size() bins of
+// equal width between the lowest and the highest temperature; the bin number is formed by
+// monotone steps (a subtraction, a multiplication by a positive factor, a truncation), so
+// a lower temperature never lands in a later bin, and each bin is then put in order on its
+// own (they hold one or two items on average). scratch and binStart are working space of
+// the caller, kept so that their capacity is reused.
+template <class Item>
+void sortByAnnealingTemp(std::vector<Item>& items, std::vector<Item>& scratch,
+                         std::vector<std::size_t>& binStart) {
+    const std::size_t count = items.size();
+    if (count < 2) {
+        return;
+    }
+    const auto lower = [](const Item& x, const Item& y) { return x.annealingTemp < y.annealingTemp; };
+    const auto [lowest, highest] = std::minmax_element(items.begin(), items.end(), lower);
+    const double low = lowest->annealingTemp;
+    const double high = highest->annealingTemp;
+    if (!(low < high)) {
+        return; // all equal: already in order
+    }
+    const double scale = static_cast<double>(count) / (high - low);
+    if (!std::isfinite(scale) || !std::isfinite(high - low)) {
+        std::stable_sort(items.begin(), items.end(), lower);
+        return;
+    }
+    const auto binOf = [&](double annealingTemp) {
+        const auto bin = static_cast<std::size_t>((annealingTemp - low) * scale);
+        return std::min(bin, count - 1);
+    };
+    binStart.assign(count + 1, 0);
+    for (const Item& item : items) {
+        ++binStart[binOf(item.annealingTemp) + 1];
+    }
+    for (std::size_t b = 0; b < count; ++b) {
+        binStart[b + 1] += binStart[b];
+    }
+    scratch.resize(count);
+    {
+        // binStart[b] runs through bin b while the items are placed, ending at bin b + 1's
+        // start; afterwards bin b is [binStart[b - 1], binStart[b]).
+        for (const Item& item : items) {
+            scratch[binStart[binOf(item.annealingTemp)]++] = item;
+        }
+    }
+    std::size_t begin = 0;
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::size_t end = binStart[b];
+        if (end - begin > 32) {
+            std::stable_sort(scratch.begin() + static_cast<std::ptrdiff_t>(begin),
+                             scratch.begin() + static_cast<std::ptrdiff_t>(end), lower);
+        } else {
+            // Insertion sort: stable, and cheap on a few items.
+            for (std::size_t k = begin + 1; k < end; ++k) {
+                const Item item = scratch[k];
+                std::size_t j = k;
+                while (j > begin && item.annealingTemp < scratch[j - 1].annealingTemp) {
+                    scratch[j] = scratch[j - 1];
+                    --j;
+                }
+                scratch[j] = item;
+            }
+        }
+        begin = end;
+    }
+    items.swap(scratch);
+}
+
 // The best sets so far, in ranking order (taDifference, reverse index, forward index);
 // keys are unique, so the order is total.
 class RankedSets {
@@ -238,9 +306,9 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     };
 
     // By annealing temperature, ties in index order.
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const Candidate& x, const Candidate& y) { return x.annealingTemp < y.annealingTemp; });
+    std::vector<Candidate> scratch;
+    std::vector<std::size_t> binStart;
+    sortByAnnealingTemp(candidates, scratch, binStart);
     std::vector<Group> groups;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         if (groups.empty() || candidates[k].annealingTemp != groups.back().annealingTemp) {
@@ -266,36 +334,72 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     constexpr std::size_t costlyProductsBeforeIndex = 16;
     std::optional<RatioTest> ratioTest;
 
+    // The reverse products that can form a set, visited in order of annealing temperature
+    // (the list is the best nop of a total order, so the order of visits does not change
+    // it): the place of each among the groups then only moves up.
+    struct ReverseVisit {
+        double annealingTemp;
+        int index; // into innerReverseProducts
+    };
+    std::vector<ReverseVisit> reverseOrder;
     const std::vector<AlleleProduct>& reverse = workspace.innerReverseProducts;
-    std::size_t visitedBefore = 0;
     for (std::size_t nIndex = 0; nIndex < reverse.size(); ++nIndex) {
-        // What the previous reverse product cost.
-        if (visited - visitedBefore > costlyVisits) {
-            ++costlyProducts;
-        }
-        visitedBefore = visited;
-
         const AlleleProduct& product = reverse[nIndex];
         if (!passesWindows(product, parameters)) {
             continue;
         }
-        const int n = static_cast<int>(nIndex);
-        const double a = product.annealingTemp;
         const double outerTm = workspace.outerForwardPrimers[product.outerSlot].tm;
         // fl(x - y) is monotone in y: beyond the extreme outer Tm every difference is larger.
         if ((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
             (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm)) {
             continue;
         }
-
-        if (!ratioTest || ratioTest->size1() != product.size) {
-            ratioTest.emplace(product.size, largestSize, parameters);
+        reverseOrder.push_back({product.annealingTemp, static_cast<int>(nIndex)});
+    }
+    {
+        std::vector<ReverseVisit> reverseScratch;
+        sortByAnnealingTemp(reverseOrder, reverseScratch, binStart);
+    }
+    // One ratio test per reverse product size, made when first needed.
+    std::vector<std::optional<RatioTest>> ratioTests;
+    const auto ratioTestFor = [&](int size) -> const RatioTest& {
+        if (size < 0 || size > 65535) {
+            ratioTest.emplace(size, largestSize, parameters);
+            return *ratioTest;
         }
+        const auto slot = static_cast<std::size_t>(size);
+        if (slot >= ratioTests.size()) {
+            ratioTests.resize(slot + 1);
+        }
+        if (!ratioTests[slot]) {
+            ratioTests[slot].emplace(size, largestSize, parameters);
+        }
+        return *ratioTests[slot];
+    };
+
+    std::size_t visitedBefore = 0;
+    std::size_t groupAbove = 0; // the first group at or above the current annealing temperature
+    for (const ReverseVisit& visit : reverseOrder) {
+        // What the previous reverse product cost.
+        if (visited - visitedBefore > costlyVisits) {
+            ++costlyProducts;
+        }
+        visitedBefore = visited;
+
+        const AlleleProduct& product = reverse[static_cast<std::size_t>(visit.index)];
+        const int n = visit.index;
+        const double a = product.annealingTemp;
+        const double outerTm = workspace.outerForwardPrimers[product.outerSlot].tm;
+        while (groupAbove < groups.size() && groups[groupAbove].annealingTemp < a) {
+            ++groupAbove;
+        }
+
+        const RatioTest* const ratio = &ratioTestFor(product.size);
         const auto tmAccepted = [&](const Candidate& candidate) {
             return !(std::fabs(outerTm - candidate.outerTm) > parameters.dtm);
         };
         const auto tryCandidate = [&](const Candidate& candidate, double d) {
-            if (!tmAccepted(candidate) || !ratioTest->accepts(candidate.size)) {
+            if (!tmAccepted(candidate) || !ratio->accepts(candidate.size)) {
                 return;
             }
             ranked.insert({d, n, candidate.index});
@@ -330,10 +434,10 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         std::pair<std::size_t, std::size_t> bucketRanges[2] = {{0, 0}, {0, 0}};
         std::size_t bucketCount = 0;
         constexpr std::size_t nearEnough = 64;
-        const bool indexUsable = !bySize.empty() && ratioTest->hasIntervals();
+        const bool indexUsable = !bySize.empty() && ratio->hasIntervals();
         if (indexUsable && nearCount > nearEnough) {
-            const std::pair<int, int> intervals[2] = {ratioTest->smallerSizes(),
-                                                      ratioTest->largerSizes()};
+            const std::pair<int, int> intervals[2] = {ratio->smallerSizes(),
+                                                      ratio->largerSizes()};
             for (int k = 0; k < 2; ++k) {
                 const auto [lowSize, highSize] = intervals[k];
                 if (lowSize > highSize) {
@@ -454,12 +558,7 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         };
 
         // Groups [0, right) lie below a, [right, end) at or above it.
-        std::size_t right =
-            static_cast<std::size_t>(std::lower_bound(groups.begin(), groups.end(), a,
-                                                      [](const Group& group, double value) {
-                                                          return group.annealingTemp < value;
-                                                      }) -
-                                     groups.begin());
+        std::size_t right = groupAbove;
         std::size_t left = right; // the next group below is left - 1
         bool leftOpen = left > 0;
         bool rightOpen = right < groups.size();
