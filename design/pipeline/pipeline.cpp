@@ -50,7 +50,7 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
     buildInnerPrimers(flanks, ends, parameters, workspace);
     buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
     PrimerTmTables(workspace, parameters);
-    TmMatching(workspace, parameters, flanks);
+    TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates);
     return std::nullopt;
 }
 

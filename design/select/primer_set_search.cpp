@@ -1,5 +1,7 @@
 #include "design/select/primer_set_search.h"
 
+#include "design/select/size_ratio.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -20,86 +22,6 @@ bool passesWindows(const AlleleProduct& product, const DesignParameters& paramet
            product.annealingTemp <= parameters.maxantmep &&
            parameters.minfragsize <= product.size && product.size <= parameters.maxfragsize;
 }
-
-// The larger size over the smaller.
-double sizeRatio(int size1, int size2) {
-    const double s1 = size1;
-    const double s2 = size2;
-    return std::max(s1 / s2, s2 / s1);
-}
-
-// The size ratio must lie strictly inside the ratio window.
-bool ratioAccepted(int size1, int size2, const DesignParameters& parameters) {
-    const double ratio = sizeRatio(size1, size2);
-    return ratio > parameters.minfracratio && ratio < parameters.maxfracratio;
-}
-
-// The ratio test of one reverse product size s1 against any forward size s2. With sizes of
-// at least 1, the larger size over the smaller is fl(s1 / s2) for s2 <= s1, which never
-// rises with s2, and fl(s2 / s1) for s2 >= s1, which never falls: the accepted s2 form at
-// most two intervals, found by bisection with the exact test. Sizes below 1 (a minimum
-// size window below 1) take the test itself.
-class RatioTest {
-public:
-    RatioTest(int size1, int largestSize, const DesignParameters& parameters)
-        : size1_(size1), parameters_(parameters) {
-        exact_ = parameters.minfragsize < 1 || size1 < 1;
-        if (exact_) {
-            return;
-        }
-        const auto ratio = [size1](int size2) { return sizeRatio(size1, size2); };
-        // Smaller forward sizes: the ratio falls as size2 grows.
-        low1_ = firstTrue(1, size1, [&](int s) { return ratio(s) < parameters.maxfracratio; });
-        high1_ =
-            firstTrue(1, size1, [&](int s) { return !(ratio(s) > parameters.minfracratio); }) - 1;
-        // Larger forward sizes: the ratio rises with size2.
-        if (largestSize >= size1) {
-            low2_ = firstTrue(size1, largestSize,
-                              [&](int s) { return ratio(s) > parameters.minfracratio; });
-            high2_ = firstTrue(size1, largestSize,
-                               [&](int s) { return !(ratio(s) < parameters.maxfracratio); }) -
-                     1;
-        }
-    }
-
-    int size1() const { return size1_; }
-
-    // Whether the accepted sizes are known as the two intervals below (always, for the
-    // sizes of at least 1 that the checks guarantee).
-    bool hasIntervals() const { return !exact_; }
-    // The accepted forward sizes: [low, high] of the smaller sizes, then of the larger ones
-    // (either may be empty).
-    std::pair<int, int> smallerSizes() const { return {low1_, high1_}; }
-    std::pair<int, int> largerSizes() const { return {low2_, high2_}; }
-
-    bool accepts(int size2) const {
-        if (exact_) {
-            return ratioAccepted(size1_, size2, parameters_);
-        }
-        return (low1_ <= size2 && size2 <= high1_) || (low2_ <= size2 && size2 <= high2_);
-    }
-
-private:
-    // The smallest x in [low, high] for which a false-then-true predicate holds, or high + 1.
-    template <class Predicate> static int firstTrue(int low, int high, Predicate predicate) {
-        int count = high - low + 1;
-        while (count > 0) {
-            const int step = count / 2;
-            if (!predicate(low + step)) {
-                low += step + 1;
-                count -= step + 1;
-            } else {
-                count = step;
-            }
-        }
-        return low;
-    }
-
-    int size1_;
-    const DesignParameters& parameters_;
-    bool exact_ = true;
-    int low1_ = 1, high1_ = 0, low2_ = 1, high2_ = 0;
-};
 
 // A forward product that passes its windows, with what the search needs of it.
 struct Candidate {
@@ -145,7 +67,9 @@ void sortByAnnealingTemp(std::vector<Item>& items, std::vector<Item>& scratch,
     if (count < 2) {
         return;
     }
-    const auto lower = [](const Item& x, const Item& y) { return x.annealingTemp < y.annealingTemp; };
+    const auto lower = [](const Item& x, const Item& y) {
+        return x.annealingTemp < y.annealingTemp;
+    };
     const auto [lowest, highest] = std::minmax_element(items.begin(), items.end(), lower);
     const double low = lowest->annealingTemp;
     const double high = highest->annealingTemp;
@@ -436,8 +360,7 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         constexpr std::size_t nearEnough = 64;
         const bool indexUsable = !bySize.empty() && ratio->hasIntervals();
         if (indexUsable && nearCount > nearEnough) {
-            const std::pair<int, int> intervals[2] = {ratio->smallerSizes(),
-                                                      ratio->largerSizes()};
+            const std::pair<int, int> intervals[2] = {ratio->smallerSizes(), ratio->largerSizes()};
             for (int k = 0; k < 2; ++k) {
                 const auto [lowSize, highSize] = intervals[k];
                 if (lowSize > highSize) {

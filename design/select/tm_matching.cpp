@@ -1,10 +1,12 @@
 #include "design/select/tm_matching.h"
 
 #include "design/select/product.h"
+#include "design/select/size_ratio.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,11 @@ int countGc(const std::string& text) {
 
 // prefix[k] = number of "g" and "c" among the first k characters of text, so the G/C
 // count of any stretch is a difference of two entries.
-std::vector<int> prefixGc(const std::string& text) {
-    std::vector<int> prefix(text.size() + 1, 0);
+void prefixGc(const std::string& text, std::vector<int>& prefix) {
+    prefix.assign(text.size() + 1, 0);
     for (std::size_t k = 0; k < text.size(); ++k) {
         prefix[k + 1] = prefix[k] + (isGc(text[k]) ? 1 : 0);
     }
-    return prefix;
 }
 
 // Prefix entry k, with k held to the text it was built from (a stretch that would reach
@@ -35,6 +36,10 @@ std::vector<int> prefixGc(const std::string& text) {
 int prefixAt(const std::vector<int>& prefix, long long k) {
     const long long last = static_cast<long long>(prefix.size()) - 1;
     return prefix[static_cast<std::size_t>(std::clamp(k, 0LL, last))];
+}
+
+bool inTmWindow(double tm, const DesignParameters& parameters) {
+    return !(tm < parameters.mintm) && !(tm > parameters.maxtm);
 }
 
 // Both Tm in mintm..maxtm and at most dtm apart, every limit inclusive.
@@ -51,6 +56,12 @@ bool tmCompatible(double innerTm, double outerTm, const DesignParameters& parame
     return true;
 }
 
+bool passesWindows(const AlleleProduct& product, const DesignParameters& parameters) {
+    return parameters.minantemp <= product.annealingTemp &&
+           product.annealingTemp <= parameters.maxantmep &&
+           parameters.minfragsize <= product.size && product.size <= parameters.maxfragsize;
+}
+
 AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, double innerTm,
                               double outerTm, double saltTerm) {
     AlleleProduct product;
@@ -62,68 +73,242 @@ AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, do
     return product;
 }
 
-} // namespace
+// What one pass needs to know of its candidates: a product's size is outerPart[i] (the
+// part that depends on the outer primer) plus the inner primer's length.
+struct PassInput {
+    const std::vector<std::string>& innerPrimers;
+    const std::vector<double>& innerTm;
+    std::vector<int> outerPart;
+    std::vector<double> outerTm;
+};
 
-void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
-                const SnpFlanks& flanks) {
-    // The salt term of the product Tm depends on cmc alone.
-    const double saltTerm = productSaltTerm(parameters.cmc);
+// The lowest and highest outer Tm in the Tm window; low > high when there is none.
+std::pair<double, double> outerTmRange(const std::vector<double>& outerTm,
+                                       const DesignParameters& parameters) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    for (double tm : outerTm) {
+        if (inTmWindow(tm, parameters)) {
+            low = std::min(low, tm);
+            high = std::max(high, tm);
+        }
+    }
+    return {low, high};
+}
 
-    // Pass 1: reverse inner primer with forward outer primer. The product runs from the
-    // outer primer's 5' end s through the end of the left flank, then the inner primer.
-    {
-        std::vector<AlleleProduct>& products = workspace.innerReverseProducts;
-        products.clear();
-        const std::vector<int> leftPrefix = prefixGc(flanks.leftFlank);
-        const int leftGc = leftPrefix.back();
-        const std::size_t innerCount =
-            std::min(workspace.innerReversePrimers.size(), workspace.innerReverseTm.size());
-        for (std::size_t j = 0; j < innerCount; ++j) {
-            const std::string& inner = workspace.innerReversePrimers[j];
-            const double innerTm = workspace.innerReverseTm[j];
-            const int innerLength = static_cast<int>(inner.size());
-            const int innerGc = countGc(inner);
-            for (std::size_t i = 0; i < workspace.outerForwardPrimers.size(); ++i) {
-                const OuterForwardPrimer& outer = workspace.outerForwardPrimers[i];
-                if (!tmCompatible(innerTm, outer.tm, parameters)) {
-                    continue;
-                }
-                const int start = outer.endPosition - static_cast<int>(outer.sequence.size());
-                const int size = (flanks.leftLength - start + 1) + innerLength;
-                const int gc = leftGc - prefixAt(leftPrefix, start - 1LL) + innerGc;
-                products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
-                                                   gc, innerTm, outer.tm, saltTerm));
+// Which outer primers can pair at all: in the Tm window, and within dtm of some outer Tm of
+// the other pass. fl(x - y) is monotone in y, so beyond the other pass's extreme Tm every
+// difference is larger still.
+std::vector<char> usableOuter(const std::vector<double>& outerTm,
+                              std::pair<double, double> otherRange,
+                              const DesignParameters& parameters) {
+    std::vector<char> usable(outerTm.size(), 0);
+    const auto [low, high] = otherRange;
+    if (low > high) {
+        return usable;
+    }
+    for (std::size_t i = 0; i < outerTm.size(); ++i) {
+        const double tm = outerTm[i];
+        usable[i] = inTmWindow(tm, parameters) &&
+                    !(tm > high && std::fabs(tm - high) > parameters.dtm) &&
+                    !(tm < low && std::fabs(tm - low) > parameters.dtm);
+    }
+    return usable;
+}
+
+// possible[s]: whether a pass can form a product of size s within the size window (from
+// its usable outer primers and its inner primers in the Tm window), s up to maxfragsize.
+std::vector<char> possibleSizes(const PassInput& pass, const std::vector<char>& usable,
+                                const DesignParameters& parameters) {
+    const int top = std::max(0, static_cast<int>(parameters.maxfragsize));
+    std::vector<char> outerParts(static_cast<std::size_t>(top) + 1, 0);
+    for (std::size_t i = 0; i < pass.outerPart.size(); ++i) {
+        const int part = pass.outerPart[i];
+        if (usable[i] && part >= 0 && part <= top) {
+            outerParts[static_cast<std::size_t>(part)] = 1;
+        }
+    }
+    std::vector<int> innerLengths;
+    for (std::size_t j = 0; j < pass.innerPrimers.size() && j < pass.innerTm.size(); ++j) {
+        if (inTmWindow(pass.innerTm[j], parameters)) {
+            innerLengths.push_back(static_cast<int>(pass.innerPrimers[j].size()));
+        }
+    }
+    std::vector<char> possible(static_cast<std::size_t>(top) + 1, 0);
+    for (int part = 0; part <= top; ++part) {
+        if (!outerParts[static_cast<std::size_t>(part)]) {
+            continue;
+        }
+        for (int length : innerLengths) {
+            const int size = part + length;
+            if (size >= parameters.minfragsize && size <= top) {
+                possible[static_cast<std::size_t>(size)] = 1;
             }
         }
     }
+    return possible;
+}
 
+// accepted[s]: whether size s of one pass has a partner among the possible sizes of the
+// other in the ratio window.
+std::vector<char> sizesWithPartner(const std::vector<char>& own, const std::vector<char>& other,
+                                   const DesignParameters& parameters) {
+    std::vector<int> count(other.size() + 1, 0); // count[k]: possible sizes below k
+    int smallest = -1;
+    int largest = -1;
+    for (std::size_t k = 0; k < other.size(); ++k) {
+        count[k + 1] = count[k] + (other[k] ? 1 : 0);
+        if (other[k]) {
+            smallest = smallest < 0 ? static_cast<int>(k) : smallest;
+            largest = static_cast<int>(k);
+        }
+    }
+    std::vector<char> accepted(own.size(), 0);
+    if (largest < 1) {
+        return accepted;
+    }
+    const auto anyIn = [&](std::pair<int, int> interval) {
+        const int low = std::max(interval.first, 0);
+        const int high = std::min(interval.second, largest);
+        return low <= high &&
+               count[static_cast<std::size_t>(high) + 1] > count[static_cast<std::size_t>(low)];
+    };
+    for (std::size_t s = 1; s < own.size(); ++s) {
+        if (!own[s]) {
+            continue;
+        }
+        const RatioTest test(static_cast<int>(s), largest, parameters, smallest);
+        accepted[s] = anyIn(test.smallerSizes()) || anyIn(test.largerSizes());
+    }
+    return accepted;
+}
+
+// Pairs every inner primer of the pass with every outer primer, in the order of discovery;
+// sizeOf(part, innerLength) and gcOf(i, innerGc) give size and G/C count. With keep (one
+// entry per size up to maxfragsize) only the pairs that can still be part of a set.
+template <class SizeOf, class GcOf>
+void matchPass(const PassInput& pass, const DesignParameters& parameters, double saltTerm,
+               const std::vector<char>* usable, const std::vector<char>* keep,
+               std::vector<AlleleProduct>& products, SizeOf sizeOf, GcOf gcOf) {
+    const std::size_t innerCount = std::min(pass.innerPrimers.size(), pass.innerTm.size());
+    for (std::size_t j = 0; j < innerCount; ++j) {
+        const std::string& inner = pass.innerPrimers[j];
+        const double innerTm = pass.innerTm[j];
+        if (keep != nullptr && !inTmWindow(innerTm, parameters)) {
+            continue;
+        }
+        const int innerLength = static_cast<int>(inner.size());
+        const int innerGc = countGc(inner);
+        for (std::size_t i = 0; i < pass.outerTm.size(); ++i) {
+            if (usable != nullptr && !(*usable)[i]) {
+                continue;
+            }
+            const double outerTm = pass.outerTm[i];
+            if (!tmCompatible(innerTm, outerTm, parameters)) {
+                continue;
+            }
+            const int size = sizeOf(pass.outerPart[i], innerLength);
+            if (keep != nullptr && (size < 0 || size >= static_cast<int>(keep->size()) ||
+                                    !(*keep)[static_cast<std::size_t>(size)])) {
+                continue;
+            }
+            const AlleleProduct product =
+                evaluateProduct(static_cast<int>(j), static_cast<int>(i), size, gcOf(i, innerGc),
+                                innerTm, outerTm, saltTerm);
+            if (keep != nullptr && !passesWindows(product, parameters)) {
+                continue;
+            }
+            products.push_back(product);
+        }
+    }
+}
+
+} // namespace
+
+void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
+                const SnpFlanks& flanks, ProductTables tables) {
+    // The salt term of the product Tm depends on cmc alone.
+    const double saltTerm = productSaltTerm(parameters.cmc);
+    std::vector<AlleleProduct>& reverseProducts = workspace.innerReverseProducts;
+    std::vector<AlleleProduct>& forwardProducts = workspace.innerForwardProducts;
+    reverseProducts.clear();
+    forwardProducts.clear();
+
+    // Pass 1: reverse inner primer with forward outer primer. The product runs from the
+    // outer primer's 5' end s through the end of the left flank, then the inner primer:
+    // its size is (n - s + 1) + inner length.
+    PassInput pass1{workspace.innerReversePrimers, workspace.innerReverseTm, {}, {}};
+    std::vector<int> startOf;
+    for (const OuterForwardPrimer& outer : workspace.outerForwardPrimers) {
+        const int start = outer.endPosition - static_cast<int>(outer.sequence.size());
+        startOf.push_back(start);
+        pass1.outerPart.push_back(flanks.leftLength - start + 1);
+        pass1.outerTm.push_back(outer.tm);
+    }
     // Pass 2: forward inner primer with reverse outer primer. The product is the inner
     // primer followed by the first snpGap + (outer length) bases of the right flank.
-    {
-        std::vector<AlleleProduct>& products = workspace.innerForwardProducts;
-        products.clear();
-        const std::vector<int> rightPrefix = prefixGc(flanks.rightFlank);
-        const std::size_t innerCount =
-            std::min(workspace.innerForwardPrimers.size(), workspace.innerForwardTm.size());
-        for (std::size_t j = 0; j < innerCount; ++j) {
-            const std::string& inner = workspace.innerForwardPrimers[j];
-            const double innerTm = workspace.innerForwardTm[j];
-            const int innerLength = static_cast<int>(inner.size());
-            const int innerGc = countGc(inner);
-            for (std::size_t i = 0; i < workspace.outerReversePrimers.size(); ++i) {
-                const OuterReversePrimer& outer = workspace.outerReversePrimers[i];
-                if (!tmCompatible(innerTm, outer.tm, parameters)) {
-                    continue;
-                }
-                const int outerLength = static_cast<int>(outer.sequence.size());
-                const int size = innerLength + outer.snpGap + outerLength;
-                const int gc =
-                    innerGc +
-                    prefixAt(rightPrefix, static_cast<long long>(outer.snpGap) + outerLength);
-                products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
-                                                   gc, innerTm, outer.tm, saltTerm));
-            }
-        }
+    PassInput pass2{workspace.innerForwardPrimers, workspace.innerForwardTm, {}, {}};
+    for (const OuterReversePrimer& outer : workspace.outerReversePrimers) {
+        pass2.outerPart.push_back(outer.snpGap + static_cast<int>(outer.sequence.size()));
+        pass2.outerTm.push_back(outer.tm);
+    }
+
+    std::vector<int> leftPrefix;
+    prefixGc(flanks.leftFlank, leftPrefix);
+    const int leftGc = leftPrefix.back();
+    std::vector<int> rightPrefix;
+    prefixGc(flanks.rightFlank, rightPrefix);
+    const auto sizeOf = [](int outerPart, int innerLength) { return outerPart + innerLength; };
+    const auto gc1 = [&](std::size_t i, int innerGc) {
+        return leftGc - prefixAt(leftPrefix, startOf[i] - 1LL) + innerGc;
+    };
+    const auto gc2 = [&](std::size_t i, int innerGc) {
+        return innerGc + prefixAt(rightPrefix, pass2.outerPart[i]);
+    };
+
+    if (tables == ProductTables::AllPairs) {
+        matchPass(pass1, parameters, saltTerm, nullptr, nullptr, reverseProducts, sizeOf, gc1);
+        matchPass(pass2, parameters, saltTerm, nullptr, nullptr, forwardProducts, sizeOf, gc2);
+        return;
+    }
+
+    // No set at all: an empty window, no list to fill, no inner primer in the Tm window.
+    const auto anyInWindow = [&](const std::vector<double>& tm) {
+        return std::any_of(tm.begin(), tm.end(),
+                           [&](double value) { return inTmWindow(value, parameters); });
+    };
+    if (parameters.nop <= 0 || !(parameters.minantemp <= parameters.maxantmep) ||
+        parameters.minfragsize > parameters.maxfragsize ||
+        !(parameters.minfracratio < parameters.maxfracratio) || !(parameters.dtm >= 0.0) ||
+        !anyInWindow(pass1.innerTm) || !anyInWindow(pass2.innerTm)) {
+        return;
+    }
+    const std::vector<char> usable1 =
+        usableOuter(pass1.outerTm, outerTmRange(pass2.outerTm, parameters), parameters);
+    const std::vector<char> usable2 =
+        usableOuter(pass2.outerTm, outerTmRange(pass1.outerTm, parameters), parameters);
+    const std::vector<char> possible1 = possibleSizes(pass1, usable1, parameters);
+    const std::vector<char> possible2 = possibleSizes(pass2, usable2, parameters);
+    // The ratio bounds assume sizes of at least 1; below that only the windows filter.
+    std::vector<char> keep1 = possible1;
+    std::vector<char> keep2 = possible2;
+    if (parameters.minfragsize >= 1) {
+        keep1 = sizesWithPartner(possible1, possible2, parameters);
+        keep2 = sizesWithPartner(possible2, possible1, parameters);
+    }
+    const auto none = [](const std::vector<char>& keep) {
+        return std::find(keep.begin(), keep.end(), 1) == keep.end();
+    };
+    if (none(keep1) || none(keep2)) {
+        return;
+    }
+    matchPass(pass1, parameters, saltTerm, &usable1, &keep1, reverseProducts, sizeOf, gc1);
+    if (reverseProducts.empty()) {
+        return; // no reverse product: the forward table would serve no set
+    }
+    matchPass(pass2, parameters, saltTerm, &usable2, &keep2, forwardProducts, sizeOf, gc2);
+    if (forwardProducts.empty()) {
+        reverseProducts.clear();
     }
 }
 

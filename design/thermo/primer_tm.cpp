@@ -1,7 +1,10 @@
 #include "design/thermo/primer_tm.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zelnor {
 
@@ -85,6 +88,29 @@ void completeTerms(PrimerTmTerms& terms, std::size_t primerLength, const TmCondi
     terms.tm = (terms.sums.dH / terms.denominator) * 1000.0 - 273.15;
 }
 
+// The number of leading characters a and b share. Eight at a time where the machine is
+// little-endian (the first differing byte is then the lowest set byte of the XOR);
+// candidates of one start position share all but their last few bases.
+std::size_t commonPrefixLength(std::string_view a, std::string_view b) {
+    const std::size_t limit = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; k + 8 <= limit; k += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a.data() + k, 8);
+            std::memcpy(&y, b.data() + k, 8);
+            if (x != y) {
+                return k + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+            }
+        }
+    }
+    while (k < limit && a[k] == b[k]) {
+        ++k;
+    }
+    return k;
+}
+
 } // namespace
 
 NearestNeighbourSums nearestNeighbourSums(std::string_view primer) {
@@ -126,11 +152,7 @@ PrimerTmCalculator::PrimerTmCalculator(int strandConcentration, int cationConcen
 
 double PrimerTmCalculator::operator()(std::string_view primer) {
     // The pairs that start before position common - 1 lie wholly in the shared bases.
-    std::size_t common = 0;
-    while (common < primer.size() && common < previous_.size() &&
-           primer[common] == previous_[common]) {
-        ++common;
-    }
+    const std::size_t common = commonPrefixLength(primer, previous_);
     const std::size_t reused = common > 0 ? common - 1 : 0;
     partial_.resize(std::max<std::size_t>(primer.size(), 1));
     for (std::size_t j = reused; j + 1 < primer.size(); ++j) {
