@@ -27,13 +27,14 @@ struct DesignWorkspace {
     std::vector<PrimerSet> resultList;               // PrimerSetSearch: best first, at most nop
 
     // Empties every table and keeps its capacity, for the next run in the same workspace.
+    // The outer primer lists keep their entries: buildOuterPrimers writes over them in
+    // place, so that their texts keep their heap buffers and a reused workspace allocates
+    // no outer primer text (thousands per run).
     void clear() {
         innerForwardPrimers.clear();
         innerReversePrimers.clear();
         innerForwardTm.clear();
         innerReverseTm.clear();
-        outerForwardPrimers.clear();
-        outerReversePrimers.clear();
         innerReverseProducts.clear();
         innerForwardProducts.clear();
         resultList.clear();

@@ -10,8 +10,30 @@ namespace zelnor {
 
 namespace {
 
+// Writes a list from its start over the entries it already holds (their texts keep their
+// heap buffers), growing it where it runs out; the entries not written are dropped at the
+// end.
+template <class Entry> class ListWriter {
+public:
+    explicit ListWriter(std::vector<Entry>& list) : list_(list) {}
+    ListWriter(const ListWriter&) = delete;
+    ListWriter& operator=(const ListWriter&) = delete;
+    ~ListWriter() { list_.resize(written_); }
+
+    Entry& next() {
+        if (written_ == list_.size()) {
+            list_.emplace_back();
+        }
+        return list_[written_++];
+    }
+
+private:
+    std::vector<Entry>& list_;
+    std::size_t written_ = 0;
+};
+
 void buildForward(const std::string& left, char code, int minpl, int maxpl, int minfragsize,
-                  std::vector<OuterForwardPrimer>& out) {
+                  ListWriter<OuterForwardPrimer>& out) {
     const int n = static_cast<int>(left.size());
     // p: left-flank position of the 5' end; the primer covers L[p] .. L[p + len - 1].
     for (int p = 1; p <= n; ++p) {
@@ -19,14 +41,14 @@ void buildForward(const std::string& left, char code, int minpl, int maxpl, int 
             if (p + len - 1 > n) {
                 return; // does not fit in the flank: not listed, and nothing after it is
             }
-            OuterForwardPrimer entry;
+            OuterForwardPrimer& entry = out.next();
             entry.sequence.assign(left, static_cast<std::size_t>(p - 1),
                                   static_cast<std::size_t>(len));
             // Third base from the 3' end, L[p + len - 3], carries the mismatch.
             char& third = entry.sequence[static_cast<std::size_t>(len - 3)];
             third = mismatchBase(code, third);
             entry.endPosition = p + len;
-            out.push_back(std::move(entry));
+            entry.tm = 0.0;
             // At most minfragsize bases left between this candidate and the SNP.
             if (n - p - len < minfragsize) {
                 return;
@@ -36,7 +58,7 @@ void buildForward(const std::string& left, char code, int minpl, int maxpl, int 
 }
 
 void buildReverse(const std::string& right, char code, int minpl, int maxpl, int minfragsize,
-                  std::vector<OuterReversePrimer>& out) {
+                  ListWriter<OuterReversePrimer>& out) {
     const int m = static_cast<int>(right.size());
     // The complement of every right-flank base, once; a reverse primer reads it backwards.
     std::string complement(right.size(), '\0');
@@ -50,14 +72,14 @@ void buildReverse(const std::string& right, char code, int minpl, int maxpl, int
             if (q - len + 1 < 1) {
                 return; // would reach the SNP: not listed, and nothing after it is
             }
-            OuterReversePrimer entry;
+            OuterReversePrimer& entry = out.next();
             const auto first = complement.rbegin() + (m - q);
             entry.sequence.assign(first, first + len);
             // Third base from the 3' end pairs with R[q - len + 3]; it carries the mismatch.
             char& third = entry.sequence[static_cast<std::size_t>(len - 3)];
             third = mismatchBase(code, third);
             entry.snpGap = q - len;
-            out.push_back(std::move(entry));
+            entry.tm = 0.0;
             // Fewer than minfragsize bases left between the SNP and this candidate.
             if (q - len < minfragsize) {
                 return;
@@ -70,8 +92,6 @@ void buildReverse(const std::string& right, char code, int minpl, int maxpl, int
 
 void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameters& parameters,
                        DesignWorkspace& workspace) {
-    workspace.outerForwardPrimers.clear();
-    workspace.outerReversePrimers.clear();
     // Every start position that leaves minfragsize bases to the SNP, each with every length:
     // a bound just above the count, so the lists are allocated once.
     const auto bound = [&](int flankLength) {
@@ -82,10 +102,16 @@ void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameter
     };
     workspace.outerForwardPrimers.reserve(bound(flanks.leftLength));
     workspace.outerReversePrimers.reserve(bound(flanks.rightLength));
-    buildForward(flanks.leftFlank, code, parameters.minpl, parameters.maxpl, parameters.minfragsize,
-                 workspace.outerForwardPrimers);
-    buildReverse(flanks.rightFlank, code, parameters.minpl, parameters.maxpl,
-                 parameters.minfragsize, workspace.outerReversePrimers);
+    {
+        ListWriter<OuterForwardPrimer> forward(workspace.outerForwardPrimers);
+        buildForward(flanks.leftFlank, code, parameters.minpl, parameters.maxpl,
+                     parameters.minfragsize, forward);
+    }
+    {
+        ListWriter<OuterReversePrimer> reverse(workspace.outerReversePrimers);
+        buildReverse(flanks.rightFlank, code, parameters.minpl, parameters.maxpl,
+                     parameters.minfragsize, reverse);
+    }
 }
 
 } // namespace zelnor
