@@ -191,32 +191,36 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     }
     RankedSets ranked(workspace.resultList, usable);
 
-    std::vector<Candidate> candidates;
+    // The forward products that pass their windows, in index order.
     const std::vector<AlleleProduct>& forward = workspace.innerForwardProducts;
-    for (std::size_t m = 0; m < forward.size(); ++m) {
-        if (passesWindows(forward[m], parameters)) {
-            candidates.push_back({forward[m].annealingTemp,
-                                  workspace.outerReversePrimers[forward[m].outerSlot].tm,
-                                  forward[m].size, static_cast<int>(m)});
+    const auto collectCandidates = [&](std::vector<Candidate>& out) {
+        for (std::size_t m = 0; m < forward.size(); ++m) {
+            if (passesWindows(forward[m], parameters)) {
+                out.push_back({forward[m].annealingTemp,
+                               workspace.outerReversePrimers[forward[m].outerSlot].tm,
+                               forward[m].size, static_cast<int>(m)});
+            }
         }
-    }
+    };
+    std::vector<Candidate> candidates;
+    collectCandidates(candidates);
     if (candidates.empty()) {
         return;
     }
 
     // The index by size (within a size by outer Tm, and by annealing temperature) is built
     // only once the walks near a turn out costly (see below); it is sorted from the
-    // candidates in index order, so the stable sorts keep ties in index order.
-    const std::vector<Candidate> inIndexOrder = candidates;
+    // candidates in index order (collected again rather than kept, which would double the
+    // memory of the largest tables), so the stable sorts keep ties in index order.
     std::vector<Candidate> bySize;        // by size, then outer Tm
     std::vector<Candidate> bySizeAndTemp; // by size, then annealing temperature
     std::vector<SizeBucket> buckets;      // the same ranges in both
     const auto buildSizeIndex = [&] {
-        bySize = inIndexOrder;
+        collectCandidates(bySize);
+        bySizeAndTemp = bySize;
         std::stable_sort(bySize.begin(), bySize.end(), [](const Candidate& x, const Candidate& y) {
             return std::tie(x.size, x.outerTm) < std::tie(y.size, y.outerTm);
         });
-        bySizeAndTemp = inIndexOrder;
         std::stable_sort(
             bySizeAndTemp.begin(), bySizeAndTemp.end(), [](const Candidate& x, const Candidate& y) {
                 return std::tie(x.size, x.annealingTemp) < std::tie(y.size, y.annealingTemp);
@@ -230,9 +234,11 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     };
 
     // By annealing temperature, ties in index order.
-    std::vector<Candidate> scratch;
     std::vector<std::size_t> binStart;
-    sortByAnnealingTemp(candidates, scratch, binStart);
+    {
+        std::vector<Candidate> scratch;
+        sortByAnnealingTemp(candidates, scratch, binStart);
+    }
     std::vector<Group> groups;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         if (groups.empty() || candidates[k].annealingTemp != groups.back().annealingTemp) {
