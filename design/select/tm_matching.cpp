@@ -240,7 +240,7 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     PassInput pass1{workspace.innerReversePrimers, workspace.innerReverseTm, {}, {}};
     std::vector<int> startOf;
     for (const OuterForwardPrimer& outer : workspace.outerForwardPrimers) {
-        const int start = outer.endPosition - static_cast<int>(outer.sequence.size());
+        const int start = outer.endPosition - outer.length;
         startOf.push_back(start);
         pass1.outerPart.push_back(flanks.leftLength - start + 1);
         pass1.outerTm.push_back(outer.tm);
@@ -249,7 +249,7 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     // primer followed by the first snpGap + (outer length) bases of the right flank.
     PassInput pass2{workspace.innerForwardPrimers, workspace.innerForwardTm, {}, {}};
     for (const OuterReversePrimer& outer : workspace.outerReversePrimers) {
-        pass2.outerPart.push_back(outer.snpGap + static_cast<int>(outer.sequence.size()));
+        pass2.outerPart.push_back(outer.snpGap + outer.length);
         pass2.outerTm.push_back(outer.tm);
     }
 

@@ -59,15 +59,20 @@ void addTerminalTerm(char base, NearestNeighbourSums& sums) {
     }
 }
 
-// Adds the dinucleotide that starts at position j, if it is a row of the table.
-void addPair(std::string_view primer, std::size_t j, NearestNeighbourSums& sums) {
-    const int first = baseIndex(primer[j]);
-    const int second = baseIndex(primer[j + 1]);
+// Adds the dinucleotide first-second, if it is a row of the table.
+void addPair(char firstBase, char secondBase, NearestNeighbourSums& sums) {
+    const int first = baseIndex(firstBase);
+    const int second = baseIndex(secondBase);
     if (first >= 0 && second >= 0) {
         const NearestNeighbourStep& step = nearestNeighbourTable[first][second];
         sums.dH += step.dH;
         sums.dS += step.dS;
     }
+}
+
+// Adds the dinucleotide that starts at position j.
+void addPair(std::string_view primer, std::size_t j, NearestNeighbourSums& sums) {
+    addPair(primer[j], primer[j + 1], sums);
 }
 
 void addTerminalTerms(std::string_view primer, NearestNeighbourSums& sums) {
@@ -165,6 +170,42 @@ double PrimerTmCalculator::operator()(std::string_view primer) {
     terms.sums = partial_[primer.empty() ? 0 : primer.size() - 1];
     addTerminalTerms(primer, terms.sums);
     completeTerms(terms, primer.size(), conditions_);
+    return terms.tm;
+}
+
+StretchTmCalculator::StretchTmCalculator(int strandConcentration, int cationConcentration)
+    : conditions_(tmConditions(strandConcentration, cationConcentration)) {}
+
+double StretchTmCalculator::operator()(std::string_view bases, std::string_view mismatch,
+                                       std::size_t start, std::size_t length) {
+    if (start != start_) {
+        start_ = start;
+        partial_.assign(1, NearestNeighbourSums{});
+    }
+    // The replaced base (none in a stretch shorter than three), and the pairs before it.
+    const std::size_t third = length >= 3 ? length - 3 : length;
+    const auto baseAt = [&](std::size_t k) {
+        return k == third ? mismatch[start + k] : bases[start + k];
+    };
+    const std::size_t pairs = length >= 1 ? length - 1 : 0;
+    const std::size_t clean = std::min(third >= 1 ? third - 1 : 0, pairs);
+    while (partial_.size() <= clean) {
+        const std::size_t j = partial_.size() - 1;
+        NearestNeighbourSums next = partial_.back();
+        addPair(bases[start + j], bases[start + j + 1], next);
+        partial_.push_back(next);
+    }
+    // The same additions in the same order as nearestNeighbourSums of the text.
+    PrimerTmTerms terms;
+    terms.sums = partial_[clean];
+    for (std::size_t j = clean; j < pairs; ++j) {
+        addPair(baseAt(j), baseAt(j + 1), terms.sums);
+    }
+    if (length > 0) {
+        addTerminalTerm(baseAt(0), terms.sums);          // 5' end
+        addTerminalTerm(baseAt(length - 1), terms.sums); // 3' end
+    }
+    completeTerms(terms, length, conditions_);
     return terms.tm;
 }
 

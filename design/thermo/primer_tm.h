@@ -65,4 +65,24 @@ private:
     std::vector<NearestNeighbourSums> partial_;
 };
 
+// The Tm of stretches of one string of bases whose third base from the 3' end is taken from
+// a second string (the outer primer candidates, cut from a flank with their mismatch), bit
+// for bit PrimerTm of each stretch's text. Successive stretches from one start reuse the
+// running sums over the pairs before the replaced base, which all of them share.
+class StretchTmCalculator {
+public:
+    StretchTmCalculator(int strandConcentration, int cationConcentration);
+
+    // The Tm of bases[start, start + length) with its third character from the end taken
+    // from mismatch (of the same size); the stretch must lie within both.
+    double operator()(std::string_view bases, std::string_view mismatch, std::size_t start,
+                      std::size_t length);
+
+private:
+    TmConditions conditions_;
+    std::size_t start_ = static_cast<std::size_t>(-1);
+    // partial_[k]: the sums over the first k pairs of bases from start_.
+    std::vector<NearestNeighbourSums> partial_;
+};
+
 } // namespace zelnor

@@ -4,9 +4,9 @@
 
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
-#include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
 #include "design/core/workspace.h"
+#include "design/pipeline/pipeline.h"
 #include "design/select/primer_set_search.h"
 
 #include <algorithm>
@@ -446,7 +446,7 @@ TEST_F(HostileInput, ShortLeftFlankLeavesOutWhatDoesNotFit) {
         for (const OuterForwardPrimer& outer : seen.outerForwardPrimers) {
             // Fits: it starts at position 1 or later and ends at L[n] or before.
             EXPECT_LE(outer.endPosition, static_cast<int>(c.leftBases) + 1);
-            EXPECT_GE(outer.endPosition - static_cast<int>(outer.sequence.size()), 1);
+            EXPECT_GE(outer.endPosition - outer.length, 1);
         }
         if (c.forwardInner == 0) {
             EXPECT_TRUE(seen.innerForwardProducts.empty());
