@@ -7,6 +7,8 @@
 #   bench/compare.sh [BUILD_DIR]      (default: build)
 #
 # The exhaustive worst case takes about a minute, the rare-set case about half a minute.
+# large: 1000 bases a side with wide primer, Tm and annealing windows (lengths 20 to 30, Tm 45
+# to 75, dtm 4, annealing 52 to 68, maxfragsize 1000).
 # rare: the worst case's wide windows with a ratio window that no pair passes, so the
 # list never fills.
 set -euo pipefail
@@ -32,6 +34,17 @@ run() {
         "$driver" --search "$search" --repeat "$repeat" "$@" \
         >"$tmp/$name.$search.out" 2>"$tmp/$name.$search.err" || true
 }
+# process_ms NAME SEARCH ARGS...: the wall time of one whole process (start-up, one design,
+# output), in milliseconds.
+process_ms() {
+    local search=$1
+    shift
+    local start end
+    start=$(date +%s%N)
+    "$driver" --search "$search" "$@" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) / 1e6 }'
+}
 ms() { grep -o 'design_ms=[0-9.e+-]*' "$tmp/$1.err" | cut -d= -f2; }
 peak_mb() { awk '/Maximum resident set size/ {printf "%.1f", $NF / 1024}' "$tmp/$1.time"; }
 
@@ -39,6 +52,7 @@ echo "cores: $(nproc)"
 printf '%-10s %-11s %12s %12s %10s\n' case search design_ms peak_MB sets
 for row in "worst:--case worst --generate 1000 1:3:1" "default300:--case default --generate 300 1:50:50" \
     "default400:--case default --generate 400 1:50:20" \
+    "large:--generate 1000 1 --minpl 20 --maxpl 30 --mintm 45 --maxtm 75 --dtm 4 --minantemp 52 --maxantmep 68 --maxfragsize 1000:20:1" \
     "rare:--case worst --minfragsize 20 --maxfragsize 600 --minfracratio 1 --maxfracratio 1.0001 --generate 250 1:3:1"; do
     IFS=: read -r name args fastRepeat slowRepeat <<<"$row"
     # shellcheck disable=SC2086 # the case arguments are meant to split
@@ -57,4 +71,10 @@ for row in "worst:--case worst --generate 1000 1:3:1" "default300:--case default
     fi
     awk -v f="$(ms "$name.fast")" -v e="$(ms "$name.exhaustive")" -v n="$name" -v s="$same" \
         'BEGIN { printf "%-10s exhaustive/fast time ratio: %.0f x (%s)\n", n, e / f, s }'
+    # shellcheck disable=SC2086
+    pf=$(process_ms fast $args)
+    # shellcheck disable=SC2086
+    pe=$(process_ms exhaustive $args)
+    awk -v f="$pf" -v e="$pe" -v n="$name" \
+        'BEGIN { printf "%-10s whole process: fast %s ms, exhaustive %s ms, ratio %.0f x\n", n, f, e, e / f }'
 done

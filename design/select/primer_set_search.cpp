@@ -203,6 +203,7 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         }
     };
     std::vector<Candidate> candidates;
+    candidates.reserve(forward.size());
     collectCandidates(candidates);
     if (candidates.empty()) {
         return;
@@ -273,6 +274,8 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     };
     std::vector<ReverseVisit> reverseOrder;
     const std::vector<AlleleProduct>& reverse = workspace.innerReverseProducts;
+    reverseOrder.reserve(reverse.size());
+    int largestReverseSize = 0;
     for (std::size_t nIndex = 0; nIndex < reverse.size(); ++nIndex) {
         const AlleleProduct& product = reverse[nIndex];
         if (!passesWindows(product, parameters)) {
@@ -285,22 +288,21 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
             continue;
         }
         reverseOrder.push_back({product.annealingTemp, static_cast<int>(nIndex)});
+        largestReverseSize = std::max(largestReverseSize, product.size);
     }
     {
         std::vector<ReverseVisit> reverseScratch;
         sortByAnnealingTemp(reverseOrder, reverseScratch, binStart);
     }
     // One ratio test per reverse product size, made when first needed.
-    std::vector<std::optional<RatioTest>> ratioTests;
+    std::vector<std::optional<RatioTest>> ratioTests(
+        static_cast<std::size_t>(std::clamp(largestReverseSize, 0, 65535)) + 1);
     const auto ratioTestFor = [&](int size) -> const RatioTest& {
-        if (size < 0 || size > 65535) {
+        if (size < 0 || static_cast<std::size_t>(size) >= ratioTests.size()) {
             ratioTest.emplace(size, largestSize, parameters);
             return *ratioTest;
         }
         const auto slot = static_cast<std::size_t>(size);
-        if (slot >= ratioTests.size()) {
-            ratioTests.resize(slot + 1);
-        }
         if (!ratioTests[slot]) {
             ratioTests[slot].emplace(size, largestSize, parameters);
         }

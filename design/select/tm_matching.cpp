@@ -150,7 +150,10 @@ std::vector<char> possibleSizes(const PassInput& pass, const std::vector<char>& 
 }
 
 // accepted[s]: whether size s of one pass has a partner among the possible sizes of the
-// other in the ratio window.
+// other in the ratio window (which must not be empty: minfracratio < maxfracratio). The
+// partners of s are the same two intervals as in RatioTest; for sizes of at least 1 every
+// bound of them only moves up as s grows (fl(s / x) rises with s, fl(x / s) falls), so one
+// sweep with a pointer per bound finds them all.
 std::vector<char> sizesWithPartner(const std::vector<char>& own, const std::vector<char>& other,
                                    const DesignParameters& parameters) {
     std::vector<int> count(other.size() + 1, 0); // count[k]: possible sizes below k
@@ -167,18 +170,41 @@ std::vector<char> sizesWithPartner(const std::vector<char>& own, const std::vect
     if (largest < 1) {
         return accepted;
     }
-    const auto anyIn = [&](std::pair<int, int> interval) {
-        const int low = std::max(interval.first, 0);
-        const int high = std::min(interval.second, largest);
+    const auto anyIn = [&](int low, int high) {
+        low = std::max(low, 0);
+        high = std::min(high, largest);
         return low <= high &&
                count[static_cast<std::size_t>(high) + 1] > count[static_cast<std::size_t>(low)];
     };
-    for (std::size_t s = 1; s < own.size(); ++s) {
-        if (!own[s]) {
+    const double minRatio = parameters.minfracratio;
+    const double maxRatio = parameters.maxfracratio;
+    const int from = std::max(1, smallest);
+    // Smaller partners x <= s: [low1, high1 - 1]; larger partners x >= s: [low2, high2 - 1].
+    int low1 = from;
+    int high1 = from;
+    int low2 = 1;
+    int high2 = 1;
+    for (int s = 1; s < static_cast<int>(own.size()); ++s) {
+        if (!own[static_cast<std::size_t>(s)]) {
             continue;
         }
-        const RatioTest test(static_cast<int>(s), largest, parameters, smallest);
-        accepted[s] = anyIn(test.smallerSizes()) || anyIn(test.largerSizes());
+        const auto ratio = [s](int x) { return sizeRatio(s, x); };
+        while (low1 <= s && !(ratio(low1) < maxRatio)) {
+            ++low1;
+        }
+        while (high1 <= s && ratio(high1) > minRatio) {
+            ++high1;
+        }
+        low2 = std::max(low2, s);
+        while (low2 <= largest && !(ratio(low2) > minRatio)) {
+            ++low2;
+        }
+        high2 = std::max(high2, s);
+        while (high2 <= largest && ratio(high2) < maxRatio) {
+            ++high2;
+        }
+        accepted[static_cast<std::size_t>(s)] =
+            (from <= s && anyIn(low1, std::min(high1, s + 1) - 1)) || anyIn(low2, high2 - 1);
     }
     return accepted;
 }
