@@ -270,6 +270,8 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     // it): the place of each among the groups then only moves up.
     struct ReverseVisit {
         double annealingTemp;
+        double outerTm;
+        int size;
         int index; // into innerReverseProducts
     };
     std::vector<ReverseVisit> reverseOrder;
@@ -287,7 +289,8 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
             (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm)) {
             continue;
         }
-        reverseOrder.push_back({product.annealingTemp, static_cast<int>(nIndex)});
+        reverseOrder.push_back(
+            {product.annealingTemp, outerTm, product.size, static_cast<int>(nIndex)});
         largestReverseSize = std::max(largestReverseSize, product.size);
     }
     {
@@ -318,20 +321,27 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         }
         visitedBefore = visited;
 
-        const AlleleProduct& product = reverse[static_cast<std::size_t>(visit.index)];
         const int n = visit.index;
-        const double a = product.annealingTemp;
-        const double outerTm = workspace.outerForwardPrimers[product.outerSlot].tm;
+        const double a = visit.annealingTemp;
+        const double outerTm = visit.outerTm;
         while (groupAbove < groups.size() && groups[groupAbove].annealingTemp < a) {
             ++groupAbove;
         }
 
-        const RatioTest* const ratio = &ratioTestFor(product.size);
+        // The ratio test of this size, looked up only once a set gets that far (most reverse
+        // products find nothing within the list's reach).
+        const RatioTest* ratio = nullptr;
+        const auto ratioTestOfSize = [&]() -> const RatioTest& {
+            if (ratio == nullptr) {
+                ratio = &ratioTestFor(visit.size);
+            }
+            return *ratio;
+        };
         const auto tmAccepted = [&](const Candidate& candidate) {
             return !(std::fabs(outerTm - candidate.outerTm) > parameters.dtm);
         };
         const auto tryCandidate = [&](const Candidate& candidate, double d) {
-            if (!tmAccepted(candidate) || !ratio->accepts(candidate.size)) {
+            if (!tmAccepted(candidate) || !ratioTestOfSize().accepts(candidate.size)) {
                 return;
             }
             ranked.insert({d, n, candidate.index});
@@ -366,9 +376,10 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         std::pair<std::size_t, std::size_t> bucketRanges[2] = {{0, 0}, {0, 0}};
         std::size_t bucketCount = 0;
         constexpr std::size_t nearEnough = 64;
-        const bool indexUsable = !bySize.empty() && ratio->hasIntervals();
+        const bool indexUsable = !bySize.empty() && ratioTestOfSize().hasIntervals();
         if (indexUsable && nearCount > nearEnough) {
-            const std::pair<int, int> intervals[2] = {ratio->smallerSizes(), ratio->largerSizes()};
+            const std::pair<int, int> intervals[2] = {ratioTestOfSize().smallerSizes(),
+                                                      ratioTestOfSize().largerSizes()};
             for (int k = 0; k < 2; ++k) {
                 const auto [lowSize, highSize] = intervals[k];
                 if (lowSize > highSize) {

@@ -328,10 +328,20 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     if (none(keep1) || none(keep2)) {
         return;
     }
+    // At most every pair: reserved once, so that a table of ordinary size is not copied as
+    // it grows (and a reused workspace keeps the capacity); beyond a million entries, where
+    // most pairs are usually dropped, the table grows as it needs.
+    const auto pairs = [](const PassInput& pass) {
+        const std::size_t all =
+            std::min(pass.innerPrimers.size(), pass.innerTm.size()) * pass.outerTm.size();
+        return std::min<std::size_t>(all, std::size_t{1} << 20);
+    };
+    reverseProducts.reserve(pairs(pass1));
     matchPass(pass1, parameters, saltTerm, &usable1, &keep1, reverseProducts, sizeOf, gc1);
     if (reverseProducts.empty()) {
         return; // no reverse product: the forward table would serve no set
     }
+    forwardProducts.reserve(pairs(pass2));
     matchPass(pass2, parameters, saltTerm, &usable2, &keep2, forwardProducts, sizeOf, gc2);
     if (forwardProducts.empty()) {
         reverseProducts.clear();

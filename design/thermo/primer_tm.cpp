@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace zelnor {
 
@@ -178,33 +179,40 @@ StretchTmCalculator::StretchTmCalculator(int strandConcentration, int cationConc
 
 double StretchTmCalculator::operator()(std::string_view bases, std::string_view mismatch,
                                        std::size_t start, std::size_t length) {
+    if (length < 4) {
+        // The replaced base is among the first two: no pair before it to reuse.
+        std::string text(bases.substr(start, length));
+        if (length >= 3) {
+            text[length - 3] = mismatch[start + length - 3];
+        }
+        PrimerTmTerms terms;
+        terms.sums = nearestNeighbourSums(text);
+        completeTerms(terms, length, conditions_);
+        return terms.tm;
+    }
     if (start != start_) {
         start_ = start;
-        partial_.assign(1, NearestNeighbourSums{});
+        partial_.clear();
+        partial_.push_back(NearestNeighbourSums{});
     }
-    // The replaced base (none in a stretch shorter than three), and the pairs before it.
-    const std::size_t third = length >= 3 ? length - 3 : length;
-    const auto baseAt = [&](std::size_t k) {
-        return k == third ? mismatch[start + k] : bases[start + k];
-    };
-    const std::size_t pairs = length >= 1 ? length - 1 : 0;
-    const std::size_t clean = std::min(third >= 1 ? third - 1 : 0, pairs);
+    // Pairs 0 .. length - 5 lie before the replaced base, at index length - 3.
+    const char* const base = bases.data() + start;
+    const std::size_t clean = length - 4;
     while (partial_.size() <= clean) {
         const std::size_t j = partial_.size() - 1;
         NearestNeighbourSums next = partial_.back();
-        addPair(bases[start + j], bases[start + j + 1], next);
+        addPair(base[j], base[j + 1], next);
         partial_.push_back(next);
     }
     // The same additions in the same order as nearestNeighbourSums of the text.
+    const char replaced = mismatch[start + length - 3];
     PrimerTmTerms terms;
     terms.sums = partial_[clean];
-    for (std::size_t j = clean; j < pairs; ++j) {
-        addPair(baseAt(j), baseAt(j + 1), terms.sums);
-    }
-    if (length > 0) {
-        addTerminalTerm(baseAt(0), terms.sums);          // 5' end
-        addTerminalTerm(baseAt(length - 1), terms.sums); // 3' end
-    }
+    addPair(base[length - 4], replaced, terms.sums);
+    addPair(replaced, base[length - 2], terms.sums);
+    addPair(base[length - 2], base[length - 1], terms.sums);
+    addTerminalTerm(base[0], terms.sums);          // 5' end
+    addTerminalTerm(base[length - 1], terms.sums); // 3' end
     completeTerms(terms, length, conditions_);
     return terms.tm;
 }
