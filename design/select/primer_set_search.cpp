@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -39,6 +40,38 @@ struct Group {
     std::size_t end;
 };
 
+// The groups of candidates sorted by annealing temperature, kept as the first position of
+// each (there are about as many groups as candidates, so four bytes a group).
+class GroupIndex {
+public:
+    explicit GroupIndex(const std::vector<Candidate>& candidates) : candidates_(candidates) {
+        const auto startsGroup = [&](std::size_t k) {
+            return k == 0 || candidates[k].annealingTemp != candidates[k - 1].annealingTemp;
+        };
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            count += startsGroup(k) ? 1 : 0;
+        }
+        begins_.reserve(count + 1);
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (startsGroup(k)) {
+                begins_.push_back(static_cast<std::uint32_t>(k));
+            }
+        }
+        begins_.push_back(static_cast<std::uint32_t>(candidates.size()));
+    }
+
+    std::size_t size() const { return begins_.size() - 1; }
+    Group operator[](std::size_t g) const {
+        const std::size_t begin = begins_[g];
+        return {candidates_[begin].annealingTemp, begin, begins_[g + 1]};
+    }
+
+private:
+    const std::vector<Candidate>& candidates_;
+    std::vector<std::uint32_t> begins_;
+};
+
 // The candidates of one size, candidates[begin, end) of the size-sorted copy, in
 // ascending order of outer primer Tm (ties in index order).
 struct SizeBucket {
@@ -62,7 +95,7 @@ Iterator firstWhere(Iterator first, Iterator last, Predicate predicate) {
 // the caller, kept so that their capacity is reused.
 template <class Item>
 void sortByAnnealingTemp(std::vector<Item>& items, std::vector<Item>& scratch,
-                         std::vector<std::size_t>& binStart) {
+                         std::vector<std::uint32_t>& binStart) {
     const std::size_t count = items.size();
     if (count < 2) {
         return;
@@ -235,18 +268,12 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     };
 
     // By annealing temperature, ties in index order.
-    std::vector<std::size_t> binStart;
+    std::vector<std::uint32_t> binStart;
     {
         std::vector<Candidate> scratch;
         sortByAnnealingTemp(candidates, scratch, binStart);
     }
-    std::vector<Group> groups;
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-        if (groups.empty() || candidates[k].annealingTemp != groups.back().annealingTemp) {
-            groups.push_back({candidates[k].annealingTemp, k, k});
-        }
-        groups.back().end = k + 1;
-    }
+    const GroupIndex groups(candidates);
     const auto [lowestOuter, highestOuter] = std::minmax_element(
         candidates.begin(), candidates.end(),
         [](const Candidate& x, const Candidate& y) { return x.outerTm < y.outerTm; });
@@ -479,7 +506,7 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
 
         // Visits one group at difference d; returns false when nothing further on this
         // side can enter the list.
-        const auto visitGroup = [&](const Group& group, double d) {
+        const auto visitGroup = [&](Group group, double d) {
             if (ranked.full()) {
                 const PrimerSet& worst = ranked.worst();
                 if (d > worst.taDifference ||
