@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -54,12 +55,6 @@ bool tmCompatible(double innerTm, double outerTm, const DesignParameters& parame
         return false;
     }
     return true;
-}
-
-bool passesWindows(const AlleleProduct& product, const DesignParameters& parameters) {
-    return parameters.minantemp <= product.annealingTemp &&
-           product.annealingTemp <= parameters.maxantmep &&
-           parameters.minfragsize <= product.size && product.size <= parameters.maxfragsize;
 }
 
 AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, double innerTm,
@@ -217,34 +212,58 @@ void matchPass(const PassInput& pass, const DesignParameters& parameters, double
                const std::vector<char>* usable, const std::vector<char>* keep,
                std::vector<AlleleProduct>& products, SizeOf sizeOf, GcOf gcOf) {
     const std::size_t innerCount = std::min(pass.innerPrimers.size(), pass.innerTm.size());
+    if (keep != nullptr) {
+        // Only inner primers in the Tm window and usable outer primers (which lie in it), so
+        // of the Tm tests only the difference is left; only sizes kept, which lie in the
+        // size window, so of the windows only the annealing temperature is left.
+        std::vector<std::uint32_t> usableIndex;
+        for (std::size_t i = 0; i < pass.outerTm.size(); ++i) {
+            if ((*usable)[i]) {
+                usableIndex.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        const int keepSize = static_cast<int>(keep->size());
+        for (std::size_t j = 0; j < innerCount; ++j) {
+            const std::string& inner = pass.innerPrimers[j];
+            const double innerTm = pass.innerTm[j];
+            if (!inTmWindow(innerTm, parameters)) {
+                continue;
+            }
+            const int innerLength = static_cast<int>(inner.size());
+            const int innerGc = countGc(inner);
+            for (const std::uint32_t i : usableIndex) {
+                const double outerTm = pass.outerTm[i];
+                if (std::fabs(outerTm - innerTm) > parameters.dtm) {
+                    continue;
+                }
+                const int size = sizeOf(pass.outerPart[i], innerLength);
+                if (size < 0 || size >= keepSize || !(*keep)[static_cast<std::size_t>(size)]) {
+                    continue;
+                }
+                const AlleleProduct product =
+                    evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
+                                    gcOf(i, innerGc), innerTm, outerTm, saltTerm);
+                if (parameters.minantemp <= product.annealingTemp &&
+                    product.annealingTemp <= parameters.maxantmep) {
+                    products.push_back(product);
+                }
+            }
+        }
+        return;
+    }
     for (std::size_t j = 0; j < innerCount; ++j) {
         const std::string& inner = pass.innerPrimers[j];
         const double innerTm = pass.innerTm[j];
-        if (keep != nullptr && !inTmWindow(innerTm, parameters)) {
-            continue;
-        }
         const int innerLength = static_cast<int>(inner.size());
         const int innerGc = countGc(inner);
         for (std::size_t i = 0; i < pass.outerTm.size(); ++i) {
-            if (usable != nullptr && !(*usable)[i]) {
-                continue;
-            }
             const double outerTm = pass.outerTm[i];
             if (!tmCompatible(innerTm, outerTm, parameters)) {
                 continue;
             }
             const int size = sizeOf(pass.outerPart[i], innerLength);
-            if (keep != nullptr && (size < 0 || size >= static_cast<int>(keep->size()) ||
-                                    !(*keep)[static_cast<std::size_t>(size)])) {
-                continue;
-            }
-            const AlleleProduct product =
-                evaluateProduct(static_cast<int>(j), static_cast<int>(i), size, gcOf(i, innerGc),
-                                innerTm, outerTm, saltTerm);
-            if (keep != nullptr && !passesWindows(product, parameters)) {
-                continue;
-            }
-            products.push_back(product);
+            products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
+                                               gcOf(i, innerGc), innerTm, outerTm, saltTerm));
         }
     }
 }

@@ -190,24 +190,23 @@ double StretchTmCalculator::operator()(std::string_view bases, std::string_view 
         completeTerms(terms, length, conditions_);
         return terms.tm;
     }
-    if (start != start_) {
-        start_ = start;
-        partial_.clear();
-        partial_.push_back(NearestNeighbourSums{});
-    }
-    // Pairs 0 .. length - 5 lie before the replaced base, at index length - 3.
+    // Pairs 0 .. length - 5 lie before the replaced base, at index length - 3. The sums
+    // over them grow from the previous stretch's when it had the same start and no more
+    // of them (candidates are listed that way); otherwise they start again from the start.
     const char* const base = bases.data() + start;
     const std::size_t clean = length - 4;
-    while (partial_.size() <= clean) {
-        const std::size_t j = partial_.size() - 1;
-        NearestNeighbourSums next = partial_.back();
-        addPair(base[j], base[j + 1], next);
-        partial_.push_back(next);
+    if (start != start_ || clean < pairs_) {
+        start_ = start;
+        pairs_ = 0;
+        sums_ = NearestNeighbourSums{};
+    }
+    for (; pairs_ < clean; ++pairs_) {
+        addPair(base[pairs_], base[pairs_ + 1], sums_);
     }
     // The same additions in the same order as nearestNeighbourSums of the text.
     const char replaced = mismatch[start + length - 3];
     PrimerTmTerms terms;
-    terms.sums = partial_[clean];
+    terms.sums = sums_;
     addPair(base[length - 4], replaced, terms.sums);
     addPair(replaced, base[length - 2], terms.sums);
     addPair(base[length - 2], base[length - 1], terms.sums);

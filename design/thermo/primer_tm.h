@@ -81,8 +81,8 @@ public:
 private:
     TmConditions conditions_;
     std::size_t start_ = static_cast<std::size_t>(-1);
-    // partial_[k]: the sums over the first k pairs of bases from start_.
-    std::vector<NearestNeighbourSums> partial_;
+    std::size_t pairs_ = 0;       // how many pairs of bases from start_ sums_ holds
+    NearestNeighbourSums sums_{}; // the sums over those pairs, in order
 };
 
 } // namespace zelnor
