@@ -48,8 +48,14 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
     workspace.clear();
     const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks);
     buildInnerPrimers(flanks, ends, parameters, workspace);
+    InnerPrimerTmTables(workspace, parameters);
+    if (!setsPossible(workspace, parameters)) {
+        // No set can exist (an empty window, or no usable inner primer on one side): the
+        // outer primers and the products, often the bulk of a run, are never built.
+        return std::nullopt;
+    }
     buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
-    PrimerTmTables(workspace, parameters);
+    OuterPrimerTmTables(workspace, parameters);
     TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates);
     return std::nullopt;
 }

@@ -317,15 +317,7 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
         return;
     }
 
-    // No set at all: an empty window, no list to fill, no inner primer in the Tm window.
-    const auto anyInWindow = [&](const std::vector<double>& tm) {
-        return std::any_of(tm.begin(), tm.end(),
-                           [&](double value) { return inTmWindow(value, parameters); });
-    };
-    if (parameters.nop <= 0 || !(parameters.minantemp <= parameters.maxantmep) ||
-        parameters.minfragsize > parameters.maxfragsize ||
-        !(parameters.minfracratio < parameters.maxfracratio) || !(parameters.dtm >= 0.0) ||
-        !anyInWindow(pass1.innerTm) || !anyInWindow(pass2.innerTm)) {
+    if (!setsPossible(workspace, parameters)) {
         return;
     }
     const std::vector<char> usable1 =
@@ -365,6 +357,17 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     if (forwardProducts.empty()) {
         reverseProducts.clear();
     }
+}
+
+bool setsPossible(const DesignWorkspace& workspace, const DesignParameters& parameters) {
+    const auto anyInWindow = [&](const std::vector<double>& tm) {
+        return std::any_of(tm.begin(), tm.end(),
+                           [&](double value) { return inTmWindow(value, parameters); });
+    };
+    return parameters.nop > 0 && parameters.minantemp <= parameters.maxantmep &&
+           parameters.minfragsize <= parameters.maxfragsize &&
+           parameters.minfracratio < parameters.maxfracratio && parameters.dtm >= 0.0 &&
+           anyInWindow(workspace.innerForwardTm) && anyInWindow(workspace.innerReverseTm);
 }
 
 } // namespace zelnor

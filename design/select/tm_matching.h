@@ -27,4 +27,10 @@ enum class ProductTables {
 void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
                 const SnpFlanks& flanks, ProductTables tables = ProductTables::AllPairs);
 
+// Whether any primer set can exist, from what is known once the inner primers have their
+// Tm: false when a window is empty (annealing temperature, size, ratio, a negative dtm),
+// no set is asked for (nop 0), or one direction has no inner primer in the Tm window. A
+// run for which it is false has nothing to look for among the outer primers.
+bool setsPossible(const DesignWorkspace& workspace, const DesignParameters& parameters);
+
 } // namespace zelnor

@@ -5,8 +5,12 @@
 namespace zelnor {
 
 void PrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    InnerPrimerTmTables(workspace, parameters);
+    OuterPrimerTmTables(workspace, parameters);
+}
+
+void InnerPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters) {
     const int cip = parameters.cip; // nM
-    const int cop = parameters.cop; // nM
     const int cmc = parameters.cmc; // mM
 
     // Each list on its own calculator, so that neighbours within a list share their sums.
@@ -20,6 +24,11 @@ void PrimerTmTables(DesignWorkspace& workspace, const DesignParameters& paramete
     for (const std::string& primer : workspace.innerReversePrimers) {
         workspace.innerReverseTm.push_back(innerReverse(primer));
     }
+}
+
+void OuterPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    const int cop = parameters.cop; // nM
+    const int cmc = parameters.cmc; // mM
     // The outer candidates from their places in the flanks; a candidate whose stretch does
     // not lie within its bases (only hand-made tables have one) from its clipped text.
     const auto within = [](long long start, int length, const std::string& bases,
