@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -32,46 +33,6 @@ struct Candidate {
     int index; // into innerForwardProducts
 };
 
-// A run of candidates with one annealing temperature: candidates[begin, end), in index
-// order.
-struct Group {
-    double annealingTemp;
-    std::size_t begin;
-    std::size_t end;
-};
-
-// The groups of candidates sorted by annealing temperature, kept as the first position of
-// each (there are about as many groups as candidates, so four bytes a group).
-class GroupIndex {
-public:
-    explicit GroupIndex(const std::vector<Candidate>& candidates) : candidates_(candidates) {
-        const auto startsGroup = [&](std::size_t k) {
-            return k == 0 || candidates[k].annealingTemp != candidates[k - 1].annealingTemp;
-        };
-        std::size_t count = 0;
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            count += startsGroup(k) ? 1 : 0;
-        }
-        begins_.reserve(count + 1);
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            if (startsGroup(k)) {
-                begins_.push_back(static_cast<std::uint32_t>(k));
-            }
-        }
-        begins_.push_back(static_cast<std::uint32_t>(candidates.size()));
-    }
-
-    std::size_t size() const { return begins_.size() - 1; }
-    Group operator[](std::size_t g) const {
-        const std::size_t begin = begins_[g];
-        return {candidates_[begin].annealingTemp, begin, begins_[g + 1]};
-    }
-
-private:
-    const std::vector<Candidate>& candidates_;
-    std::vector<std::uint32_t> begins_;
-};
-
 // The candidates of one size, candidates[begin, end) of the size-sorted copy, in
 // ascending order of outer primer Tm (ties in index order).
 struct SizeBucket {
@@ -86,74 +47,85 @@ Iterator firstWhere(Iterator first, Iterator last, Predicate predicate) {
     return std::partition_point(first, last, [&](const auto& value) { return !predicate(value); });
 }
 
-// Sorts items by annealingTemp, ties in their present order: the order of std::stable_sort
-// with <, reached by a counting pass instead. Each item goes to one of items.size() bins of
-// equal width between the lowest and the highest temperature; the bin number is formed by
-// monotone steps (a subtraction, a multiplication by a positive factor, a truncation), so
-// a lower temperature never lands in a later bin, and each bin is then put in order on its
-// own (they hold one or two items on average). scratch and binStart are working space of
-// the caller, kept so that their capacity is reused.
-template <class Item>
-void sortByAnnealingTemp(std::vector<Item>& items, std::vector<Item>& scratch,
-                         std::vector<std::uint32_t>& binStart) {
-    const std::size_t count = items.size();
-    if (count < 2) {
-        return;
+// The indices k < count for which keep(k) holds, in order of temp(k), ties in index order:
+// the order of std::stable_sort with <, reached by counting passes instead. Each index goes
+// to one of about half as many bins of equal width between the lowest and the highest
+// temperature; the bin number is formed by monotone steps (a subtraction, a multiplication
+// by a positive factor, a truncation), so a lower temperature never lands in a later bin,
+// and each bin is then put in order on its own (it holds two indices on average). Only the
+// indices are written, four bytes each, into order; binStart is working space. The
+// temperatures of the kept indices must not be NaN.
+template <class Keep, class Temp>
+void orderByAnnealingTemp(std::size_t count, Keep keep, Temp temp,
+                          std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& binStart) {
+    order.clear();
+    std::size_t kept = 0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (keep(k)) {
+            ++kept;
+            low = std::min(low, temp(k));
+            high = std::max(high, temp(k));
+        }
     }
-    const auto lower = [](const Item& x, const Item& y) {
-        return x.annealingTemp < y.annealingTemp;
-    };
-    const auto [lowest, highest] = std::minmax_element(items.begin(), items.end(), lower);
-    const double low = lowest->annealingTemp;
-    const double high = highest->annealingTemp;
-    if (!(low < high)) {
-        return; // all equal: already in order
-    }
-    const double scale = static_cast<double>(count) / (high - low);
-    if (!std::isfinite(scale) || !std::isfinite(high - low)) {
-        std::stable_sort(items.begin(), items.end(), lower);
+    order.reserve(kept);
+    const auto lower = [&](std::uint32_t x, std::uint32_t y) { return temp(x) < temp(y); };
+    const std::size_t bins = kept / 2 + 1;
+    const double scale = static_cast<double>(bins) / (high - low);
+    if (kept < 2 || !(low < high) || !std::isfinite(scale) || !std::isfinite(high - low)) {
+        for (std::size_t k = 0; k < count; ++k) {
+            if (keep(k)) {
+                order.push_back(static_cast<std::uint32_t>(k));
+            }
+        }
+        if (low < high) {
+            std::stable_sort(order.begin(), order.end(), lower);
+        }
         return;
     }
     const auto binOf = [&](double annealingTemp) {
         const auto bin = static_cast<std::size_t>((annealingTemp - low) * scale);
-        return std::min(bin, count - 1);
+        return std::min(bin, bins - 1);
     };
-    binStart.assign(count + 1, 0);
-    for (const Item& item : items) {
-        ++binStart[binOf(item.annealingTemp) + 1];
+    binStart.assign(bins + 1, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (keep(k)) {
+            ++binStart[binOf(temp(k)) + 1];
+        }
     }
-    for (std::size_t b = 0; b < count; ++b) {
+    for (std::size_t b = 0; b < bins; ++b) {
         binStart[b + 1] += binStart[b];
     }
-    scratch.resize(count);
-    {
-        // binStart[b] runs through bin b while the items are placed, ending at bin b + 1's
-        // start; afterwards bin b is [binStart[b - 1], binStart[b]).
-        for (const Item& item : items) {
-            scratch[binStart[binOf(item.annealingTemp)]++] = item;
+    // binStart[b] runs through bin b while the indices are placed, ending at bin b + 1's
+    // start; afterwards bin b is [binStart[b - 1], binStart[b]).
+    order.resize(kept);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (keep(k)) {
+            order[binStart[binOf(temp(k))]++] = static_cast<std::uint32_t>(k);
         }
     }
     std::size_t begin = 0;
-    for (std::size_t b = 0; b < count; ++b) {
+    for (std::size_t b = 0; b < bins; ++b) {
         const std::size_t end = binStart[b];
         if (end - begin > 32) {
-            std::stable_sort(scratch.begin() + static_cast<std::ptrdiff_t>(begin),
-                             scratch.begin() + static_cast<std::ptrdiff_t>(end), lower);
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                             order.begin() + static_cast<std::ptrdiff_t>(end), lower);
         } else {
-            // Insertion sort: stable, and cheap on a few items.
+            // Insertion sort: stable, and cheap on a few indices.
             for (std::size_t k = begin + 1; k < end; ++k) {
-                const Item item = scratch[k];
+                const std::uint32_t index = order[k];
+                const double t = temp(index);
                 std::size_t j = k;
-                while (j > begin && item.annealingTemp < scratch[j - 1].annealingTemp) {
-                    scratch[j] = scratch[j - 1];
+                while (j > begin && t < temp(order[j - 1])) {
+                    order[j] = order[j - 1];
                     --j;
                 }
-                scratch[j] = item;
+                order[j] = index;
             }
         }
         begin = end;
     }
-    items.swap(scratch);
 }
 
 // The best sets so far, in ranking order (taDifference, reverse index, forward index);
@@ -224,28 +196,42 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     }
     RankedSets ranked(workspace.resultList, usable);
 
-    // The forward products that pass their windows, in index order.
+    // The forward products that pass their windows: as Candidate records in index order
+    // for the size index, and as indices in order of annealing temperature for the rest.
     const std::vector<AlleleProduct>& forward = workspace.innerForwardProducts;
+    const auto passes = [&](std::size_t m) { return passesWindows(forward[m], parameters); };
+    const auto candidateOf = [&](std::uint32_t m) {
+        const AlleleProduct& product = forward[m];
+        return Candidate{product.annealingTemp, workspace.outerReversePrimers[product.outerSlot].tm,
+                         product.size, static_cast<int>(m)};
+    };
     const auto collectCandidates = [&](std::vector<Candidate>& out) {
         for (std::size_t m = 0; m < forward.size(); ++m) {
-            if (passesWindows(forward[m], parameters)) {
-                out.push_back({forward[m].annealingTemp,
-                               workspace.outerReversePrimers[forward[m].outerSlot].tm,
-                               forward[m].size, static_cast<int>(m)});
+            if (passes(m)) {
+                out.push_back(candidateOf(static_cast<std::uint32_t>(m)));
             }
         }
     };
-    std::vector<Candidate> candidates;
-    candidates.reserve(forward.size());
-    collectCandidates(candidates);
-    if (candidates.empty()) {
+    double minOuterTm = std::numeric_limits<double>::infinity();
+    double maxOuterTm = -std::numeric_limits<double>::infinity();
+    int largestSize = std::numeric_limits<int>::min();
+    bool anyCandidate = false;
+    for (std::size_t m = 0; m < forward.size(); ++m) {
+        if (passes(m)) {
+            const double tm = workspace.outerReversePrimers[forward[m].outerSlot].tm;
+            minOuterTm = anyCandidate ? std::min(minOuterTm, tm) : tm;
+            maxOuterTm = anyCandidate ? std::max(maxOuterTm, tm) : tm;
+            largestSize = std::max(largestSize, forward[m].size);
+            anyCandidate = true;
+        }
+    }
+    if (!anyCandidate) {
         return;
     }
 
     // The index by size (within a size by outer Tm, and by annealing temperature) is built
     // only once the walks near a turn out costly (see below); it is sorted from the
-    // candidates in index order (collected again rather than kept, which would double the
-    // memory of the largest tables), so the stable sorts keep ties in index order.
+    // candidates in index order, so the stable sorts keep ties in index order.
     std::vector<Candidate> bySize;        // by size, then outer Tm
     std::vector<Candidate> bySizeAndTemp; // by size, then annealing temperature
     std::vector<SizeBucket> buckets;      // the same ranges in both
@@ -267,62 +253,63 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         }
     };
 
-    // By annealing temperature, ties in index order.
+    // By annealing temperature, ties in index order. Runs of equal temperature are the
+    // groups of the walk.
     std::vector<std::uint32_t> binStart;
-    {
-        std::vector<Candidate> scratch;
-        sortByAnnealingTemp(candidates, scratch, binStart);
-    }
-    const GroupIndex groups(candidates);
-    const auto [lowestOuter, highestOuter] = std::minmax_element(
-        candidates.begin(), candidates.end(),
-        [](const Candidate& x, const Candidate& y) { return x.outerTm < y.outerTm; });
-    const double minOuterTm = lowestOuter->outerTm;
-    const double maxOuterTm = highestOuter->outerTm;
-    const int largestSize =
-        std::max_element(candidates.begin(), candidates.end(),
-                         [](const Candidate& x, const Candidate& y) { return x.size < y.size; })
-            ->size;
+    std::vector<std::uint32_t> byTemp;
+    orderByAnnealingTemp(
+        forward.size(), passes, [&](std::size_t m) { return forward[m].annealingTemp; }, byTemp,
+        binStart);
+    const std::size_t candidateCount = byTemp.size();
+    const auto tempAt = [&](std::size_t k) { return forward[byTemp[k]].annealingTemp; };
+    // The first position whose temperature is not below value.
+    const auto positionOf = [&](double value) {
+        std::size_t low = 0;
+        std::size_t high = candidateCount;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (tempAt(middle) < value) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    };
+
     // The size index pays for its sorting once 16 reverse products have each had to visit
     // a large share of the candidates. Usually none does but the first: the list
     // fills at once and its worst difference is small.
     std::size_t visited = 0;
     std::size_t costlyProducts = 0;
-    const std::size_t costlyVisits = std::max<std::size_t>(candidates.size() / 4, 64);
+    const std::size_t costlyVisits = std::max<std::size_t>(candidateCount / 4, 64);
     constexpr std::size_t costlyProductsBeforeIndex = 16;
     std::optional<RatioTest> ratioTest;
 
     // The reverse products that can form a set, visited in order of annealing temperature
     // (the list is the best nop of a total order, so the order of visits does not change
-    // it): the place of each among the groups then only moves up.
-    struct ReverseVisit {
-        double annealingTemp;
-        double outerTm;
-        int size;
-        int index; // into innerReverseProducts
-    };
-    std::vector<ReverseVisit> reverseOrder;
+    // it): the place of each among the candidates then only moves up.
     const std::vector<AlleleProduct>& reverse = workspace.innerReverseProducts;
-    reverseOrder.reserve(reverse.size());
-    int largestReverseSize = 0;
-    for (std::size_t nIndex = 0; nIndex < reverse.size(); ++nIndex) {
-        const AlleleProduct& product = reverse[nIndex];
-        if (!passesWindows(product, parameters)) {
-            continue;
+    const auto reverseOuterTm = [&](std::size_t n) {
+        return workspace.outerForwardPrimers[reverse[n].outerSlot].tm;
+    };
+    const auto canPair = [&](std::size_t n) {
+        if (!passesWindows(reverse[n], parameters)) {
+            return false;
         }
-        const double outerTm = workspace.outerForwardPrimers[product.outerSlot].tm;
         // fl(x - y) is monotone in y: beyond the extreme outer Tm every difference is larger.
-        if ((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
-            (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm)) {
-            continue;
-        }
-        reverseOrder.push_back(
-            {product.annealingTemp, outerTm, product.size, static_cast<int>(nIndex)});
-        largestReverseSize = std::max(largestReverseSize, product.size);
-    }
-    {
-        std::vector<ReverseVisit> reverseScratch;
-        sortByAnnealingTemp(reverseOrder, reverseScratch, binStart);
+        const double outerTm = reverseOuterTm(n);
+        return !((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
+                 (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm));
+    };
+    std::vector<std::uint32_t> reverseOrder;
+    orderByAnnealingTemp(
+        reverse.size(), canPair, [&](std::size_t n) { return reverse[n].annealingTemp; },
+        reverseOrder, binStart);
+    std::vector<std::uint32_t>().swap(binStart);
+    int largestReverseSize = 0;
+    for (const std::uint32_t n : reverseOrder) {
+        largestReverseSize = std::max(largestReverseSize, reverse[n].size);
     }
     // One ratio test per reverse product size, made when first needed.
     std::vector<std::optional<RatioTest>> ratioTests(
@@ -340,19 +327,20 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     };
 
     std::size_t visitedBefore = 0;
-    std::size_t groupAbove = 0; // the first group at or above the current annealing temperature
-    for (const ReverseVisit& visit : reverseOrder) {
+    std::size_t above = 0; // the first position at or above the current annealing temperature
+    for (const std::uint32_t reverseIndex : reverseOrder) {
         // What the previous reverse product cost.
         if (visited - visitedBefore > costlyVisits) {
             ++costlyProducts;
         }
         visitedBefore = visited;
 
-        const int n = visit.index;
-        const double a = visit.annealingTemp;
-        const double outerTm = visit.outerTm;
-        while (groupAbove < groups.size() && groups[groupAbove].annealingTemp < a) {
-            ++groupAbove;
+        const AlleleProduct& product = reverse[reverseIndex];
+        const int n = static_cast<int>(reverseIndex);
+        const double a = product.annealingTemp;
+        const double outerTm = reverseOuterTm(reverseIndex);
+        while (above < candidateCount && tempAt(above) < a) {
+            ++above;
         }
 
         // The ratio test of this size, looked up only once a set gets that far (most reverse
@@ -360,7 +348,7 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         const RatioTest* ratio = nullptr;
         const auto ratioTestOfSize = [&]() -> const RatioTest& {
             if (ratio == nullptr) {
-                ratio = &ratioTestFor(visit.size);
+                ratio = &ratioTestFor(product.size);
             }
             return *ratio;
         };
@@ -388,16 +376,10 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         // How much each place holds. Near a: the candidates within the current worst
         // difference (an estimate; the walk itself stops exactly), or all of them while the
         // list is not full.
-        std::size_t nearCount = candidates.size();
+        std::size_t nearCount = candidateCount;
         if (ranked.full() && !bySize.empty()) {
             const double reach = ranked.worst().taDifference;
-            const auto byTemp = [](const Candidate& candidate, double value) {
-                return candidate.annealingTemp < value;
-            };
-            const auto low =
-                std::lower_bound(candidates.begin(), candidates.end(), a - reach, byTemp);
-            const auto high = std::lower_bound(low, candidates.end(), a + reach, byTemp);
-            nearCount = static_cast<std::size_t>(high - low) + 2;
+            nearCount = positionOf(a + reach) - positionOf(a - reach) + 2;
         }
         // The size buckets inside the ratio window; each costs a bisection on outer Tm.
         std::pair<std::size_t, std::size_t> bucketRanges[2] = {{0, 0}, {0, 0}};
@@ -498,50 +480,65 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         if (!ranked.full()) {
             // Until the list is full every accepted set enters it, in any order of visit:
             // a plain pass over all candidates.
-            for (const Candidate& candidate : candidates) {
-                tryAnyCandidate(candidate);
+            for (std::size_t k = 0; k < candidateCount; ++k) {
+                tryAnyCandidate(candidateOf(byTemp[k]));
             }
             continue;
         }
 
-        // Visits one group at difference d; returns false when nothing further on this
-        // side can enter the list.
-        const auto visitGroup = [&](Group group, double d) {
-            if (ranked.full()) {
-                const PrimerSet& worst = ranked.worst();
-                if (d > worst.taDifference ||
-                    (d == worst.taDifference && n > worst.reverseProduct)) {
-                    return false;
-                }
-            }
-            for (std::size_t k = group.begin; k < group.end; ++k) {
-                const Candidate& candidate = candidates[k];
+        // Whether a difference d, and every larger one further out on its side, is beyond
+        // the list's reach.
+        const auto beyondList = [&](double d) {
+            const PrimerSet& worst = ranked.worst();
+            return d > worst.taDifference || (d == worst.taDifference && n > worst.reverseProduct);
+        };
+        // Visits the group at positions [begin, end), all at difference d.
+        const auto visitGroup = [&](std::size_t begin, std::size_t end, double d) {
+            for (std::size_t k = begin; k < end; ++k) {
                 ++visited;
-                if (!ranked.admits(d, n, candidate.index)) {
+                if (!ranked.admits(d, n, static_cast<int>(byTemp[k]))) {
                     // Later members have larger indices and the same difference.
                     break;
                 }
-                tryCandidate(candidate, d);
+                tryCandidate(candidateOf(byTemp[k]), d);
             }
-            return true;
         };
 
-        // Groups [0, right) lie below a, [right, end) at or above it.
-        std::size_t right = groupAbove;
-        std::size_t left = right; // the next group below is left - 1
+        // Positions [0, right) lie below a, [right, end) at or above it; the next group
+        // below ends at left - 1.
+        std::size_t right = above;
+        std::size_t left = right;
         bool leftOpen = left > 0;
-        bool rightOpen = right < groups.size();
+        bool rightOpen = right < candidateCount;
         while (leftOpen || rightOpen) {
-            const double dLeft = leftOpen ? std::fabs(a - groups[left - 1].annealingTemp) : 0.0;
-            const double dRight = rightOpen ? std::fabs(a - groups[right].annealingTemp) : 0.0;
+            const double dLeft = leftOpen ? std::fabs(a - tempAt(left - 1)) : 0.0;
+            const double dRight = rightOpen ? std::fabs(a - tempAt(right)) : 0.0;
             if (leftOpen && (!rightOpen || dLeft <= dRight)) {
-                leftOpen = visitGroup(groups[left - 1], dLeft);
-                --left;
-                leftOpen = leftOpen && left > 0;
+                if (beyondList(dLeft)) {
+                    leftOpen = false;
+                    continue;
+                }
+                const double t = tempAt(left - 1);
+                std::size_t begin = left - 1;
+                while (begin > 0 && tempAt(begin - 1) == t) {
+                    --begin;
+                }
+                visitGroup(begin, left, dLeft);
+                left = begin;
+                leftOpen = left > 0;
             } else {
-                rightOpen = visitGroup(groups[right], dRight);
-                ++right;
-                rightOpen = rightOpen && right < groups.size();
+                if (beyondList(dRight)) {
+                    rightOpen = false;
+                    continue;
+                }
+                const double t = tempAt(right);
+                std::size_t end = right + 1;
+                while (end < candidateCount && tempAt(end) == t) {
+                    ++end;
+                }
+                visitGroup(right, end, dRight);
+                right = end;
+                rightOpen = right < candidateCount;
             }
         }
     }
