@@ -68,21 +68,27 @@ AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, do
     return product;
 }
 
-// What one pass needs to know of its candidates: a product's size is outerPart[i] (the
-// part that depends on the outer primer) plus the inner primer's length.
-struct PassInput {
+// What one pass needs to know of its candidates, read from the workspace's lists: a
+// product's size is outerPart(i) (the part that depends on the outer primer) plus the
+// inner primer's length.
+template <class Outer, class PartOf> struct PassInput {
     const std::vector<std::string>& innerPrimers;
     const std::vector<double>& innerTm;
-    std::vector<int> outerPart;
-    std::vector<double> outerTm;
+    const std::vector<Outer>& outers;
+    PartOf partOf;
+
+    std::size_t outerCount() const { return outers.size(); }
+    double outerTm(std::size_t i) const { return outers[i].tm; }
+    int outerPart(std::size_t i) const { return partOf(outers[i]); }
 };
 
 // The lowest and highest outer Tm in the Tm window; low > high when there is none.
-std::pair<double, double> outerTmRange(const std::vector<double>& outerTm,
-                                       const DesignParameters& parameters) {
+template <class Pass>
+std::pair<double, double> outerTmRange(const Pass& pass, const DesignParameters& parameters) {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
-    for (double tm : outerTm) {
+    for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+        const double tm = pass.outerTm(i);
         if (inTmWindow(tm, parameters)) {
             low = std::min(low, tm);
             high = std::max(high, tm);
@@ -94,16 +100,16 @@ std::pair<double, double> outerTmRange(const std::vector<double>& outerTm,
 // Which outer primers can pair at all: in the Tm window, and within dtm of some outer Tm of
 // the other pass. fl(x - y) is monotone in y, so beyond the other pass's extreme Tm every
 // difference is larger still.
-std::vector<char> usableOuter(const std::vector<double>& outerTm,
-                              std::pair<double, double> otherRange,
+template <class Pass>
+std::vector<char> usableOuter(const Pass& pass, std::pair<double, double> otherRange,
                               const DesignParameters& parameters) {
-    std::vector<char> usable(outerTm.size(), 0);
+    std::vector<char> usable(pass.outerCount(), 0);
     const auto [low, high] = otherRange;
     if (low > high) {
         return usable;
     }
-    for (std::size_t i = 0; i < outerTm.size(); ++i) {
-        const double tm = outerTm[i];
+    for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+        const double tm = pass.outerTm(i);
         usable[i] = inTmWindow(tm, parameters) &&
                     !(tm > high && std::fabs(tm - high) > parameters.dtm) &&
                     !(tm < low && std::fabs(tm - low) > parameters.dtm);
@@ -113,12 +119,13 @@ std::vector<char> usableOuter(const std::vector<double>& outerTm,
 
 // possible[s]: whether a pass can form a product of size s within the size window (from
 // its usable outer primers and its inner primers in the Tm window), s up to maxfragsize.
-std::vector<char> possibleSizes(const PassInput& pass, const std::vector<char>& usable,
+template <class Pass>
+std::vector<char> possibleSizes(const Pass& pass, const std::vector<char>& usable,
                                 const DesignParameters& parameters) {
     const int top = std::max(0, static_cast<int>(parameters.maxfragsize));
     std::vector<char> outerParts(static_cast<std::size_t>(top) + 1, 0);
-    for (std::size_t i = 0; i < pass.outerPart.size(); ++i) {
-        const int part = pass.outerPart[i];
+    for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+        const int part = pass.outerPart(i);
         if (usable[i] && part >= 0 && part <= top) {
             outerParts[static_cast<std::size_t>(part)] = 1;
         }
@@ -207,8 +214,8 @@ std::vector<char> sizesWithPartner(const std::vector<char>& own, const std::vect
 // Pairs every inner primer of the pass with every outer primer, in the order of discovery;
 // sizeOf(part, innerLength) and gcOf(i, innerGc) give size and G/C count. With keep (one
 // entry per size up to maxfragsize) only the pairs that can still be part of a set.
-template <class SizeOf, class GcOf>
-void matchPass(const PassInput& pass, const DesignParameters& parameters, double saltTerm,
+template <class Pass, class SizeOf, class GcOf>
+void matchPass(const Pass& pass, const DesignParameters& parameters, double saltTerm,
                const std::vector<char>* usable, const std::vector<char>* keep,
                std::vector<AlleleProduct>& products, SizeOf sizeOf, GcOf gcOf) {
     const std::size_t innerCount = std::min(pass.innerPrimers.size(), pass.innerTm.size());
@@ -217,12 +224,41 @@ void matchPass(const PassInput& pass, const DesignParameters& parameters, double
         // of the Tm tests only the difference is left; only sizes kept, which lie in the
         // size window, so of the windows only the annealing temperature is left.
         std::vector<std::uint32_t> usableIndex;
-        for (std::size_t i = 0; i < pass.outerTm.size(); ++i) {
+        for (std::size_t i = 0; i < pass.outerCount(); ++i) {
             if ((*usable)[i]) {
                 usableIndex.push_back(static_cast<std::uint32_t>(i));
             }
         }
         const int keepSize = static_cast<int>(keep->size());
+        const auto kept = [&](std::size_t i, int innerLength) {
+            const int size = sizeOf(pass.outerPart(i), innerLength);
+            return size >= 0 && size < keepSize && (*keep)[static_cast<std::size_t>(size)];
+        };
+        // The table is allocated once: for at most every pair when that is a small number,
+        // else for the pairs that pass every test but the annealing temperature, counted
+        // first (a table of millions would otherwise be copied, twice its size, as it grows).
+        std::size_t innerInWindow = 0;
+        for (std::size_t j = 0; j < innerCount; ++j) {
+            innerInWindow += inTmWindow(pass.innerTm[j], parameters) ? 1 : 0;
+        }
+        std::size_t bound = innerInWindow * usableIndex.size();
+        if (bound > (std::size_t{1} << 20)) {
+            bound = 0;
+            for (std::size_t j = 0; j < innerCount; ++j) {
+                const double innerTm = pass.innerTm[j];
+                if (!inTmWindow(innerTm, parameters)) {
+                    continue;
+                }
+                const int innerLength = static_cast<int>(pass.innerPrimers[j].size());
+                for (const std::uint32_t i : usableIndex) {
+                    bound += !(std::fabs(pass.outerTm(i) - innerTm) > parameters.dtm) &&
+                                     kept(i, innerLength)
+                                 ? 1
+                                 : 0;
+                }
+            }
+        }
+        products.reserve(products.size() + bound);
         for (std::size_t j = 0; j < innerCount; ++j) {
             const std::string& inner = pass.innerPrimers[j];
             const double innerTm = pass.innerTm[j];
@@ -232,14 +268,11 @@ void matchPass(const PassInput& pass, const DesignParameters& parameters, double
             const int innerLength = static_cast<int>(inner.size());
             const int innerGc = countGc(inner);
             for (const std::uint32_t i : usableIndex) {
-                const double outerTm = pass.outerTm[i];
-                if (std::fabs(outerTm - innerTm) > parameters.dtm) {
+                const double outerTm = pass.outerTm(i);
+                if (std::fabs(outerTm - innerTm) > parameters.dtm || !kept(i, innerLength)) {
                     continue;
                 }
-                const int size = sizeOf(pass.outerPart[i], innerLength);
-                if (size < 0 || size >= keepSize || !(*keep)[static_cast<std::size_t>(size)]) {
-                    continue;
-                }
+                const int size = sizeOf(pass.outerPart(i), innerLength);
                 const AlleleProduct product =
                     evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
                                     gcOf(i, innerGc), innerTm, outerTm, saltTerm);
@@ -256,12 +289,12 @@ void matchPass(const PassInput& pass, const DesignParameters& parameters, double
         const double innerTm = pass.innerTm[j];
         const int innerLength = static_cast<int>(inner.size());
         const int innerGc = countGc(inner);
-        for (std::size_t i = 0; i < pass.outerTm.size(); ++i) {
-            const double outerTm = pass.outerTm[i];
+        for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+            const double outerTm = pass.outerTm(i);
             if (!tmCompatible(innerTm, outerTm, parameters)) {
                 continue;
             }
-            const int size = sizeOf(pass.outerPart[i], innerLength);
+            const int size = sizeOf(pass.outerPart(i), innerLength);
             products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
                                                gcOf(i, innerGc), innerTm, outerTm, saltTerm));
         }
@@ -282,21 +315,22 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     // Pass 1: reverse inner primer with forward outer primer. The product runs from the
     // outer primer's 5' end s through the end of the left flank, then the inner primer:
     // its size is (n - s + 1) + inner length.
-    PassInput pass1{workspace.innerReversePrimers, workspace.innerReverseTm, {}, {}};
-    std::vector<int> startOf;
-    for (const OuterForwardPrimer& outer : workspace.outerForwardPrimers) {
-        const int start = outer.endPosition - outer.length;
-        startOf.push_back(start);
-        pass1.outerPart.push_back(flanks.leftLength - start + 1);
-        pass1.outerTm.push_back(outer.tm);
-    }
+    const auto startOf = [](const OuterForwardPrimer& outer) {
+        return outer.endPosition - outer.length;
+    };
+    const int n = flanks.leftLength;
+    const auto farPart = [&](const OuterForwardPrimer& outer) { return n - startOf(outer) + 1; };
+    const PassInput<OuterForwardPrimer, decltype(farPart)> pass1{
+        workspace.innerReversePrimers, workspace.innerReverseTm, workspace.outerForwardPrimers,
+        farPart};
     // Pass 2: forward inner primer with reverse outer primer. The product is the inner
     // primer followed by the first snpGap + (outer length) bases of the right flank.
-    PassInput pass2{workspace.innerForwardPrimers, workspace.innerForwardTm, {}, {}};
-    for (const OuterReversePrimer& outer : workspace.outerReversePrimers) {
-        pass2.outerPart.push_back(outer.snpGap + outer.length);
-        pass2.outerTm.push_back(outer.tm);
-    }
+    const auto nearPart = [](const OuterReversePrimer& outer) {
+        return outer.snpGap + outer.length;
+    };
+    const PassInput<OuterReversePrimer, decltype(nearPart)> pass2{
+        workspace.innerForwardPrimers, workspace.innerForwardTm, workspace.outerReversePrimers,
+        nearPart};
 
     std::vector<int> leftPrefix;
     prefixGc(flanks.leftFlank, leftPrefix);
@@ -305,10 +339,11 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     prefixGc(flanks.rightFlank, rightPrefix);
     const auto sizeOf = [](int outerPart, int innerLength) { return outerPart + innerLength; };
     const auto gc1 = [&](std::size_t i, int innerGc) {
-        return leftGc - prefixAt(leftPrefix, startOf[i] - 1LL) + innerGc;
+        return leftGc - prefixAt(leftPrefix, startOf(workspace.outerForwardPrimers[i]) - 1LL) +
+               innerGc;
     };
     const auto gc2 = [&](std::size_t i, int innerGc) {
-        return innerGc + prefixAt(rightPrefix, pass2.outerPart[i]);
+        return innerGc + prefixAt(rightPrefix, pass2.outerPart(i));
     };
 
     if (tables == ProductTables::AllPairs) {
@@ -321,9 +356,9 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
         return;
     }
     const std::vector<char> usable1 =
-        usableOuter(pass1.outerTm, outerTmRange(pass2.outerTm, parameters), parameters);
+        usableOuter(pass1, outerTmRange(pass2, parameters), parameters);
     const std::vector<char> usable2 =
-        usableOuter(pass2.outerTm, outerTmRange(pass1.outerTm, parameters), parameters);
+        usableOuter(pass2, outerTmRange(pass1, parameters), parameters);
     const std::vector<char> possible1 = possibleSizes(pass1, usable1, parameters);
     const std::vector<char> possible2 = possibleSizes(pass2, usable2, parameters);
     // The ratio bounds assume sizes of at least 1; below that only the windows filter.
@@ -339,20 +374,10 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     if (none(keep1) || none(keep2)) {
         return;
     }
-    // At most every pair: reserved once, so that a table of ordinary size is not copied as
-    // it grows (and a reused workspace keeps the capacity); beyond a million entries, where
-    // most pairs are usually dropped, the table grows as it needs.
-    const auto pairs = [](const PassInput& pass) {
-        const std::size_t all =
-            std::min(pass.innerPrimers.size(), pass.innerTm.size()) * pass.outerTm.size();
-        return std::min<std::size_t>(all, std::size_t{1} << 20);
-    };
-    reverseProducts.reserve(pairs(pass1));
     matchPass(pass1, parameters, saltTerm, &usable1, &keep1, reverseProducts, sizeOf, gc1);
     if (reverseProducts.empty()) {
         return; // no reverse product: the forward table would serve no set
     }
-    forwardProducts.reserve(pairs(pass2));
     matchPass(pass2, parameters, saltTerm, &usable2, &keep2, forwardProducts, sizeOf, gc2);
     if (forwardProducts.empty()) {
         reverseProducts.clear();
