@@ -215,17 +215,17 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     double minOuterTm = std::numeric_limits<double>::infinity();
     double maxOuterTm = -std::numeric_limits<double>::infinity();
     int largestSize = std::numeric_limits<int>::min();
-    bool anyCandidate = false;
+    std::size_t passing = 0;
     for (std::size_t m = 0; m < forward.size(); ++m) {
         if (passes(m)) {
             const double tm = workspace.outerReversePrimers[forward[m].outerSlot].tm;
-            minOuterTm = anyCandidate ? std::min(minOuterTm, tm) : tm;
-            maxOuterTm = anyCandidate ? std::max(maxOuterTm, tm) : tm;
+            minOuterTm = passing > 0 ? std::min(minOuterTm, tm) : tm;
+            maxOuterTm = passing > 0 ? std::max(maxOuterTm, tm) : tm;
             largestSize = std::max(largestSize, forward[m].size);
-            anyCandidate = true;
+            ++passing;
         }
     }
-    if (!anyCandidate) {
+    if (passing == 0) {
         return;
     }
 
@@ -257,9 +257,14 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     // groups of the walk.
     std::vector<std::uint32_t> binStart;
     std::vector<std::uint32_t> byTemp;
-    orderByAnnealingTemp(
-        forward.size(), passes, [&](std::size_t m) { return forward[m].annealingTemp; }, byTemp,
-        binStart);
+    const auto forwardTemp = [&](std::size_t m) { return forward[m].annealingTemp; };
+    if (passing == forward.size()) {
+        // Every product passes (as in the tables of a design run, which hold no others).
+        orderByAnnealingTemp(
+            forward.size(), [](std::size_t) { return true; }, forwardTemp, byTemp, binStart);
+    } else {
+        orderByAnnealingTemp(forward.size(), passes, forwardTemp, byTemp, binStart);
+    }
     const std::size_t candidateCount = byTemp.size();
     const auto tempAt = [&](std::size_t k) { return forward[byTemp[k]].annealingTemp; };
     // The first position whose temperature is not below value.
@@ -302,10 +307,15 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         return !((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
                  (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm));
     };
+    std::vector<char> pairs(reverse.size());
+    for (std::size_t n = 0; n < reverse.size(); ++n) {
+        pairs[n] = canPair(n) ? 1 : 0;
+    }
     std::vector<std::uint32_t> reverseOrder;
     orderByAnnealingTemp(
-        reverse.size(), canPair, [&](std::size_t n) { return reverse[n].annealingTemp; },
-        reverseOrder, binStart);
+        reverse.size(), [&](std::size_t n) { return pairs[n] != 0; },
+        [&](std::size_t n) { return reverse[n].annealingTemp; }, reverseOrder, binStart);
+    std::vector<char>().swap(pairs);
     std::vector<std::uint32_t>().swap(binStart);
     int largestReverseSize = 0;
     for (const std::uint32_t n : reverseOrder) {
