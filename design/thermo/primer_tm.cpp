@@ -174,16 +174,47 @@ double PrimerTmCalculator::operator()(std::string_view primer) {
     return terms.tm;
 }
 
-StretchTmCalculator::StretchTmCalculator(int strandConcentration, int cationConcentration)
-    : conditions_(tmConditions(strandConcentration, cationConcentration)) {}
+StretchTmCalculator::StretchTmCalculator(int strandConcentration, int cationConcentration,
+                                         std::string_view bases, std::string_view mismatch)
+    : conditions_(tmConditions(strandConcentration, cationConcentration)), bases_(bases),
+      mismatch_(mismatch) {
+    const std::size_t size = std::min(bases.size(), mismatch.size());
+    const auto stepOf = [](char first, char second) {
+        Step step;
+        const int row = baseIndex(first);
+        const int column = baseIndex(second);
+        if (row >= 0 && column >= 0) {
+            step.dH = nearestNeighbourTable[row][column].dH;
+            step.dS = nearestNeighbourTable[row][column].dS;
+            step.adds = true;
+        }
+        return step;
+    };
+    plain_.resize(size);
+    into_.resize(size);
+    outOf_.resize(size);
+    for (std::size_t k = 0; k + 1 < size; ++k) {
+        plain_[k] = stepOf(bases[k], bases[k + 1]);
+        outOf_[k] = stepOf(mismatch[k], bases[k + 1]);
+    }
+    for (std::size_t k = 1; k < size; ++k) {
+        into_[k] = stepOf(bases[k - 1], mismatch[k]);
+    }
+}
 
-double StretchTmCalculator::operator()(std::string_view bases, std::string_view mismatch,
-                                       std::size_t start, std::size_t length) {
+void StretchTmCalculator::add(const Step& step, NearestNeighbourSums& sums) {
+    if (step.adds) {
+        sums.dH += step.dH;
+        sums.dS += step.dS;
+    }
+}
+
+double StretchTmCalculator::operator()(std::size_t start, std::size_t length) {
     if (length < 4) {
         // The replaced base is among the first two: no pair before it to reuse.
-        std::string text(bases.substr(start, length));
+        std::string text(bases_.substr(start, length));
         if (length >= 3) {
-            text[length - 3] = mismatch[start + length - 3];
+            text[length - 3] = mismatch_[start + length - 3];
         }
         PrimerTmTerms terms;
         terms.sums = nearestNeighbourSums(text);
@@ -193,7 +224,6 @@ double StretchTmCalculator::operator()(std::string_view bases, std::string_view 
     // Pairs 0 .. length - 5 lie before the replaced base, at index length - 3. The sums
     // over them grow from the previous stretch's when it had the same start and no more
     // of them (candidates are listed that way); otherwise they start again from the start.
-    const char* const base = bases.data() + start;
     const std::size_t clean = length - 4;
     if (start != start_ || clean < pairs_) {
         start_ = start;
@@ -201,17 +231,18 @@ double StretchTmCalculator::operator()(std::string_view bases, std::string_view 
         sums_ = NearestNeighbourSums{};
     }
     for (; pairs_ < clean; ++pairs_) {
-        addPair(base[pairs_], base[pairs_ + 1], sums_);
+        add(plain_[start + pairs_], sums_);
     }
-    // The same additions in the same order as nearestNeighbourSums of the text.
-    const char replaced = mismatch[start + length - 3];
+    // The same additions in the same order as nearestNeighbourSums of the text: the pair
+    // into the replaced base, the pair out of it, the last pair, then both ends.
+    const std::size_t third = start + length - 3;
     PrimerTmTerms terms;
     terms.sums = sums_;
-    addPair(base[length - 4], replaced, terms.sums);
-    addPair(replaced, base[length - 2], terms.sums);
-    addPair(base[length - 2], base[length - 1], terms.sums);
-    addTerminalTerm(base[0], terms.sums);          // 5' end
-    addTerminalTerm(base[length - 1], terms.sums); // 3' end
+    add(into_[third], terms.sums);
+    add(outOf_[third], terms.sums);
+    add(plain_[start + length - 2], terms.sums);
+    addTerminalTerm(bases_[start], terms.sums);              // 5' end
+    addTerminalTerm(bases_[start + length - 1], terms.sums); // 3' end
     completeTerms(terms, length, conditions_);
     return terms.tm;
 }

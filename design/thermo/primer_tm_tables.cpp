@@ -36,24 +36,24 @@ void OuterPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& par
         return start >= 0 && length >= 0 && mismatch.size() == bases.size() &&
                start + length <= static_cast<long long>(bases.size());
     };
-    StretchTmCalculator outerForward(cop, cmc);
+    StretchTmCalculator outerForward(cop, cmc, workspace.outerForwardBases,
+                                     workspace.outerForwardMismatch);
     for (OuterForwardPrimer& entry : workspace.outerForwardPrimers) {
         const long long start = static_cast<long long>(entry.endPosition) - entry.length - 1;
         entry.tm =
             within(start, entry.length, workspace.outerForwardBases, workspace.outerForwardMismatch)
-                ? outerForward(workspace.outerForwardBases, workspace.outerForwardMismatch,
-                               static_cast<std::size_t>(start),
+                ? outerForward(static_cast<std::size_t>(start),
                                static_cast<std::size_t>(entry.length))
                 : PrimerTm(workspace.outerForwardSequence(entry), cop, cmc);
     }
-    StretchTmCalculator outerReverse(cop, cmc);
+    StretchTmCalculator outerReverse(cop, cmc, workspace.outerReverseBases,
+                                     workspace.outerReverseMismatch);
     for (OuterReversePrimer& entry : workspace.outerReversePrimers) {
         const long long start = static_cast<long long>(workspace.outerReverseBases.size()) -
                                 entry.snpGap - entry.length;
         entry.tm =
             within(start, entry.length, workspace.outerReverseBases, workspace.outerReverseMismatch)
-                ? outerReverse(workspace.outerReverseBases, workspace.outerReverseMismatch,
-                               static_cast<std::size_t>(start),
+                ? outerReverse(static_cast<std::size_t>(start),
                                static_cast<std::size_t>(entry.length))
                 : PrimerTm(workspace.outerReverseSequence(entry), cop, cmc);
     }

@@ -149,7 +149,7 @@ TEST(StretchTmCalculator, EqualsPrimerTmOfTheTextBitForBit) {
         stretches.push_back(stretch);
     }
     for (const auto& [strand, cation] : {std::pair{200, 50}, std::pair{25, 1000}}) {
-        StretchTmCalculator calculator(strand, cation);
+        StretchTmCalculator calculator(strand, cation, bases, mismatch);
         for (const Stretch& stretch : stretches) {
             std::string text = bases.substr(stretch.start, stretch.length);
             if (stretch.length >= 3) {
@@ -157,7 +157,7 @@ TEST(StretchTmCalculator, EqualsPrimerTmOfTheTextBitForBit) {
             }
             SCOPED_TRACE(text);
             const double expected = PrimerTm(text, strand, cation);
-            const double actual = calculator(bases, mismatch, stretch.start, stretch.length);
+            const double actual = calculator(stretch.start, stretch.length);
             if (std::isnan(expected)) {
                 EXPECT_TRUE(std::isnan(actual));
             } else {
