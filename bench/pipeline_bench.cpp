@@ -44,9 +44,29 @@ void runDefaultBatch(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(designs), benchmark::Counter::kIsRate);
 }
 
+// The same records each run as the window runs one: a fresh workspace, and the report text.
+void runDefaultRecordsAlone(benchmark::State& state) {
+    std::vector<std::string> sources;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        sources.push_back(zelnor::bench::randomSequence(300, seed));
+    }
+    const zelnor::ParameterTexts texts = zelnor::bench::defaultCase();
+    std::size_t designs = 0;
+    for (auto _ : state) {
+        for (const std::string& source : sources) {
+            const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, texts);
+            benchmark::DoNotOptimize(outcome.text.data());
+        }
+        designs += sources.size();
+    }
+    state.counters["designs_per_second"] =
+        benchmark::Counter(static_cast<double>(designs), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(runDefaultBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(runDefaultRecordsAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runDesign, Fast_Default300, &zelnor::PrimerSetSearch, 300, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runDesign, Fast_Default400, &zelnor::PrimerSetSearch, 400, false)
