@@ -49,12 +49,13 @@ Iterator firstWhere(Iterator first, Iterator last, Predicate predicate) {
 
 // The indices k < count for which keep(k) holds, in order of temp(k), ties in index order:
 // the order of std::stable_sort with <, reached by counting passes instead. Each index goes
-// to one of about a quarter as many bins of equal width between the lowest and the highest
-// temperature; the bin number is formed by monotone steps (a subtraction, a multiplication
-// by a positive factor, a truncation), so a lower temperature never lands in a later bin,
-// and each bin is then put in order on its own (it holds four indices on average). Only the
-// indices are written, four bytes each, into order; binStart is working space. The
-// temperatures of the kept indices must not be NaN.
+// to one of about half as many bins of equal width between the lowest and the highest
+// temperature (a quarter as many beyond a million indices, where the bins' memory counts); the bin
+// number is formed by monotone steps (a subtraction, a multiplication by a positive factor, a
+// truncation), so a lower temperature never lands in a later bin, and each bin is then put in order
+// on its own (it holds two to four indices on average). Only the indices are written, four bytes
+// each, into order; binStart is working space. The temperatures of the kept indices must not be
+// NaN.
 template <class Keep, class Temp>
 void orderByAnnealingTemp(std::size_t count, Keep keep, Temp temp,
                           std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& binStart) {
@@ -71,7 +72,7 @@ void orderByAnnealingTemp(std::size_t count, Keep keep, Temp temp,
     }
     order.reserve(kept);
     const auto lower = [&](std::uint32_t x, std::uint32_t y) { return temp(x) < temp(y); };
-    const std::size_t bins = kept / 4 + 1;
+    const std::size_t bins = kept <= (std::size_t{1} << 20) ? kept / 2 + 1 : kept / 4 + 1;
     const double scale = static_cast<double>(bins) / (high - low);
     if (kept < 2 || !(low < high) || !std::isfinite(scale) || !std::isfinite(high - low)) {
         for (std::size_t k = 0; k < count; ++k) {
