@@ -1,0 +1,600 @@
+#include "design/structure/secondary_structure.h"
+
+#include "design/structure/nearest_neighbour_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zelnor {
+
+namespace {
+
+using nn::inf;
+using nn::Step;
+
+constexpr double gasConstant = 1.9872; // cal/(K mol)
+constexpr double kelvinOffset = 273.15;
+constexpr int noBase = 4; // anything but a, c, g, t
+
+// Row index of a base in the parameter tables: a 0, c 1, g 2, t 3, either case.
+struct BaseCodeTable {
+    std::uint8_t code[256];
+    constexpr BaseCodeTable() : code{} {
+        for (std::uint8_t& entry : code) {
+            entry = noBase;
+        }
+        code[static_cast<unsigned char>('a')] = 0;
+        code[static_cast<unsigned char>('A')] = 0;
+        code[static_cast<unsigned char>('c')] = 1;
+        code[static_cast<unsigned char>('C')] = 1;
+        code[static_cast<unsigned char>('g')] = 2;
+        code[static_cast<unsigned char>('G')] = 2;
+        code[static_cast<unsigned char>('t')] = 3;
+        code[static_cast<unsigned char>('T')] = 3;
+    }
+};
+constexpr BaseCodeTable baseCodeTable;
+
+std::vector<std::uint8_t> encode(std::string_view sequence, bool reversed) {
+    std::vector<std::uint8_t> codes(sequence.size());
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        const char base = reversed ? sequence[sequence.size() - 1 - i] : sequence[i];
+        codes[i] = baseCodeTable.code[static_cast<unsigned char>(base)];
+    }
+    return codes;
+}
+
+void checkLength(std::string_view sequence) {
+    if (sequence.size() > maxStructureLength) {
+        throw std::length_error("sequence of " + std::to_string(sequence.size()) +
+                                " bases is longer than the " +
+                                std::to_string(maxStructureLength) +
+                                " bases a structure check accepts");
+    }
+}
+
+// Watson-Crick pairs only: a.t and c.g.
+inline bool canPair(int x, int y) {
+    return x < noBase && y < noBase && x + y == 3;
+}
+
+inline bool isAt(int x) {
+    return x == 0 || x == 3;
+}
+
+inline bool allowed(const Step& step) {
+    return step.dH != inf && step.dS != inf;
+}
+
+// A table term for four bases, or a disallowed one when a base is not a, c, g, t.
+inline Step lookup(const Step (&table)[4][4][4][4], int p, int q, int r, int s) {
+    if (p >= noBase || q >= noBase || r >= noBase || s >= noBase) {
+        return {inf, inf};
+    }
+    return table[p][q][r][s];
+}
+
+inline Step lookup(const Step (&table)[4][4][4], int p, int q, int r) {
+    if (p >= noBase || q >= noBase || r >= noBase) {
+        return {inf, inf};
+    }
+    return table[p][q][r];
+}
+
+// The sums of a partial structure: 1 M NaCl enthalpy (cal/mol) and entropy
+// (cal/(K mol)) and the number of base pairs. dH == inf marks no structure.
+struct Partial {
+    double dH = inf;
+    double dS = inf;
+    int pairs = 0;
+};
+
+// The melting temperature (K) of enthalpy dH over entropy dS; structures are compared by
+// it. A denominator of the wrong sign means the structure never forms.
+inline double meltingKelvin(double dH, double dS) {
+    if (!(dS < 0.0)) {
+        return -inf;
+    }
+    return dH / dS;
+}
+
+// The loop between two pairs of one helix: outer pair (p, q) followed on the strands by
+// p1 and q1, inner pair (r, u) preceded by r1 and u1; gap1 unpaired bases on the p
+// strand, gap2 on the q strand. Keys follow 5'-p p1-3'/3'-q q1-5'.
+Step loopTerm(int p, int q, int p1, int q1, int r, int u, int r1, int u1, int gap1, int gap2) {
+    const int length = gap1 + gap2;
+    if (length > nn::maxLoopLength) {
+        return {inf, inf};
+    }
+    if (gap1 == 0 || gap2 == 0) {
+        // Bulge. One base: the stack of the two pairs continues across it.
+        if (length == 1) {
+            const Step stack = lookup(nn::stack, p, r, q, u);
+            return {stack.dH, stack.dS + nn::loopEntropies[1].bulge};
+        }
+        double dH = 0.0;
+        double dS = nn::loopEntropies[length].bulge;
+        if (isAt(p)) {
+            dH += nn::terminalAtDH;
+            dS += nn::terminalAtDS;
+        }
+        if (isAt(r)) {
+            dH += nn::terminalAtDH;
+            dS += nn::terminalAtDS;
+        }
+        return {dH, dS};
+    }
+    if (gap1 == 1 && gap2 == 1) {
+        // Single mismatch: the two mismatch stacks around it.
+        const Step left = lookup(nn::mismatchStack, p, p1, q, q1);
+        const Step right = lookup(nn::mismatchStack, u, u1, r, r1);
+        return {left.dH + right.dH, left.dS + right.dS};
+    }
+    // Internal loop: initiation by length, asymmetry, and the terminal mismatch at each
+    // closing pair.
+    const Step left = lookup(nn::internalLoopMismatch, p, p1, q, q1);
+    const Step right = lookup(nn::internalLoopMismatch, u, u1, r, r1);
+    return {left.dH + right.dH,
+            left.dS + right.dS + nn::loopEntropies[length].internal +
+                nn::asymmetryDS * std::abs(gap1 - gap2)};
+}
+
+// The melting temperature (K) a term or partial structure is compared by: with the
+// duplex initiation and the strand term (offsetS) for dimers.
+inline double compareKelvin(double dH, double dS, double offsetH, double offsetS) {
+    return meltingKelvin(dH + offsetH, dS + offsetS);
+}
+
+// Terms at the end of a helix whose end pair is (p, q), p on the strand whose 3' side
+// is open (over: the base 3' of p, under: the base 5' of q, noBase where the strand
+// ends). Always the A.T penalty of an A.T end pair; besides it the terminal mismatch or
+// the dangling ends of unpaired neighbours, when that term is stabilising on its own at
+// the temperature (dG < 0) and raises the melting temperature of the lone end. Bases
+// next to the end that could pair add nothing (the helix would rather grow).
+Step endTerm(int p, int q, int over, int under, double kelvin, double offsetH, double offsetS) {
+    const Step penalty = isAt(p) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
+    if (canPair(over, under)) {
+        return penalty;
+    }
+    Step best = penalty;
+    double bestKelvin = compareKelvin(penalty.dH, penalty.dS, offsetH, offsetS);
+    auto offer = [&](const Step& extra) {
+        if (!allowed(extra)) {
+            return;
+        }
+        const Step with{penalty.dH + extra.dH, penalty.dS + extra.dS};
+        if (!(with.dH - kelvin * with.dS < 0.0)) {
+            return;
+        }
+        const double withKelvin = compareKelvin(with.dH, with.dS, offsetH, offsetS);
+        if (withKelvin > bestKelvin) {
+            best = with;
+            bestKelvin = withKelvin;
+        }
+    };
+    const Step three = over < noBase ? lookup(nn::dangle3, p, q, over) : Step{inf, inf};
+    const Step five = under < noBase ? lookup(nn::dangle5, p, q, under) : Step{inf, inf};
+    if (over < noBase && under < noBase) {
+        offer(lookup(nn::terminalMismatch, p, over, q, under));
+        if (allowed(three) && allowed(five)) {
+            offer({three.dH + five.dH, three.dS + five.dS});
+        }
+    } else if (over < noBase) {
+        offer(three);
+    } else if (under < noBase) {
+        offer(five);
+    }
+    return best;
+}
+
+struct SaltTerms {
+    double perStep = 0.0;    // cal/(K mol) per base pair after the first
+    double strandTerm = 0.0; // R ln(C / 4), cal/(K mol)
+    double kelvin = 310.15;  // temperature dG is given at
+};
+
+SaltTerms saltTerms(const StructureConditions& conditions) {
+    SaltTerms terms;
+    terms.perStep = saltEntropyPerStep(conditions);
+    // Two different strands, each at C: R ln(C / 4).
+    terms.strandTerm = gasConstant * std::log(conditions.dnaNanoMolar * 1e-9 / 4.0);
+    terms.kelvin = conditions.temperatureC + kelvinOffset;
+    return terms;
+}
+
+// dG and Tm of a chosen structure: its 1 M sums with the salt term of every pair after
+// the first.
+Structure finish(double dH, double dS, int pairs, double strandTerm, const SaltTerms& salt) {
+    Structure result;
+    const double totalS = dS + salt.perStep * std::max(pairs - 1, 0);
+    result.found = true;
+    result.dg = (dH - salt.kelvin * totalS) / 1000.0;
+    result.tm = dH / (totalS + strandTerm) - kelvinOffset;
+    return result;
+}
+
+// The alignment of a (5' to 3') with b read 3' to 5' (bRev): pair (i, k) is a[i]
+// opposite bRev[k]. Each cell keeps one partial structure from a first pair up to
+// (i, k), 1 M sums without the initiation: of the ways to reach the cell, the one with
+// the highest melting temperature (a stack compared with the end terms of (i, k)
+// added, a loop without). Among the complete structures the table then holds, the one
+// with the lowest dG at the temperature is the result. This is the alignment Primer3's
+// ntthal computes; choosing by Tm inside and by dG at the end keeps short, strongly
+// bound duplexes and the longest stable ones apart from weak long ones.
+class DimerTable {
+public:
+    DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
+               double strandTerm, double kelvin)
+        : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
+          offsetS_(nn::initiationDS + strandTerm), kelvin_(kelvin),
+          cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
+          ends_(cells_.size()) {
+        fill();
+    }
+
+    // The complete structure of lowest dG among last pairs (i, k) with i >= iFrom:
+    // 1 M sums with initiation and end terms.
+    bool best(int iFrom, double& dH, double& dS, int& pairs) const {
+        double bestG = inf;
+        bool any = false;
+        for (int i = iFrom; i < n_; ++i) {
+            for (int k = 0; k < m_; ++k) {
+                const std::size_t at = index(i, k);
+                const Partial& cell = cells_[at];
+                if (cell.dH == inf) {
+                    continue;
+                }
+                const Step& end = ends_[at];
+                const double totalH = cell.dH + end.dH + nn::initiationDH;
+                const double totalS = cell.dS + end.dS + nn::initiationDS;
+                const double g = totalH - kelvin_ * totalS;
+                if (g < bestG) {
+                    any = true;
+                    bestG = g;
+                    dH = totalH;
+                    dS = totalS;
+                    pairs = cell.pairs;
+                }
+            }
+        }
+        return any;
+    }
+
+private:
+    std::size_t index(int i, int k) const {
+        return static_cast<std::size_t>(i) * static_cast<std::size_t>(m_) +
+               static_cast<std::size_t>(k);
+    }
+
+    // Free energy at the temperature, cal/mol, from 1 M sums.
+    double freeEnergy(double dH, double dS) const {
+        return dH - kelvin_ * dS;
+    }
+
+    void fill() {
+        for (int i = 0; i < n_; ++i) {
+            for (int k = 0; k < m_; ++k) {
+                if (!canPair(a_[i], b_[k])) {
+                    continue;
+                }
+                const std::size_t at = index(i, k);
+                Partial& cell = cells_[at];
+                const Step end = endTerm(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
+                                         k + 1 < m_ ? b_[k + 1] : noBase, kelvin_,
+                                         nn::initiationDH, offsetS_);
+                ends_[at] = end;
+                // Opening the helix here: the end seen from the left, turned so that b's
+                // strand is the one whose 3' side is open.
+                const Step start = endTerm(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
+                                           i > 0 ? a_[i - 1] : noBase, kelvin_,
+                                           nn::initiationDH, offsetS_);
+                cell = {start.dH, start.dS, 1};
+                if (i == 0 || k == 0) {
+                    continue;
+                }
+                const Partial& previous = cells_[index(i - 1, k - 1)];
+                if (previous.dH != inf) {
+                    const Step stack = nn::stack[a_[i - 1]][a_[i]][b_[k - 1]][b_[k]];
+                    const double dH = previous.dH + stack.dH;
+                    const double dS = previous.dS + stack.dS;
+                    if (freeEnergy(dH, dS) < freeEnergy(cell.dH, cell.dS)) {
+                        cell = {dH, dS, previous.pairs + 1};
+                    }
+                }
+                // Loops: the previous pair (ii, kk) with gap1 + gap2 unpaired bases.
+                const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
+                for (int ii = i - 1; ii >= iLow; --ii) {
+                    const int gap1 = i - ii - 1;
+                    const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
+                    for (int kk = k - 1; kk >= kLow; --kk) {
+                        const int gap2 = k - kk - 1;
+                        if (gap1 + gap2 == 0) {
+                            continue;
+                        }
+                        const Partial& inner = cells_[index(ii, kk)];
+                        if (inner.dH == inf) {
+                            continue;
+                        }
+                        const Step loop =
+                            loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i], b_[k],
+                                     a_[i - 1], b_[k - 1], gap1, gap2);
+                        if (!allowed(loop)) {
+                            continue;
+                        }
+                        const double dH = inner.dH + loop.dH;
+                        const double dS = inner.dS + loop.dS;
+                        if (freeEnergy(dH, dS) < freeEnergy(cell.dH, cell.dS)) {
+                            cell = {dH, dS, inner.pairs + 1};
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    const std::vector<std::uint8_t>& a_;
+    const std::vector<std::uint8_t>& b_;
+    int n_;
+    int m_;
+    double offsetS_;
+    double kelvin_;
+    std::vector<Partial> cells_;
+    std::vector<Step> ends_;
+};
+
+// A triloop or tetraloop bonus for the closing pair and loop s[i..j], if listed.
+Step specialLoopBonus(std::string_view sequence, int i, int j) {
+    const std::size_t length = static_cast<std::size_t>(j - i + 1);
+    const nn::SpecialLoop* table = length == 5 ? nn::triloops : nn::tetraloops;
+    const std::size_t count = length == 5 ? nn::triloopCount : nn::tetraloopCount;
+    char key[8] = {};
+    for (std::size_t x = 0; x < length; ++x) {
+        const char base = sequence[static_cast<std::size_t>(i) + x];
+        key[x] = static_cast<char>(base >= 'A' && base <= 'Z' ? base - 'A' + 'a' : base);
+    }
+    const nn::SpecialLoop* end = table + count;
+    const nn::SpecialLoop* found = std::lower_bound(
+        table, end, key, [length](const nn::SpecialLoop& entry, const char* wanted) {
+            return std::strncmp(entry.sequence, wanted, length) < 0;
+        });
+    if (found != end && std::strncmp(found->sequence, key, length) == 0) {
+        return {found->dH, found->dS};
+    }
+    return {0.0, 0.0};
+}
+
+} // namespace
+
+double monovalentEquivalentMilliMolar(double monovalentMilliMolar, double divalentMilliMolar,
+                                      double dntpMilliMolar) {
+    // Free Mg2+ only: each dNTP binds one Mg2+; with no Mg2+ the dNTPs change nothing.
+    const double freeDivalent = divalentMilliMolar - dntpMilliMolar;
+    if (divalentMilliMolar <= 0.0 || freeDivalent <= 0.0) {
+        return monovalentMilliMolar;
+    }
+    return monovalentMilliMolar + 120.0 * std::sqrt(freeDivalent);
+}
+
+double saltEntropyPerStep(const StructureConditions& conditions) {
+    const double sodium = monovalentEquivalentMilliMolar(
+        conditions.monovalentMilliMolar, conditions.divalentMilliMolar, conditions.dntpMilliMolar);
+    return 0.368 * std::log(sodium / 1000.0);
+}
+
+DimerPair dimerBothModes(std::string_view a, std::string_view b,
+                         const StructureConditions& conditions) {
+    checkLength(a);
+    checkLength(b);
+    DimerPair result;
+    if (a.empty() || b.empty()) {
+        return result;
+    }
+    const SaltTerms salt = saltTerms(conditions);
+    const std::vector<std::uint8_t> top = encode(a, false);
+    const std::vector<std::uint8_t> bottom = encode(b, true);
+    // A self-complementary duplex (b the reverse complement of a) forms from one
+    // species: R ln(C) instead of R ln(C / 4) (SantaLucia 1998).
+    bool selfComplementary = top.size() == bottom.size();
+    for (std::size_t i = 0; selfComplementary && i < top.size(); ++i) {
+        selfComplementary = canPair(top[i], bottom[i]);
+    }
+    const double strandTerm =
+        selfComplementary ? gasConstant * std::log(conditions.dnaNanoMolar * 1e-9) : salt.strandTerm;
+    const DimerTable table(top, bottom, strandTerm, salt.kelvin);
+    double dH = 0.0;
+    double dS = 0.0;
+    int pairs = 0;
+    if (table.best(0, dH, dS, pairs)) {
+        result.any = finish(dH, dS, pairs, strandTerm, salt);
+    }
+    if (table.best(static_cast<int>(a.size()) - 1, dH, dS, pairs)) {
+        result.endOfFirst = finish(dH, dS, pairs, strandTerm, salt);
+    }
+    return result;
+}
+
+Structure dimer(std::string_view a, std::string_view b, const StructureConditions& conditions,
+                DimerMode mode) {
+    const DimerPair both = dimerBothModes(a, b, conditions);
+    return mode == DimerMode::Any ? both.any : both.endOfFirst;
+}
+
+Structure templateDuplex(std::string_view primer, std::string_view site,
+                         const StructureConditions& conditions) {
+    checkLength(site);
+    // The strand the primer anneals to is the reverse complement of the site.
+    std::string complement(site.size(), 'n');
+    for (std::size_t i = 0; i < site.size(); ++i) {
+        switch (baseCodeTable.code[static_cast<unsigned char>(site[site.size() - 1 - i])]) {
+        case 0:
+            complement[i] = 't';
+            break;
+        case 1:
+            complement[i] = 'g';
+            break;
+        case 2:
+            complement[i] = 'c';
+            break;
+        case 3:
+            complement[i] = 'a';
+            break;
+        default:
+            break;
+        }
+    }
+    return dimer(primer, complement, conditions, DimerMode::Any);
+}
+
+Structure hairpin(std::string_view sequence, const StructureConditions& conditions) {
+    checkLength(sequence);
+    Structure result;
+    const int n = static_cast<int>(sequence.size());
+    constexpr int minHairpinLoop = 3;
+    if (n < minHairpinLoop + 2) {
+        return result;
+    }
+    const std::vector<std::uint8_t> s = encode(sequence, false);
+    const SaltTerms salt = saltTerms(conditions);
+    const double kelvin = salt.kelvin;
+    // Partial stems are compared by the melting temperature they would have as a duplex
+    // (initiation and strand term), as ntthal compares them.
+
+    // closed[i * n + j]: the stem-loop closed by the pair (i, j) with the highest Tm.
+    std::vector<Partial> closed(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    auto at = [&](int i, int j) -> Partial& {
+        return closed[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                      static_cast<std::size_t>(j)];
+    };
+    auto consider = [&](Partial& cell, double dH, double dS, int pairs) {
+        if (cell.dH == inf || dH - kelvin * dS < cell.dH - kelvin * cell.dS) {
+            cell = {dH, dS, pairs};
+        }
+    };
+    for (int span = minHairpinLoop + 1; span < n; ++span) {
+        for (int i = 0; i + span < n; ++i) {
+            const int j = i + span;
+            if (!canPair(s[i], s[j])) {
+                continue;
+            }
+            Partial& cell = at(i, j);
+            const int loop = j - i - 1;
+            if (loop <= nn::maxLoopLength) {
+                // Hairpin loop: initiation by length; a triloop takes the A.T penalty of
+                // its closing pair, a longer loop the terminal mismatch; listed triloops
+                // and tetraloops their bonus.
+                Step term{0.0, nn::loopEntropies[loop].hairpin};
+                if (loop == 3) {
+                    if (isAt(s[i])) {
+                        term.dH += nn::terminalAtDH;
+                        term.dS += nn::terminalAtDS;
+                    }
+                } else {
+                    const Step mismatch =
+                        lookup(nn::terminalMismatch, s[i], s[i + 1], s[j], s[j - 1]);
+                    term.dH += mismatch.dH;
+                    term.dS += mismatch.dS;
+                }
+                if (loop == 3) {
+                    const Step bonus = specialLoopBonus(sequence, i, j);
+                    term.dH += bonus.dH;
+                    term.dS += bonus.dS;
+                }
+                if (allowed(term)) {
+                    consider(cell, term.dH, term.dS, 1);
+                }
+            }
+            const Partial& stacked = at(i + 1, j - 1);
+            if (stacked.dH != inf) {
+                const Step stack = nn::stack[s[i]][s[i + 1]][s[j]][s[j - 1]];
+                consider(cell, stacked.dH + stack.dH, stacked.dS + stack.dS, stacked.pairs + 1);
+            }
+            // Inner pair (ii, jj) with gap1 bases on the 5' side and gap2 on the 3' side.
+            for (int ii = i + 1; ii <= i + 1 + nn::maxLoopLength && ii < j; ++ii) {
+                const int gap1 = ii - i - 1;
+                for (int jj = j - 1;
+                     jj > ii + minHairpinLoop && gap1 + (j - jj - 1) <= nn::maxLoopLength; --jj) {
+                    const int gap2 = j - jj - 1;
+                    if (gap1 + gap2 == 0) {
+                        continue;
+                    }
+                    const Partial& inner = at(ii, jj);
+                    if (inner.dH == inf) {
+                        continue;
+                    }
+                    const Step term = loopTerm(s[i], s[j], s[i + 1], s[j - 1], s[ii], s[jj],
+                                               s[ii - 1], s[jj + 1], gap1, gap2);
+                    if (!allowed(term)) {
+                        continue;
+                    }
+                    consider(cell, inner.dH + term.dH, inner.dS + term.dS, inner.pairs + 1);
+                }
+            }
+        }
+    }
+
+    // The strand from its 5' end: stem-loops side by side, each with the terms of its
+    // outer end pair: the A.T penalty, and one of a 5' dangling base, a 3' dangling base
+    // or the terminal mismatch of both neighbours. prefix[x] is the fold of the first x
+    // bases; a stem is taken when the fold stays stable (dG < 0 at the temperature)
+    // and its melting temperature rises.
+    std::vector<Partial> prefix(static_cast<std::size_t>(n) + 1, Partial{0.0, 0.0, 0});
+    for (int x = 1; x <= n; ++x) {
+        Partial best = prefix[static_cast<std::size_t>(x) - 1];
+        auto offer = [&](int before, const Partial& stem, const Step& end) {
+            if (!allowed(end)) {
+                return;
+            }
+            const Partial& fold = prefix[static_cast<std::size_t>(before)];
+            const Partial candidate{fold.dH + stem.dH + end.dH, fold.dS + stem.dS + end.dS,
+                                    fold.pairs + stem.pairs};
+            if (!(candidate.dH - kelvin * candidate.dS < 0.0)) {
+                return;
+            }
+            if (best.pairs == 0 || meltingKelvin(candidate.dH, candidate.dS) >
+                                       meltingKelvin(best.dH, best.dS)) {
+                best = candidate;
+            }
+        };
+        auto plus = [](const Step& x1, const Step& x2) { return Step{x1.dH + x2.dH, x1.dS + x2.dS}; };
+        // Stems ending at the last base of the prefix, and stems ending one base earlier
+        // with that base dangling on their 3' side.
+        for (int j = x - 1; j >= x - 2 && j >= 0; --j) {
+            const bool dangling3 = j == x - 2;
+            for (int i = 0; i + minHairpinLoop + 1 <= j; ++i) {
+                const Partial& stem = at(i, j);
+                if (stem.dH == inf) {
+                    continue;
+                }
+                const Step penalty =
+                    isAt(s[j]) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
+                if (!dangling3) {
+                    offer(i, stem, penalty);
+                    if (i > 0) {
+                        offer(i - 1, stem, plus(penalty, lookup(nn::dangle5, s[j], s[i], s[i - 1])));
+                    }
+                } else {
+                    offer(i, stem, plus(penalty, lookup(nn::dangle3, s[j], s[i], s[j + 1])));
+                    if (i > 0) {
+                        offer(i - 1, stem,
+                              plus(penalty, lookup(nn::terminalMismatch, s[j], s[j + 1], s[i], s[i - 1])));
+                    }
+                }
+            }
+        }
+        prefix[static_cast<std::size_t>(x)] = best;
+    }
+    const Partial& whole = prefix[static_cast<std::size_t>(n)];
+    if (whole.pairs == 0) {
+        return result;
+    }
+    // One strand folding: no initiation or strand-concentration term in dG and Tm.
+    return finish(whole.dH, whole.dS, whole.pairs, 0.0, salt);
+}
+
+} // namespace zelnor
