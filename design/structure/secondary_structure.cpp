@@ -1,6 +1,7 @@
 #include "design/structure/secondary_structure.h"
 
 #include "design/structure/nearest_neighbour_tables.h"
+#include "design/thermo/primer_tm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,19 +372,10 @@ Step specialLoopBonus(std::string_view sequence, int i, int j) {
 
 } // namespace
 
-double monovalentEquivalentMilliMolar(double monovalentMilliMolar, double divalentMilliMolar,
-                                      double dntpMilliMolar) {
-    // Free Mg2+ only: each dNTP binds one Mg2+; with no Mg2+ the dNTPs change nothing.
-    const double freeDivalent = divalentMilliMolar - dntpMilliMolar;
-    if (divalentMilliMolar <= 0.0 || freeDivalent <= 0.0) {
-        return monovalentMilliMolar;
-    }
-    return monovalentMilliMolar + 120.0 * std::sqrt(freeDivalent);
-}
-
 double saltEntropyPerStep(const StructureConditions& conditions) {
-    const double sodium = monovalentEquivalentMilliMolar(
-        conditions.monovalentMilliMolar, conditions.divalentMilliMolar, conditions.dntpMilliMolar);
+    const double sodium = monovalentEquivalent(conditions.monovalentMilliMolar,
+                                               conditions.divalentMilliMolar,
+                                               conditions.dntpMilliMolar);
     return 0.368 * std::log(sodium / 1000.0);
 }
 

@@ -60,12 +60,9 @@ Structure hairpin(std::string_view sequence, const StructureConditions& conditio
 Structure templateDuplex(std::string_view primer, std::string_view site,
                          const StructureConditions& conditions);
 
-// Salt terms shared by every structure: the monovalent equivalent of the divalent
-// cations (von Ahsen et al. 2001: [Na+]eq = [Na+] + 120 sqrt([Mg2+] - [dNTP]), mM, the
-// dNTPs binding Mg2+ one to one) and the SantaLucia 1998 entropy correction per
-// nearest-neighbour step, 0.368 ln([Na+]eq / 1 M), cal/(K mol).
-double monovalentEquivalentMilliMolar(double monovalentMilliMolar, double divalentMilliMolar,
-                                      double dntpMilliMolar);
+// The SantaLucia 1998 entropy correction per nearest-neighbour step, 0.368 ln([Na+]eq /
+// 1 M) cal/(K mol), with [Na+]eq the monovalent equivalent of the conditions' cations
+// (monovalentEquivalent of design/thermo/primer_tm.h).
 double saltEntropyPerStep(const StructureConditions& conditions);
 
 } // namespace zelnor
