@@ -390,11 +390,12 @@ DimerPair dimerBothModes(std::string_view a, std::string_view b,
     const SaltTerms salt = saltTerms(conditions);
     const std::vector<std::uint8_t> top = encode(a, false);
     const std::vector<std::uint8_t> bottom = encode(b, true);
-    // A self-complementary duplex (b the reverse complement of a) forms from one
-    // species: R ln(C) instead of R ln(C / 4) (SantaLucia 1998).
+    // The dimer of a self-complementary strand with itself forms from one species:
+    // R ln(C) instead of R ln(C / 4) (SantaLucia 1998). Two different strands that
+    // happen to be complementary (a primer on its perfect template) keep C / 4.
     bool selfComplementary = top.size() == bottom.size();
     for (std::size_t i = 0; selfComplementary && i < top.size(); ++i) {
-        selfComplementary = canPair(top[i], bottom[i]);
+        selfComplementary = top[i] == bottom[top.size() - 1 - i] && canPair(top[i], bottom[i]);
     }
     const double strandTerm =
         selfComplementary ? gasConstant * std::log(conditions.dnaNanoMolar * 1e-9) : salt.strandTerm;

@@ -203,5 +203,93 @@ TEST_F(NtthalOracle, Hairpins) {
     agreement.report("hairpins");
 }
 
+// Primers on template sites: the primer's own sense with 0 to 3 substitutions, half of
+// them at the third base from the 3' end (the deliberate mismatch) and some at the 3'
+// end (the allele), and the primers of real designs with the same changes. ntthal is run
+// on the primer and the reverse complement of the site, as templateDuplex pairs them.
+TEST_F(NtthalOracle, PrimersOnTemplateSites) {
+    std::mt19937 generator(20261224);
+    std::uniform_int_distribution<int> length(18, 30);
+    std::vector<std::pair<std::string, std::string>> cases;
+    std::vector<std::string> primers;
+    for (int i = 0; i < 900; ++i) {
+        primers.push_back(randomBases(generator, length(generator)));
+    }
+    for (const std::vector<std::string>& set : test::designedPrimerSets(3)) {
+        for (const std::string& primer : set) {
+            primers.push_back(upper(primer));
+        }
+    }
+    const std::string other[4] = {"C", "A", "T", "G"}; // a base that is not the one there
+    for (std::size_t i = 0; i < primers.size(); ++i) {
+        const std::string& primer = primers[i];
+        std::string site = primer;
+        auto change = [&](std::size_t at) {
+            site[at] = other[(std::string("ACGT").find(site[at]) + generator() % 3) % 4][0];
+            if (site[at] == primer[at]) {
+                site[at] = site[at] == 'A' ? 'C' : 'A';
+            }
+        };
+        if (i % 2 == 0) {
+            change(primer.size() - 3);
+        }
+        if (i % 3 == 0) {
+            change(primer.size() - 1);
+        }
+        if (i % 5 == 0) {
+            change(generator() % primer.size());
+        }
+        cases.emplace_back(primer, site);
+    }
+    std::vector<std::string> inputs;
+    for (const auto& [primer, site] : cases) {
+        inputs.push_back(primer + "," + reverseComplement(site));
+    }
+    const auto theirs = test::runNtthal(inputs, "ANY", ntthalFlags);
+    ASSERT_TRUE(theirs) << "ntthal output could not be read";
+    Agreement agreement;
+    double worstTm = 0.0;
+    int tmWithinHalfDegree = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Structure ours = templateDuplex(cases[i].first, cases[i].second, conditions);
+        agreement.add(cases[i].first + " on " + cases[i].second, ours, (*theirs)[i], -9.0);
+        const double tmDifference = std::abs(ours.tm - (*theirs)[i].tm);
+        worstTm = std::max(worstTm, tmDifference);
+        tmWithinHalfDegree += tmDifference <= 0.5 ? 1 : 0;
+    }
+    std::printf("template Tm within 0.5 degC: %.1f%%, largest difference %.3f degC\n",
+                100.0 * tmWithinHalfDegree / static_cast<double>(cases.size()), worstTm);
+    EXPECT_GE(tmWithinHalfDegree, 0.95 * static_cast<double>(cases.size()));
+    agreement.report("template duplexes");
+}
+
+// The same comparison in a PCR buffer with Mg2+ and dNTPs, so that the divalent salt
+// term of the structures is checked too.
+TEST_F(NtthalOracle, DimersAndHairpinsWithMagnesium) {
+    StructureConditions buffer;
+    buffer.divalentMilliMolar = 1.5;
+    buffer.dntpMilliMolar = 0.8;
+    const char* const bufferFlags = "-mv 50 -dv 1.5 -n 0.8 -d 50 -t 37";
+    auto cases = dimerCases();
+    cases.resize(300);
+    std::vector<std::string> inputs;
+    std::vector<std::string> singles;
+    for (const auto& [a, b] : cases) {
+        inputs.push_back(a + "," + b);
+        singles.push_back(a);
+    }
+    const auto any = test::runNtthal(inputs, "ANY", bufferFlags);
+    const auto folds = test::runNtthal(singles, "HAIRPIN", bufferFlags);
+    ASSERT_TRUE(any && folds) << "ntthal output could not be read";
+    Agreement dimers;
+    Agreement hairpins;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        dimers.add(inputs[i], dimer(cases[i].first, cases[i].second, buffer), (*any)[i], -9.0);
+        hairpins.add(singles[i], hairpin(singles[i], buffer), (*folds)[i], -3.0);
+    }
+    dimers.report("dimers, 1.5 mM Mg2+");
+    hairpins.report("hairpins, 1.5 mM Mg2+");
+}
+
 } // namespace
 } // namespace zelnor
