@@ -46,12 +46,12 @@ int PrimerSetStructure::flagCount() const {
 }
 
 StructureChecker::StructureChecker(StructureConditions conditions, StructureThresholds thresholds)
-    : conditions_(conditions), thresholds_(thresholds) {}
+    : model_(conditions), thresholds_(thresholds) {}
 
 const StructureChecker::PrimerEntry& StructureChecker::primerEntry(const std::string& primer) {
     auto found = primers_.find(primer);
     if (found == primers_.end()) {
-        PrimerEntry entry{hairpin(primer, conditions_), dimerBothModes(primer, primer, conditions_)};
+        PrimerEntry entry{model_.hairpin(primer), model_.dimerBothModes(primer, primer)};
         found = primers_.emplace(primer, entry).first;
     }
     return found->second;
@@ -75,8 +75,8 @@ StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::str
     }
     auto found = pairs_.find({first, second});
     if (found == pairs_.end()) {
-        const DimerPair forward = dimerBothModes(first, second, conditions_);
-        const DimerPair backward = dimerBothModes(second, first, conditions_);
+        const DimerPair forward = model_.dimerBothModes(first, second);
+        const DimerPair backward = model_.dimerBothModes(second, first);
         found = pairs_.emplace(std::make_pair(first, second),
                                Dimers{forward.any, forward.endOfFirst, backward.endOfFirst})
                     .first;

@@ -73,7 +73,7 @@ public:
     };
     Dimers dimersOf(std::string_view a, std::string_view b);
 
-    const StructureConditions& conditions() const { return conditions_; }
+    const StructureConditions& conditions() const { return model_.conditions(); }
     const StructureThresholds& thresholds() const { return thresholds_; }
 
 private:
@@ -83,7 +83,7 @@ private:
     };
     const PrimerEntry& primerEntry(const std::string& primer);
 
-    StructureConditions conditions_;
+    StructureModel model_;
     StructureThresholds thresholds_;
     std::unordered_map<std::string, PrimerEntry> primers_;
     std::map<std::pair<std::string, std::string>, Dimers> pairs_;

@@ -4,6 +4,8 @@
 #include "design/thermo/primer_tm.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -94,6 +96,7 @@ struct Partial {
     double dH = inf;
     double dS = inf;
     int pairs = 0;
+    double g = inf; // dH - T dS at the temperature, cal/mol (where it is kept)
 };
 
 // The melting temperature (K) of enthalpy dH over entropy dS; structures are compared by
@@ -144,6 +147,66 @@ Step loopTerm(int p, int q, int p1, int q1, int r, int u, int r1, int u1, int ga
     return {left.dH + right.dH,
             left.dS + right.dS + nn::loopEntropies[length].internal +
                 nn::asymmetryDS * std::abs(gap1 - gap2)};
+}
+
+// Lower bounds of the free energy (cal/mol, 1 M, at one temperature) a loop of a given
+// total length can add: exact[length] over every loop of that length, atLeast[length]
+// over every loop at least that long. An inner pair whose dG plus the bound is not
+// below the best found so far cannot improve it and is not tried, which leaves the
+// result unchanged and skips most of the loop search.
+struct LoopBounds {
+    double exact[nn::maxLoopLength + 2];
+    double atLeast[nn::maxLoopLength + 2];
+    // Loops of three or more unpaired bases, apart from the terms of the closing pair on
+    // the far side: a bulge's initiation with the near pair's A.T penalty at its best,
+    // an internal loop's initiation with the best terminal mismatch on the near side.
+    double bulgeFromThree = inf;
+    double internalFromThree = inf;
+    double penaltyMin = 0.0;
+};
+
+LoopBounds loopBounds(double kelvin) {
+    auto freeEnergy = [kelvin](const Step& step) {
+        return allowed(step) ? step.dH - kelvin * step.dS : inf;
+    };
+    double stackMin = inf;
+    double mismatchMin = inf;
+    double loopMismatchMin = inf;
+    for (int i = 0; i < 256; ++i) {
+        const int a = i / 64, b = (i / 16) % 4, c = (i / 4) % 4, d = i % 4;
+        stackMin = std::min(stackMin, freeEnergy(nn::stack[a][b][c][d]));
+        mismatchMin = std::min(mismatchMin, freeEnergy(nn::mismatchStack[a][b][c][d]));
+        loopMismatchMin = std::min(loopMismatchMin, freeEnergy(nn::internalLoopMismatch[a][b][c][d]));
+    }
+    const double penaltyMin =
+        std::min(0.0, freeEnergy({nn::terminalAtDH, nn::terminalAtDS}));
+    LoopBounds bounds;
+    bounds.exact[0] = inf;
+    for (int length = 1; length <= nn::maxLoopLength; ++length) {
+        const nn::LoopEntropies& loop = nn::loopEntropies[length];
+        double best = length == 1 ? stackMin + freeEnergy({0.0, loop.bulge})
+                                  : freeEnergy({0.0, loop.bulge}) + 2.0 * penaltyMin;
+        if (length == 2) {
+            best = std::min(best, 2.0 * mismatchMin);
+        }
+        if (length >= 3) {
+            best = std::min(best, freeEnergy({0.0, loop.internal}) + 2.0 * loopMismatchMin);
+        }
+        bounds.exact[length] = best;
+    }
+    for (int length = 3; length <= nn::maxLoopLength; ++length) {
+        const nn::LoopEntropies& loop = nn::loopEntropies[length];
+        bounds.bulgeFromThree = std::min(bounds.bulgeFromThree, freeEnergy({0.0, loop.bulge}) + penaltyMin);
+        bounds.internalFromThree =
+            std::min(bounds.internalFromThree, freeEnergy({0.0, loop.internal}) + loopMismatchMin);
+    }
+    bounds.penaltyMin = penaltyMin;
+    bounds.exact[nn::maxLoopLength + 1] = inf;
+    bounds.atLeast[nn::maxLoopLength + 1] = inf;
+    for (int length = nn::maxLoopLength; length >= 0; --length) {
+        bounds.atLeast[length] = std::min(bounds.exact[length], bounds.atLeast[length + 1]);
+    }
+    return bounds;
 }
 
 // The melting temperature (K) a term or partial structure is compared by: with the
@@ -220,6 +283,46 @@ Structure finish(double dH, double dS, int pairs, double strandTerm, const SaltT
     return result;
 }
 
+// End terms of a helix end for every end pair and neighbours: [p][q][over][under],
+// noBase (4) standing for a strand end.
+using EndTable = std::array<Step, 5 * 5 * 5 * 5>;
+
+inline std::size_t endIndex(int p, int q, int over, int under) {
+    return static_cast<std::size_t>(((p * 5 + q) * 5 + over) * 5 + under);
+}
+
+EndTable endTable(double kelvin, double offsetS) {
+    EndTable table;
+    table.fill(Step{inf, inf});
+    for (int p = 0; p < noBase; ++p) {
+        for (int q = 0; q < noBase; ++q) {
+            for (int over = 0; over <= noBase; ++over) {
+                for (int under = 0; under <= noBase; ++under) {
+                    table[endIndex(p, q, over, under)] =
+                        endTerm(p, q, over, under, kelvin, nn::initiationDH, offsetS);
+                }
+            }
+        }
+    }
+    return table;
+}
+
+} // namespace
+
+// Everything the alignment needs that depends on the conditions only.
+struct StructureModel::Terms {
+    StructureConditions conditions;
+    SaltTerms salt;
+    double symmetricStrandTerm = 0.0; // R ln(C), one self-complementary species
+    LoopBounds bounds;
+    EndTable ends;          // two strands: offsets with R ln(C / 4)
+    EndTable symmetricEnds; // one self-complementary strand: R ln(C)
+};
+
+namespace {
+
+using Terms = StructureModel::Terms;
+
 // The alignment of a (5' to 3') with b read 3' to 5' (bRev): pair (i, k) is a[i]
 // opposite bRev[k]. Each cell keeps one partial structure from a first pair up to
 // (i, k), 1 M sums without the initiation: of the ways to reach the cell, the one with
@@ -231,11 +334,22 @@ Structure finish(double dH, double dS, int pairs, double strandTerm, const SaltT
 class DimerTable {
 public:
     DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
-               double strandTerm, double kelvin)
+               const Terms& terms, bool symmetric)
         : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
-          offsetS_(nn::initiationDS + strandTerm), kelvin_(kelvin),
+          kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
+          bounds_(terms.bounds),
           cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
-          ends_(cells_.size()) {
+          ends_(cells_.size()), rowStart_(static_cast<std::size_t>(n_) + 1, 0),
+          prefixMin_(cells_.size(), inf) {
+        // The k of every pair each row can hold, ascending, rows one after the other.
+        for (int i = 0; i < n_; ++i) {
+            for (int k = 0; k < m_; ++k) {
+                if (canPair(a_[i], b_[k])) {
+                    pairable_.push_back(k);
+                }
+            }
+            rowStart_[static_cast<std::size_t>(i) + 1] = static_cast<int>(pairable_.size());
+        }
         fill();
     }
 
@@ -280,61 +394,100 @@ private:
 
     void fill() {
         for (int i = 0; i < n_; ++i) {
-            for (int k = 0; k < m_; ++k) {
-                if (!canPair(a_[i], b_[k])) {
-                    continue;
-                }
+            for (int slot = rowStart_[static_cast<std::size_t>(i)];
+                 slot < rowStart_[static_cast<std::size_t>(i) + 1]; ++slot) {
+                const int k = pairable_[static_cast<std::size_t>(slot)];
                 const std::size_t at = index(i, k);
                 Partial& cell = cells_[at];
-                const Step end = endTerm(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
-                                         k + 1 < m_ ? b_[k + 1] : noBase, kelvin_,
-                                         nn::initiationDH, offsetS_);
-                ends_[at] = end;
+                ends_[at] = endTable_[endIndex(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
+                                               k + 1 < m_ ? b_[k + 1] : noBase)];
                 // Opening the helix here: the end seen from the left, turned so that b's
                 // strand is the one whose 3' side is open.
-                const Step start = endTerm(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
-                                           i > 0 ? a_[i - 1] : noBase, kelvin_,
-                                           nn::initiationDH, offsetS_);
-                cell = {start.dH, start.dS, 1};
-                if (i == 0 || k == 0) {
-                    continue;
-                }
-                const Partial& previous = cells_[index(i - 1, k - 1)];
-                if (previous.dH != inf) {
-                    const Step stack = nn::stack[a_[i - 1]][a_[i]][b_[k - 1]][b_[k]];
-                    const double dH = previous.dH + stack.dH;
-                    const double dS = previous.dS + stack.dS;
-                    if (freeEnergy(dH, dS) < freeEnergy(cell.dH, cell.dS)) {
-                        cell = {dH, dS, previous.pairs + 1};
+                const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
+                                                      i > 0 ? a_[i - 1] : noBase)];
+                cell = {start.dH, start.dS, 1, freeEnergy(start.dH, start.dS)};
+                if (i > 0 && k > 0) {
+                    const Partial& previous = cells_[index(i - 1, k - 1)];
+                    if (previous.dH != inf) {
+                        const Step stack = nn::stack[a_[i - 1]][a_[i]][b_[k - 1]][b_[k]];
+                        const double dH = previous.dH + stack.dH;
+                        const double dS = previous.dS + stack.dS;
+                        const double g = freeEnergy(dH, dS);
+                        if (g < cell.g) {
+                            cell = {dH, dS, previous.pairs + 1, g};
+                        }
                     }
-                }
-                // Loops: the previous pair (ii, kk) with gap1 + gap2 unpaired bases.
-                const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
-                for (int ii = i - 1; ii >= iLow; --ii) {
-                    const int gap1 = i - ii - 1;
-                    const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
-                    for (int kk = k - 1; kk >= kLow; --kk) {
+                    // Loops: the previous pair (ii, kk) with gap1 + gap2 unpaired bases.
+                    auto tryLoop = [&](int ii, int kk) {
+                        const int gap1 = i - ii - 1;
                         const int gap2 = k - kk - 1;
-                        if (gap1 + gap2 == 0) {
-                            continue;
-                        }
                         const Partial& inner = cells_[index(ii, kk)];
-                        if (inner.dH == inf) {
-                            continue;
+                        if (inner.g + bounds_.exact[gap1 + gap2] >= cell.g) {
+                            return; // also every cell without a structure (g = inf)
                         }
-                        const Step loop =
-                            loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i], b_[k],
-                                     a_[i - 1], b_[k - 1], gap1, gap2);
+                        const Step loop = loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i],
+                                                   b_[k], a_[i - 1], b_[k - 1], gap1, gap2);
                         if (!allowed(loop)) {
-                            continue;
+                            return;
                         }
                         const double dH = inner.dH + loop.dH;
                         const double dS = inner.dS + loop.dS;
-                        if (freeEnergy(dH, dS) < freeEnergy(cell.dH, cell.dS)) {
-                            cell = {dH, dS, inner.pairs + 1};
+                        const double g = freeEnergy(dH, dS);
+                        if (g < cell.g) {
+                            cell = {dH, dS, inner.pairs + 1, g};
+                        }
+                    };
+                    // One or two unpaired bases: a single mismatch or a bulge of one or two.
+                    if (i >= 2) {
+                        tryLoop(i - 2, k - 1);
+                        if (k >= 2) {
+                            tryLoop(i - 2, k - 2);
+                        }
+                    }
+                    if (k >= 2) {
+                        tryLoop(i - 1, k - 2);
+                    }
+                    if (i >= 3) {
+                        tryLoop(i - 3, k - 1);
+                    }
+                    if (k >= 3) {
+                        tryLoop(i - 1, k - 3);
+                    }
+                    // Three or more unpaired bases. The terms on this cell's side are
+                    // known: its own A.T penalty closing a bulge, its own terminal
+                    // mismatch closing an internal loop; so a row whose lowest g below k
+                    // plus the smallest such loop does not beat the cell is skipped.
+                    const double penalty = freeEnergy(isAt(a_[i]) ? nn::terminalAtDH : 0.0,
+                                                      isAt(a_[i]) ? nn::terminalAtDS : 0.0);
+                    const Step near = lookup(nn::internalLoopMismatch, b_[k], b_[k - 1], a_[i], a_[i - 1]);
+                    const double longLoopMin =
+                        std::min(bounds_.bulgeFromThree + penalty,
+                                 allowed(near) ? bounds_.internalFromThree + freeEnergy(near.dH, near.dS)
+                                               : inf);
+                    const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
+                    for (int ii = i - 1; ii >= iLow; --ii) {
+                        if (prefixMin_[index(ii, k - 1)] + longLoopMin >= cell.g) {
+                            continue;
+                        }
+                        const int gap1 = i - ii - 1;
+                        const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
+                        const int* rowBegin = pairable_.data() + rowStart_[static_cast<std::size_t>(ii)];
+                        const int* rowEnd = pairable_.data() + rowStart_[static_cast<std::size_t>(ii) + 1];
+                        for (const int* slot = std::lower_bound(rowBegin, rowEnd, k);
+                             slot != rowBegin && *(slot - 1) >= kLow;) {
+                            --slot;
+                            if (gap1 + (k - *slot - 1) >= 3) {
+                                tryLoop(ii, *slot);
+                            }
                         }
                     }
                 }
+            }
+            // The running minimum of g along the finished row.
+            double running = inf;
+            for (int k = 0; k < m_; ++k) {
+                running = std::min(running, cells_[index(i, k)].g);
+                prefixMin_[index(i, k)] = running;
             }
         }
     }
@@ -343,10 +496,14 @@ private:
     const std::vector<std::uint8_t>& b_;
     int n_;
     int m_;
-    double offsetS_;
     double kelvin_;
+    const EndTable& endTable_;
+    const LoopBounds& bounds_;
     std::vector<Partial> cells_;
     std::vector<Step> ends_;
+    std::vector<int> rowStart_; // row i's pairable k: pairable_[rowStart_[i] .. rowStart_[i + 1])
+    std::vector<int> pairable_;
+    std::vector<double> prefixMin_; // [i][k]: the lowest g of row i at k or before
 };
 
 // A triloop or tetraloop bonus for the closing pair and loop s[i..j], if listed.
@@ -379,15 +536,29 @@ double saltEntropyPerStep(const StructureConditions& conditions) {
     return 0.368 * std::log(sodium / 1000.0);
 }
 
-DimerPair dimerBothModes(std::string_view a, std::string_view b,
-                         const StructureConditions& conditions) {
+StructureModel::StructureModel(const StructureConditions& conditions) {
+    auto terms = std::make_shared<Terms>();
+    terms->conditions = conditions;
+    terms->salt = saltTerms(conditions);
+    terms->symmetricStrandTerm = gasConstant * std::log(conditions.dnaNanoMolar * 1e-9);
+    terms->bounds = loopBounds(terms->salt.kelvin);
+    terms->ends = endTable(terms->salt.kelvin, nn::initiationDS + terms->salt.strandTerm);
+    terms->symmetricEnds = endTable(terms->salt.kelvin, nn::initiationDS + terms->symmetricStrandTerm);
+    terms_ = std::move(terms);
+}
+
+const StructureConditions& StructureModel::conditions() const {
+    return terms_->conditions;
+}
+
+DimerPair StructureModel::dimerBothModes(std::string_view a, std::string_view b) const {
     checkLength(a);
     checkLength(b);
     DimerPair result;
     if (a.empty() || b.empty()) {
         return result;
     }
-    const SaltTerms salt = saltTerms(conditions);
+    const SaltTerms& salt = terms_->salt;
     const std::vector<std::uint8_t> top = encode(a, false);
     const std::vector<std::uint8_t> bottom = encode(b, true);
     // The dimer of a self-complementary strand with itself forms from one species:
@@ -397,9 +568,8 @@ DimerPair dimerBothModes(std::string_view a, std::string_view b,
     for (std::size_t i = 0; selfComplementary && i < top.size(); ++i) {
         selfComplementary = top[i] == bottom[top.size() - 1 - i] && canPair(top[i], bottom[i]);
     }
-    const double strandTerm =
-        selfComplementary ? gasConstant * std::log(conditions.dnaNanoMolar * 1e-9) : salt.strandTerm;
-    const DimerTable table(top, bottom, strandTerm, salt.kelvin);
+    const double strandTerm = selfComplementary ? terms_->symmetricStrandTerm : salt.strandTerm;
+    const DimerTable table(top, bottom, *terms_, selfComplementary);
     double dH = 0.0;
     double dS = 0.0;
     int pairs = 0;
@@ -412,14 +582,7 @@ DimerPair dimerBothModes(std::string_view a, std::string_view b,
     return result;
 }
 
-Structure dimer(std::string_view a, std::string_view b, const StructureConditions& conditions,
-                DimerMode mode) {
-    const DimerPair both = dimerBothModes(a, b, conditions);
-    return mode == DimerMode::Any ? both.any : both.endOfFirst;
-}
-
-Structure templateDuplex(std::string_view primer, std::string_view site,
-                         const StructureConditions& conditions) {
+Structure StructureModel::templateDuplex(std::string_view primer, std::string_view site) const {
     checkLength(site);
     // The strand the primer anneals to is the reverse complement of the site.
     std::string complement(site.size(), 'n');
@@ -441,10 +604,10 @@ Structure templateDuplex(std::string_view primer, std::string_view site,
             break;
         }
     }
-    return dimer(primer, complement, conditions, DimerMode::Any);
+    return dimerBothModes(primer, complement).any;
 }
 
-Structure hairpin(std::string_view sequence, const StructureConditions& conditions) {
+Structure StructureModel::hairpin(std::string_view sequence) const {
     checkLength(sequence);
     Structure result;
     const int n = static_cast<int>(sequence.size());
@@ -453,7 +616,7 @@ Structure hairpin(std::string_view sequence, const StructureConditions& conditio
         return result;
     }
     const std::vector<std::uint8_t> s = encode(sequence, false);
-    const SaltTerms salt = saltTerms(conditions);
+    const SaltTerms& salt = terms_->salt;
     const double kelvin = salt.kelvin;
     // Partial stems are compared by the melting temperature they would have as a duplex
     // (initiation and strand term), as ntthal compares them.
@@ -588,6 +751,26 @@ Structure hairpin(std::string_view sequence, const StructureConditions& conditio
     }
     // One strand folding: no initiation or strand-concentration term in dG and Tm.
     return finish(whole.dH, whole.dS, whole.pairs, 0.0, salt);
+}
+
+DimerPair dimerBothModes(std::string_view a, std::string_view b,
+                         const StructureConditions& conditions) {
+    return StructureModel(conditions).dimerBothModes(a, b);
+}
+
+Structure dimer(std::string_view a, std::string_view b, const StructureConditions& conditions,
+                DimerMode mode) {
+    const DimerPair both = dimerBothModes(a, b, conditions);
+    return mode == DimerMode::Any ? both.any : both.endOfFirst;
+}
+
+Structure hairpin(std::string_view sequence, const StructureConditions& conditions) {
+    return StructureModel(conditions).hairpin(sequence);
+}
+
+Structure templateDuplex(std::string_view primer, std::string_view site,
+                         const StructureConditions& conditions) {
+    return StructureModel(conditions).templateDuplex(primer, site);
 }
 
 } // namespace zelnor

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace zelnor {
@@ -59,6 +60,25 @@ Structure hairpin(std::string_view sequence, const StructureConditions& conditio
 // conditions.dnaNanoMolar of each strand.
 Structure templateDuplex(std::string_view primer, std::string_view site,
                          const StructureConditions& conditions);
+
+// The same computations with the terms that depend on the conditions worked out once
+// (loop bounds, helix end terms); a checker of many primers keeps one. The functions
+// above build one per call. Copies share their terms; immutable, so usable from
+// several threads.
+class StructureModel {
+public:
+    explicit StructureModel(const StructureConditions& conditions);
+
+    DimerPair dimerBothModes(std::string_view a, std::string_view b) const;
+    Structure hairpin(std::string_view sequence) const;
+    Structure templateDuplex(std::string_view primer, std::string_view site) const;
+    const StructureConditions& conditions() const;
+
+    struct Terms;
+
+private:
+    std::shared_ptr<const Terms> terms_;
+};
 
 // The SantaLucia 1998 entropy correction per nearest-neighbour step, 0.368 ln([Na+]eq /
 // 1 M) cal/(K mol), with [Na+]eq the monovalent equivalent of the conditions' cations
