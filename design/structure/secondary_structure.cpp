@@ -163,6 +163,9 @@ struct LoopBounds {
     double bulgeFromThree = inf;
     double internalFromThree = inf;
     double penaltyMin = 0.0;
+    // The same for loops of at least [length] unpaired bases (from three up).
+    double bulgeAtLeast[nn::maxLoopLength + 2];
+    double internalAtLeast[nn::maxLoopLength + 2];
 };
 
 LoopBounds loopBounds(double kelvin) {
@@ -201,6 +204,18 @@ LoopBounds loopBounds(double kelvin) {
             std::min(bounds.internalFromThree, freeEnergy({0.0, loop.internal}) + loopMismatchMin);
     }
     bounds.penaltyMin = penaltyMin;
+    bounds.bulgeAtLeast[nn::maxLoopLength + 1] = inf;
+    bounds.internalAtLeast[nn::maxLoopLength + 1] = inf;
+    for (int length = nn::maxLoopLength; length >= 0; --length) {
+        const nn::LoopEntropies& loop = nn::loopEntropies[length];
+        const bool counted = length >= 3;
+        bounds.bulgeAtLeast[length] =
+            std::min(bounds.bulgeAtLeast[length + 1],
+                     counted ? freeEnergy({0.0, loop.bulge}) + penaltyMin : inf);
+        bounds.internalAtLeast[length] =
+            std::min(bounds.internalAtLeast[length + 1],
+                     counted ? freeEnergy({0.0, loop.internal}) + loopMismatchMin : inf);
+    }
     bounds.exact[nn::maxLoopLength + 1] = inf;
     bounds.atLeast[nn::maxLoopLength + 1] = inf;
     for (int length = nn::maxLoopLength; length >= 0; --length) {
@@ -464,12 +479,21 @@ private:
                         std::min(bounds_.bulgeFromThree + penalty,
                                  allowed(near) ? bounds_.internalFromThree + freeEnergy(near.dH, near.dS)
                                                : inf);
+                    // Longer loops cost more: once even the lowest g of the table so far
+                    // cannot pay for a loop of gap1 bases, no farther row can either.
+                    const double nearMismatch = allowed(near) ? freeEnergy(near.dH, near.dS) : inf;
                     const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
                     for (int ii = i - 1; ii >= iLow; --ii) {
+                        const int gap1 = i - ii - 1;
+                        const double reachMin =
+                            std::min(bounds_.bulgeAtLeast[std::max(3, gap1)] + penalty,
+                                     bounds_.internalAtLeast[std::max(3, gap1 + 1)] + nearMismatch);
+                        if (tableMin_ + reachMin >= cell.g) {
+                            break;
+                        }
                         if (prefixMin_[index(ii, k - 1)] + longLoopMin >= cell.g) {
                             continue;
                         }
-                        const int gap1 = i - ii - 1;
                         const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
                         const int* rowBegin = pairable_.data() + rowStart_[static_cast<std::size_t>(ii)];
                         const int* rowEnd = pairable_.data() + rowStart_[static_cast<std::size_t>(ii) + 1];
@@ -489,6 +513,7 @@ private:
                 running = std::min(running, cells_[index(i, k)].g);
                 prefixMin_[index(i, k)] = running;
             }
+            tableMin_ = std::min(tableMin_, running);
         }
     }
 
@@ -504,6 +529,7 @@ private:
     std::vector<int> rowStart_; // row i's pairable k: pairable_[rowStart_[i] .. rowStart_[i + 1])
     std::vector<int> pairable_;
     std::vector<double> prefixMin_; // [i][k]: the lowest g of row i at k or before
+    double tableMin_ = inf;          // the lowest g of the finished rows
 };
 
 // A triloop or tetraloop bonus for the closing pair and loop s[i..j], if listed.

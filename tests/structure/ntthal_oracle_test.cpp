@@ -143,8 +143,10 @@ struct Agreement {
 
     void report(const std::string& what) {
         std::sort(worst.begin(), worst.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-        std::printf("%s: %d cases, dG within 0.5 kcal/mol: %.1f%%, same flag: %.1f%%\n", what.c_str(), cases,
-                    100.0 * withinHalf / cases, 100.0 * sameFlag / cases);
+        std::printf("%s: %d cases, dG within 0.5 kcal/mol: %.1f%%, same flag: %.1f%%, largest dG "
+                    "difference %.3f kcal/mol\n",
+                    what.c_str(), cases, 100.0 * withinHalf / cases, 100.0 * sameFlag / cases,
+                    worst.empty() ? 0.0 : worst.front().first);
         for (std::size_t i = 0; i < std::min<std::size_t>(5, worst.size()); ++i) {
             std::printf("  worst %zu: %s\n", i + 1, worst[i].second.c_str());
         }
