@@ -354,47 +354,37 @@ public:
           kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
           bounds_(terms.bounds),
           cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
-          ends_(cells_.size()), rowStart_(static_cast<std::size_t>(n_) + 1, 0),
-          prefixMin_(cells_.size(), inf) {
+          rowStart_(static_cast<std::size_t>(n_) + 1, 0), prefixMin_(cells_.size(), inf) {
+        pairable_.reserve(cells_.size() / 2);
         // The k of every pair each row can hold, ascending, rows one after the other.
+        // below_[i * (m + 1) + k]: the place in pairable_ of row i's first pairable
+        // column at k or after (so the ones before it lie below k).
+        below_.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_ + 1));
         for (int i = 0; i < n_; ++i) {
             for (int k = 0; k < m_; ++k) {
+                below_[static_cast<std::size_t>(i) * static_cast<std::size_t>(m_ + 1) +
+                       static_cast<std::size_t>(k)] = static_cast<int>(pairable_.size());
                 if (canPair(a_[i], b_[k])) {
                     pairable_.push_back(k);
                 }
             }
+            below_[static_cast<std::size_t>(i) * static_cast<std::size_t>(m_ + 1) +
+                   static_cast<std::size_t>(m_)] = static_cast<int>(pairable_.size());
             rowStart_[static_cast<std::size_t>(i) + 1] = static_cast<int>(pairable_.size());
         }
         fill();
     }
 
-    // The complete structure of lowest dG among last pairs (i, k) with i >= iFrom:
-    // 1 M sums with initiation and end terms.
-    bool best(int iFrom, double& dH, double& dS, int& pairs) const {
-        double bestG = inf;
-        bool any = false;
-        for (int i = iFrom; i < n_; ++i) {
-            for (int k = 0; k < m_; ++k) {
-                const std::size_t at = index(i, k);
-                const Partial& cell = cells_[at];
-                if (cell.dH == inf) {
-                    continue;
-                }
-                const Step& end = ends_[at];
-                const double totalH = cell.dH + end.dH + nn::initiationDH;
-                const double totalS = cell.dS + end.dS + nn::initiationDS;
-                const double g = totalH - kelvin_ * totalS;
-                if (g < bestG) {
-                    any = true;
-                    bestG = g;
-                    dH = totalH;
-                    dS = totalS;
-                    pairs = cell.pairs;
-                }
-            }
-        }
-        return any;
-    }
+    // The complete structure of lowest dG (1 M sums with initiation and end terms) over
+    // every last pair (anywhere) or over last pairs holding a's 3'-terminal base.
+    struct Complete {
+        double dH = 0.0;
+        double dS = 0.0;
+        int pairs = 0;
+        double g = inf;
+    };
+    const Complete& anywhere() const { return anywhere_; }
+    const Complete& atFirstEnd() const { return atFirstEnd_; }
 
 private:
     std::size_t index(int i, int k) const {
@@ -414,8 +404,6 @@ private:
                 const int k = pairable_[static_cast<std::size_t>(slot)];
                 const std::size_t at = index(i, k);
                 Partial& cell = cells_[at];
-                ends_[at] = endTable_[endIndex(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
-                                               k + 1 < m_ ? b_[k + 1] : noBase)];
                 // Opening the helix here: the end seen from the left, turned so that b's
                 // strand is the one whose 3' side is open.
                 const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
@@ -496,9 +484,11 @@ private:
                         }
                         const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
                         const int* rowBegin = pairable_.data() + rowStart_[static_cast<std::size_t>(ii)];
-                        const int* rowEnd = pairable_.data() + rowStart_[static_cast<std::size_t>(ii) + 1];
-                        for (const int* slot = std::lower_bound(rowBegin, rowEnd, k);
-                             slot != rowBegin && *(slot - 1) >= kLow;) {
+                        const int* firstAtK =
+                            pairable_.data() + below_[static_cast<std::size_t>(ii) *
+                                                          static_cast<std::size_t>(m_ + 1) +
+                                                      static_cast<std::size_t>(k)];
+                        for (const int* slot = firstAtK; slot != rowBegin && *(slot - 1) >= kLow;) {
                             --slot;
                             if (gap1 + (k - *slot - 1) >= 3) {
                                 tryLoop(ii, *slot);
@@ -507,11 +497,30 @@ private:
                     }
                 }
             }
-            // The running minimum of g along the finished row.
+            // The running minimum of g along the finished row, and the complete
+            // structures that end in it (in the order i, then k, the first of equal dG
+            // kept).
             double running = inf;
             for (int k = 0; k < m_; ++k) {
-                running = std::min(running, cells_[index(i, k)].g);
+                const Partial& cell = cells_[index(i, k)];
+                running = std::min(running, cell.g);
                 prefixMin_[index(i, k)] = running;
+                if (cell.dH == inf) {
+                    continue;
+                }
+                const Step& end = endTable_[endIndex(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
+                                                     k + 1 < m_ ? b_[k + 1] : noBase)];
+                Complete complete;
+                complete.dH = cell.dH + end.dH + nn::initiationDH;
+                complete.dS = cell.dS + end.dS + nn::initiationDS;
+                complete.pairs = cell.pairs;
+                complete.g = freeEnergy(complete.dH, complete.dS);
+                if (complete.g < anywhere_.g) {
+                    anywhere_ = complete;
+                }
+                if (i == n_ - 1 && complete.g < atFirstEnd_.g) {
+                    atFirstEnd_ = complete;
+                }
             }
             tableMin_ = std::min(tableMin_, running);
         }
@@ -525,9 +534,11 @@ private:
     const EndTable& endTable_;
     const LoopBounds& bounds_;
     std::vector<Partial> cells_;
-    std::vector<Step> ends_;
+    Complete anywhere_;
+    Complete atFirstEnd_;
     std::vector<int> rowStart_; // row i's pairable k: pairable_[rowStart_[i] .. rowStart_[i + 1])
     std::vector<int> pairable_;
+    std::vector<int> below_;
     std::vector<double> prefixMin_; // [i][k]: the lowest g of row i at k or before
     double tableMin_ = inf;          // the lowest g of the finished rows
 };
@@ -596,14 +607,13 @@ DimerPair StructureModel::dimerBothModes(std::string_view a, std::string_view b)
     }
     const double strandTerm = selfComplementary ? terms_->symmetricStrandTerm : salt.strandTerm;
     const DimerTable table(top, bottom, *terms_, selfComplementary);
-    double dH = 0.0;
-    double dS = 0.0;
-    int pairs = 0;
-    if (table.best(0, dH, dS, pairs)) {
-        result.any = finish(dH, dS, pairs, strandTerm, salt);
+    if (table.anywhere().g != inf) {
+        result.any = finish(table.anywhere().dH, table.anywhere().dS, table.anywhere().pairs,
+                            strandTerm, salt);
     }
-    if (table.best(static_cast<int>(a.size()) - 1, dH, dS, pairs)) {
-        result.endOfFirst = finish(dH, dS, pairs, strandTerm, salt);
+    if (table.atFirstEnd().g != inf) {
+        result.endOfFirst = finish(table.atFirstEnd().dH, table.atFirstEnd().dS,
+                                   table.atFirstEnd().pairs, strandTerm, salt);
     }
     return result;
 }

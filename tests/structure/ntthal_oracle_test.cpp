@@ -43,9 +43,10 @@ std::string reverseComplement(const std::string& text) {
 
 std::string randomBases(std::mt19937& generator, int length, double gc = 0.5) {
     std::string out;
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 0; i < length; ++i) {
-        const bool strong = unit(generator) < gc;
+        // Straight from the generator's output (fixed by the standard), not through a
+        // distribution (whose results the standard leaves to the library).
+        const bool strong = static_cast<double>(generator() % 1000) < gc * 1000.0;
         const bool second = generator() % 2 == 1;
         out += strong ? (second ? 'G' : 'C') : (second ? 'T' : 'A');
     }
@@ -57,7 +58,7 @@ std::string randomBases(std::mt19937& generator, int length, double gc = 0.5) {
 std::vector<std::pair<std::string, std::string>> dimerCases() {
     std::vector<std::pair<std::string, std::string>> cases;
     std::mt19937 generator(20261222);
-    std::uniform_int_distribution<int> length(18, 30);
+    auto length = [](std::mt19937& g) { return 18 + static_cast<int>(g() % 13); };
     for (int i = 0; i < 600; ++i) {
         cases.emplace_back(randomBases(generator, length(generator)),
                            randomBases(generator, length(generator)));
@@ -96,7 +97,7 @@ std::vector<std::pair<std::string, std::string>> dimerCases() {
 std::vector<std::string> hairpinCases() {
     std::vector<std::string> cases;
     std::mt19937 generator(20261223);
-    std::uniform_int_distribution<int> length(18, 30);
+    auto length = [](std::mt19937& g) { return 18 + static_cast<int>(g() % 13); };
     for (int i = 0; i < 700; ++i) {
         cases.push_back(randomBases(generator, length(generator)));
     }
@@ -211,7 +212,7 @@ TEST_F(NtthalOracle, Hairpins) {
 // on the primer and the reverse complement of the site, as templateDuplex pairs them.
 TEST_F(NtthalOracle, PrimersOnTemplateSites) {
     std::mt19937 generator(20261224);
-    std::uniform_int_distribution<int> length(18, 30);
+    auto length = [](std::mt19937& g) { return 18 + static_cast<int>(g() % 13); };
     std::vector<std::pair<std::string, std::string>> cases;
     std::vector<std::string> primers;
     for (int i = 0; i < 900; ++i) {
