@@ -354,7 +354,8 @@ public:
           kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
           bounds_(terms.bounds),
           cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
-          rowStart_(static_cast<std::size_t>(n_) + 1, 0), prefixMin_(cells_.size(), inf) {
+          rowStart_(static_cast<std::size_t>(n_) + 1, 0), prefixMin_(cells_.size(), inf),
+          cornerMin_(cells_.size(), inf) {
         pairable_.reserve(cells_.size() / 2);
         // The k of every pair each row can hold, ascending, rows one after the other.
         // below_[i * (m + 1) + k]: the place in pairable_ of row i's first pairable
@@ -467,8 +468,8 @@ private:
                         std::min(bounds_.bulgeFromThree + penalty,
                                  allowed(near) ? bounds_.internalFromThree + freeEnergy(near.dH, near.dS)
                                                : inf);
-                    // Longer loops cost more: once even the lowest g of the table so far
-                    // cannot pay for a loop of gap1 bases, no farther row can either.
+                    // Longer loops cost more: once even the lowest g above and left of
+                    // the cell cannot pay for a loop of gap1 bases, no farther row can.
                     const double nearMismatch = allowed(near) ? freeEnergy(near.dH, near.dS) : inf;
                     const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
                     for (int ii = i - 1; ii >= iLow; --ii) {
@@ -476,7 +477,7 @@ private:
                         const double reachMin =
                             std::min(bounds_.bulgeAtLeast[std::max(3, gap1)] + penalty,
                                      bounds_.internalAtLeast[std::max(3, gap1 + 1)] + nearMismatch);
-                        if (tableMin_ + reachMin >= cell.g) {
+                        if (cornerMin_[index(ii, k - 1)] + reachMin >= cell.g) {
                             break;
                         }
                         if (prefixMin_[index(ii, k - 1)] + longLoopMin >= cell.g) {
@@ -522,7 +523,11 @@ private:
                     atFirstEnd_ = complete;
                 }
             }
-            tableMin_ = std::min(tableMin_, running);
+            // And the lowest g up to row i and column k.
+            for (int k = 0; k < m_; ++k) {
+                const double above = i > 0 ? cornerMin_[index(i - 1, k)] : inf;
+                cornerMin_[index(i, k)] = std::min(above, prefixMin_[index(i, k)]);
+            }
         }
     }
 
@@ -540,7 +545,7 @@ private:
     std::vector<int> pairable_;
     std::vector<int> below_;
     std::vector<double> prefixMin_; // [i][k]: the lowest g of row i at k or before
-    double tableMin_ = inf;          // the lowest g of the finished rows
+    std::vector<double> cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
 };
 
 // A triloop or tetraloop bonus for the closing pair and loop s[i..j], if listed.
