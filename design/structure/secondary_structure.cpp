@@ -579,6 +579,18 @@ double saltEntropyPerStep(const StructureConditions& conditions) {
 }
 
 StructureModel::StructureModel(const StructureConditions& conditions) {
+    // monovalentEquivalent refuses negative concentrations; the salt term needs some
+    // cations, the strand term some DNA.
+    if (!(monovalentEquivalent(conditions.monovalentMilliMolar, conditions.divalentMilliMolar,
+                               conditions.dntpMilliMolar) > 0.0)) {
+        throw std::invalid_argument("structure conditions without any cations");
+    }
+    if (!(conditions.dnaNanoMolar > 0.0) || !std::isfinite(conditions.dnaNanoMolar)) {
+        throw std::invalid_argument("structure conditions need a positive DNA concentration");
+    }
+    if (!(conditions.temperatureC > -kelvinOffset) || !std::isfinite(conditions.temperatureC)) {
+        throw std::invalid_argument("structure conditions need a temperature above absolute zero");
+    }
     auto terms = std::make_shared<Terms>();
     terms->conditions = conditions;
     terms->salt = saltTerms(conditions);

@@ -67,6 +67,9 @@ Structure templateDuplex(std::string_view primer, std::string_view site,
 // several threads.
 class StructureModel {
 public:
+    // Throws std::invalid_argument for negative concentrations, no cations at all, a DNA
+    // concentration that is not positive or a temperature not above absolute zero (the
+    // free functions above throw the same).
     explicit StructureModel(const StructureConditions& conditions);
 
     DimerPair dimerBothModes(std::string_view a, std::string_view b) const;

@@ -1,6 +1,7 @@
 #include "design/structure/primer_set_structure.h"
 #include "design/structure/secondary_structure.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,32 @@ TEST(SecondaryStructure, LongInputsAreRefusedNotCrashed) {
     EXPECT_THROW(dimer("acgt", tooLong, defaults), std::length_error);
     EXPECT_THROW(hairpin(tooLong, defaults), std::length_error);
     EXPECT_THROW(templateDuplex("acgt", tooLong, defaults), std::length_error);
+}
+
+TEST(SecondaryStructure, ConditionsThatDescribeNoReactionAreRefused) {
+    auto with = [](auto change) {
+        StructureConditions conditions;
+        change(conditions);
+        return conditions;
+    };
+    const StructureConditions refused[] = {
+        with([](StructureConditions& c) { c.monovalentMilliMolar = -1.0; }),
+        with([](StructureConditions& c) { c.monovalentMilliMolar = 0.0; }),
+        with([](StructureConditions& c) { c.divalentMilliMolar = -0.5; }),
+        with([](StructureConditions& c) { c.dntpMilliMolar = -0.5; }),
+        with([](StructureConditions& c) { c.dnaNanoMolar = 0.0; }),
+        with([](StructureConditions& c) { c.dnaNanoMolar = std::nan(""); }),
+        with([](StructureConditions& c) { c.temperatureC = -300.0; }),
+    };
+    for (const StructureConditions& conditions : refused) {
+        EXPECT_THROW(StructureModel{conditions}, std::invalid_argument);
+        EXPECT_THROW(hairpin("acgt", conditions), std::invalid_argument);
+    }
+    // Mg2+ alone is enough cations.
+    EXPECT_NO_THROW(StructureModel(with([](StructureConditions& c) {
+        c.monovalentMilliMolar = 0.0;
+        c.divalentMilliMolar = 2.0;
+    })));
 }
 
 TEST(SecondaryStructure, MagnesiumStabilisesAndDntpTakesItBack) {
