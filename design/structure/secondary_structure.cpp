@@ -99,8 +99,9 @@ struct Partial {
     double g = inf; // dH - T dS at the temperature, cal/mol (where it is kept)
 };
 
-// The melting temperature (K) of enthalpy dH over entropy dS; structures are compared by
-// it. A denominator of the wrong sign means the structure never forms.
+// The melting temperature (K) of enthalpy dH over entropy dS, by which helix ends and
+// folds along a strand are compared. A denominator of the wrong sign means the structure
+// never forms.
 inline double meltingKelvin(double dH, double dS) {
     if (!(dS < 0.0)) {
         return -inf;
@@ -339,13 +340,11 @@ namespace {
 using Terms = StructureModel::Terms;
 
 // The alignment of a (5' to 3') with b read 3' to 5' (bRev): pair (i, k) is a[i]
-// opposite bRev[k]. Each cell keeps one partial structure from a first pair up to
-// (i, k), 1 M sums without the initiation: of the ways to reach the cell, the one with
-// the highest melting temperature (a stack compared with the end terms of (i, k)
-// added, a loop without). Among the complete structures the table then holds, the one
-// with the lowest dG at the temperature is the result. This is the alignment Primer3's
-// ntthal computes; choosing by Tm inside and by dG at the end keeps short, strongly
-// bound duplexes and the longest stable ones apart from weak long ones.
+// opposite bRev[k]. Each cell keeps the partial structure of lowest free energy at the
+// temperature from a first pair up to (i, k) (1 M sums without the initiation; the salt
+// term, the same per pair, is added to the result). The result is the complete structure
+// of lowest dG, with its end terms and the initiation, over all last pairs or over those
+// holding a's 3'-terminal base. Primer3's ntthal computes the same alignment.
 class DimerTable {
 public:
     DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
@@ -671,20 +670,20 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
     const std::vector<std::uint8_t> s = encode(sequence, false);
     const SaltTerms& salt = terms_->salt;
     const double kelvin = salt.kelvin;
-    // Partial stems are compared by the melting temperature they would have as a duplex
-    // (initiation and strand term), as ntthal compares them.
-
-    // closed[i * n + j]: the stem-loop closed by the pair (i, j) with the highest Tm.
+    // closed[i * n + j]: the stem-loop closed by the pair (i, j) of lowest free energy at
+    // the temperature (1 M sums).
     std::vector<Partial> closed(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     auto at = [&](int i, int j) -> Partial& {
         return closed[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
                       static_cast<std::size_t>(j)];
     };
     auto consider = [&](Partial& cell, double dH, double dS, int pairs) {
-        if (cell.dH == inf || dH - kelvin * dS < cell.dH - kelvin * cell.dS) {
-            cell = {dH, dS, pairs};
+        const double g = dH - kelvin * dS;
+        if (g < cell.g) {
+            cell = {dH, dS, pairs, g};
         }
     };
+    const LoopBounds& bounds = terms_->bounds;
     for (int span = minHairpinLoop + 1; span < n; ++span) {
         for (int i = 0; i + span < n; ++i) {
             const int j = i + span;
@@ -733,8 +732,8 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
                         continue;
                     }
                     const Partial& inner = at(ii, jj);
-                    if (inner.dH == inf) {
-                        continue;
+                    if (inner.g + bounds.exact[gap1 + gap2] >= cell.g) {
+                        continue; // cannot improve the cell (nor can a cell without a stem)
                     }
                     const Step term = loopTerm(s[i], s[j], s[i + 1], s[j - 1], s[ii], s[jj],
                                                s[ii - 1], s[jj + 1], gap1, gap2);
