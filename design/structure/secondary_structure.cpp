@@ -403,7 +403,11 @@ private:
                  slot < rowStart_[static_cast<std::size_t>(i) + 1]; ++slot) {
                 const int k = pairable_[static_cast<std::size_t>(slot)];
                 const std::size_t at = index(i, k);
-                Partial& cell = cells_[at];
+                // Built in a local (kept in registers) and stored when done; every cell it
+                // reads lies in an earlier row.
+                Partial cell;
+                const Partial* const cells = cells_.data();
+                const double* const exact = bounds_.exact;
                 // Opening the helix here: the end seen from the left, turned so that b's
                 // strand is the one whose 3' side is open.
                 const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
@@ -424,8 +428,8 @@ private:
                     auto tryLoop = [&](int ii, int kk) {
                         const int gap1 = i - ii - 1;
                         const int gap2 = k - kk - 1;
-                        const Partial& inner = cells_[index(ii, kk)];
-                        if (inner.g + bounds_.exact[gap1 + gap2] >= cell.g) {
+                        const Partial& inner = cells[index(ii, kk)];
+                        if (inner.g + exact[gap1 + gap2] >= cell.g) {
                             return; // also every cell without a structure (g = inf)
                         }
                         const Step loop = loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i],
@@ -496,6 +500,7 @@ private:
                         }
                     }
                 }
+                cells_[at] = cell;
             }
             // The running minimum of g along the finished row, and the complete
             // structures that end in it (in the order i, then k, the first of equal dG
