@@ -150,21 +150,16 @@ Step loopTerm(int p, int q, int p1, int q1, int r, int u, int r1, int u1, int ga
                 nn::asymmetryDS * std::abs(gap1 - gap2)};
 }
 
-// Lower bounds of the free energy (cal/mol, 1 M, at one temperature) a loop of a given
-// total length can add: exact[length] over every loop of that length, atLeast[length]
-// over every loop at least that long. An inner pair whose dG plus the bound is not
-// below the best found so far cannot improve it and is not tried, which leaves the
-// result unchanged and skips most of the loop search.
+// Lower bounds of the free energy (cal/mol, 1 M, at one temperature) a loop can add.
+// An inner pair whose dG plus the bound is not below the best found so far cannot
+// improve it and is not tried, which leaves the result unchanged and skips most of the
+// loop search.
 struct LoopBounds {
+    // Over every loop of that total length.
     double exact[nn::maxLoopLength + 2];
-    double atLeast[nn::maxLoopLength + 2];
-    // Loops of three or more unpaired bases, apart from the terms of the closing pair on
-    // the far side: a bulge's initiation with the near pair's A.T penalty at its best,
-    // an internal loop's initiation with the best terminal mismatch on the near side.
-    double bulgeFromThree = inf;
-    double internalFromThree = inf;
-    double penaltyMin = 0.0;
-    // The same for loops of at least [length] unpaired bases (from three up).
+    // Loops of at least [length] unpaired bases (three or more), without the terms of
+    // the closing pair on the cell's side (that pair's A.T penalty for a bulge, its
+    // terminal mismatch for an internal loop), which the cell adds itself.
     double bulgeAtLeast[nn::maxLoopLength + 2];
     double internalAtLeast[nn::maxLoopLength + 2];
 };
@@ -198,13 +193,6 @@ LoopBounds loopBounds(double kelvin) {
         }
         bounds.exact[length] = best;
     }
-    for (int length = 3; length <= nn::maxLoopLength; ++length) {
-        const nn::LoopEntropies& loop = nn::loopEntropies[length];
-        bounds.bulgeFromThree = std::min(bounds.bulgeFromThree, freeEnergy({0.0, loop.bulge}) + penaltyMin);
-        bounds.internalFromThree =
-            std::min(bounds.internalFromThree, freeEnergy({0.0, loop.internal}) + loopMismatchMin);
-    }
-    bounds.penaltyMin = penaltyMin;
     bounds.bulgeAtLeast[nn::maxLoopLength + 1] = inf;
     bounds.internalAtLeast[nn::maxLoopLength + 1] = inf;
     for (int length = nn::maxLoopLength; length >= 0; --length) {
@@ -218,10 +206,6 @@ LoopBounds loopBounds(double kelvin) {
                      counted ? freeEnergy({0.0, loop.internal}) + loopMismatchMin : inf);
     }
     bounds.exact[nn::maxLoopLength + 1] = inf;
-    bounds.atLeast[nn::maxLoopLength + 1] = inf;
-    for (int length = nn::maxLoopLength; length >= 0; --length) {
-        bounds.atLeast[length] = std::min(bounds.exact[length], bounds.atLeast[length + 1]);
-    }
     return bounds;
 }
 
@@ -468,8 +452,8 @@ private:
                                                       isAt(a_[i]) ? nn::terminalAtDS : 0.0);
                     const Step near = lookup(nn::internalLoopMismatch, b_[k], b_[k - 1], a_[i], a_[i - 1]);
                     const double longLoopMin =
-                        std::min(bounds_.bulgeFromThree + penalty,
-                                 allowed(near) ? bounds_.internalFromThree + freeEnergy(near.dH, near.dS)
+                        std::min(bounds_.bulgeAtLeast[3] + penalty,
+                                 allowed(near) ? bounds_.internalAtLeast[3] + freeEnergy(near.dH, near.dS)
                                                : inf);
                     // Longer loops cost more: once even the lowest g above and left of
                     // the cell cannot pay for a loop of gap1 bases, no farther row can.
@@ -552,11 +536,13 @@ private:
     std::vector<double> cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
 };
 
-// A triloop or tetraloop bonus for the closing pair and loop s[i..j], if listed.
-Step specialLoopBonus(std::string_view sequence, int i, int j) {
-    const std::size_t length = static_cast<std::size_t>(j - i + 1);
-    const nn::SpecialLoop* table = length == 5 ? nn::triloops : nn::tetraloops;
-    const std::size_t count = length == 5 ? nn::triloopCount : nn::tetraloopCount;
+// The triloop bonus for the closing pair and loop s[i..i+4], if listed. (The tetraloop
+// table is not applied: its entropies, -1290 to +1610, cannot be cal/(K mol), and
+// ntthal does not form those loops with them either.)
+Step triloopBonus(std::string_view sequence, int i) {
+    constexpr std::size_t length = 5;
+    const nn::SpecialLoop* table = nn::triloops;
+    const std::size_t count = nn::triloopCount;
     char key[8] = {};
     for (std::size_t x = 0; x < length; ++x) {
         const char base = sequence[static_cast<std::size_t>(i) + x];
@@ -564,7 +550,7 @@ Step specialLoopBonus(std::string_view sequence, int i, int j) {
     }
     const nn::SpecialLoop* end = table + count;
     const nn::SpecialLoop* found = std::lower_bound(
-        table, end, key, [length](const nn::SpecialLoop& entry, const char* wanted) {
+        table, end, key, [](const nn::SpecialLoop& entry, const char* wanted) {
             return std::strncmp(entry.sequence, wanted, length) < 0;
         });
     if (found != end && std::strncmp(found->sequence, key, length) == 0) {
@@ -699,8 +685,8 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
             const int loop = j - i - 1;
             if (loop <= nn::maxLoopLength) {
                 // Hairpin loop: initiation by length; a triloop takes the A.T penalty of
-                // its closing pair, a longer loop the terminal mismatch; listed triloops
-                // and tetraloops their bonus.
+                // its closing pair and its listed bonus, a longer loop the terminal
+                // mismatch.
                 Step term{0.0, nn::loopEntropies[loop].hairpin};
                 if (loop == 3) {
                     if (isAt(s[i])) {
@@ -714,7 +700,7 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
                     term.dS += mismatch.dS;
                 }
                 if (loop == 3) {
-                    const Step bonus = specialLoopBonus(sequence, i, j);
+                    const Step bonus = triloopBonus(sequence, i);
                     term.dH += bonus.dH;
                     term.dS += bonus.dS;
                 }
