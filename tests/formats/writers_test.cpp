@@ -39,7 +39,11 @@ std::string randomBases(std::mt19937& random, int count) {
 
 DesignedRecord designed(const std::string& name, const std::string& sequence,
                         const ParameterTexts& texts = {}) {
-    return {0, name, InputKind::Fasta, runDesign(sequence, texts)};
+    DesignedRecord record;
+    record.name = name;
+    record.kind = InputKind::Fasta;
+    record.design = runDesign(sequence, texts);
+    return record;
 }
 
 TEST(TsvWriter, EveryRowHasTheHeadersColumnsInEveryStatus) {
