@@ -379,18 +379,32 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
     }
 }
 
-TEST_F(VcfReaderTest, AMissingReferenceIndexIsBuiltOrNamedWithTheCommandThatBuildsIt) {
+TEST_F(VcfReaderTest, AMissingReferenceIndexIsBuilt) {
     const fs::path dir = fixture->dir / "index";
     fs::create_directories(dir);
     fs::copy_file(fixture->reference, dir / "ref.fa");
+    // bgzipped: the .gzi is built with the .fai.
+    test::fixtureBgzip(fixture->reference, dir / "ref.fa.gz");
+    for (const char* name : {"ref.fa", "ref.fa.gz"}) {
+        VcfInput input;
+        input.vcfPath = fixture->vcf.string();
+        input.referencePath = (dir / name).string();
+        input.flankBases = 400;
+        VcfReader reader(input);
+        std::size_t designable = 0;
+        while (auto record = reader.next()) {
+            designable += record->skipped ? 0 : 1;
+        }
+        EXPECT_GT(designable, 10u);
+        EXPECT_TRUE(fs::exists(dir / (std::string(name) + ".fai")));
+    }
+    EXPECT_TRUE(fs::exists(dir / "ref.fa.gz.gzi"));
+}
+
+TEST_F(VcfReaderTest, AMissingReferenceIndexInAFolderThatCannotBeWrittenNamesTheCommand) {
     VcfInput input;
     input.vcfPath = fixture->vcf.string();
-    input.referencePath = (dir / "ref.fa").string();
     input.flankBases = 400;
-    { VcfReader reader(input); }
-    EXPECT_TRUE(fs::exists(dir / "ref.fa.fai"));
-
-    // In a folder that cannot be written the index cannot be made (root writes anyway).
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root: every folder is writable";
     }
