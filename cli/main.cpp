@@ -187,7 +187,8 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
-    batch.write = [&](const formats::DesignedRecord& record) { sink.write(writer.record(record)); };
+    batch.format = [&](const formats::DesignedRecord& record) { return writer.record(record); };
+    batch.write = [&](const formats::DesignedRecord&, const std::string& text) { sink.write(text); };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
     }
@@ -231,7 +232,8 @@ int runVcf(const Options& options) {
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
-    batch.write = [&](const formats::DesignedRecord& record) { sink.write(writer->record(record)); };
+    batch.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
+    batch.write = [&](const formats::DesignedRecord&, const std::string& text) { sink.write(text); };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
     }
