@@ -289,6 +289,29 @@ TEST_F(VcfCli, EveryFormatIsIdenticalOnOneAndEightThreadsAndOnEveryInputKind) {
     EXPECT_NE(report.out.find(">rs1\nForward Inner Primer"), std::string::npos);
 }
 
+TEST_F(VcfCli, TheExampleGivesItsGoldenOutputs) {
+    const std::string examples = ZELNOR_EXAMPLES_DIR;
+    const fs::path golden = fs::path(examples).parent_path() / "tests/data/formats";
+    const std::string example = "--nop 3 --vcf '" + examples + "/calls.vcf' --reference '" +
+                                examples + "/genome.fa' ";
+    struct Case {
+        std::string arguments;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"--format tsv", "calls.tsv"},
+        {"--format json", "calls.jsonl"},
+        {"", "calls_report.txt"},
+        {"--format tsv --avoid-variants", "calls_avoid.tsv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliRun result = run(example + c.arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, readFile(golden / c.file));
+    }
+}
+
 TEST_F(VcfCli, BadFilesEndWithOneLineAndNoOutputFile) {
     const fs::path dir = fixture->dir / "bad-cli";
     fs::create_directories(dir);
