@@ -100,15 +100,17 @@ const Files& files() {
 void run(benchmark::State& state, bool vcf) {
     const unsigned threads = static_cast<unsigned>(state.range(0));
     const Files& f = files();
-    const auto writer = formats::makeWriter(formats::OutputFormat::Tsv,
-                                            vcf ? formats::InputKind::Vcf : formats::InputKind::Fasta);
+    const auto writer = formats::makeWriter(
+        formats::OutputFormat::Tsv, vcf ? formats::InputKind::Vcf : formats::InputKind::Fasta);
     const formats::RecordDesigner designer = formats::pipelineDesigner(bench::defaultCase());
     std::size_t records = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
         formats::BatchOptions options;
         options.threads = threads;
-        options.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
+        options.format = [&](const formats::DesignedRecord& record) {
+            return writer->record(record);
+        };
         options.write = [&](const formats::DesignedRecord&, const std::string& text) {
             bytes += text.size();
         };
@@ -143,8 +145,18 @@ void fastaBatch(benchmark::State& state) {
 
 const int allThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-BENCHMARK(fastaBatch)->Arg(1)->Arg(allThreads)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(vcfBatch)->Arg(1)->Arg(allThreads)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(fastaBatch)
+    ->Arg(1)
+    ->Arg(allThreads)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(vcfBatch)
+    ->Arg(1)
+    ->Arg(allThreads)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

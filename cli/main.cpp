@@ -13,6 +13,7 @@
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
 #include "design/core/records.h"
+#include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline.h"
 #include "design/report/refusal_text.h"
 #include "formats/batch_runner.h"
@@ -22,7 +23,6 @@
 #include "formats/output_sink.h"
 #include "formats/record_reader.h"
 #include "formats/vcf_reader.h"
-#include "design/input/parameter_checks.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -59,7 +59,8 @@ const char* const exitStatusHelp = R"(Input:
   contig end). Skipped records leave the exit status as the others make it.
 
 Exit status:
-  0   every record was designed (the report or the data is on standard output)
+  0   every record was designed (the report or the data is on standard output);
+      skipped VCF records do not count
   1   some record had no primer set (plain text: "Not found! Please change the input
       ranges." on stdout)
   2   some record was refused (plain text: the warning and what exactly was refused are
@@ -233,9 +234,13 @@ int runVcf(const Options& options) {
     formats::BatchOptions batch;
     batch.threads = options.threads;
     batch.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
-    batch.write = [&](const formats::DesignedRecord&, const std::string& text) { sink.write(text); };
+    batch.write = [&](const formats::DesignedRecord&, const std::string& text) {
+        sink.write(text);
+    };
     if (progress) {
-        batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
+        batch.progress = [&](const formats::BatchCounts& counts) {
+            progress->update(counts.records);
+        };
     }
     const formats::BatchCounts counts =
         formats::runBatch([&] { return reader.next(); }, formats::pipelineDesigner(options.texts),
@@ -252,8 +257,8 @@ int runVcf(const Options& options) {
 int run(int argc, char** argv) {
     CLI::App app{"Designs tetra-primer ARMS-PCR primer sets for SNPs: the one SNP of a DNA\n"
                  "sequence (plain text), every record of a FASTA file, or every SNV of a VCF on\n"
-                 "a reference genome. The SNP is an IUPAC\n"
-                 "two-base code (M, R, W, S, Y, K) or, in FASTA records, [A/G]; digits, spaces,\n"
+                 "its reference genome. The SNP of a sequence is an IUPAC two-base code (M, R,\n"
+                 "W, S, Y, K) or, in FASTA records, [A/G]; digits, spaces,\n"
                  "tabs and line breaks in a sequence are ignored.",
                  "zelnor-cli"};
     app.footer(exitStatusHelp);

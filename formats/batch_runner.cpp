@@ -85,16 +85,16 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
             ++counts.skipped;
         } else {
             switch (out.design.status) {
-        case DesignStatus::Designed:
-            ++counts.designed;
-            break;
-        case DesignStatus::NotFound:
-            ++counts.notFound;
-            break;
-        case DesignStatus::Refused:
-            ++counts.refused;
-            break;
-        }
+            case DesignStatus::Designed:
+                ++counts.designed;
+                break;
+            case DesignStatus::NotFound:
+                ++counts.notFound;
+                break;
+            case DesignStatus::Refused:
+                ++counts.refused;
+                break;
+            }
         }
         if (options.write) {
             options.write(out, item->text);

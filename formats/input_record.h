@@ -38,15 +38,16 @@ struct KnownVariant {
 
 struct InputRecord {
     std::size_t index = 0; // 0-based, in input order
-    std::string name;      // FASTA: the header's first word; VCF: ID or CHROM:POS:REF:ALT; plain text: empty
-    std::string sequence;  // the text handed to the design (brackets already written as codes)
+    std::string
+        name; // FASTA: the header's first word; VCF: ID or CHROM:POS:REF:ALT; plain text: empty
+    std::string sequence; // the text handed to the design (brackets already written as codes)
     // Set when the reader has refused the record itself (a bracket that is not one SNP,
     // a character that is not DNA): the design is not run and this is its result.
     std::optional<Design> refused;
     // Set when the record is not a design's input at all (a VCF indel, say): the reason,
     // written out with status "skipped"; the design is not run.
     std::optional<std::string> skipped;
-    std::optional<GenomeLocation> location; // VCF records
+    std::optional<GenomeLocation> location;   // VCF records
     std::vector<KnownVariant> nearbyVariants; // VCF: other records within the flanks
     DesignOptions options;                    // passed to the design run
 };

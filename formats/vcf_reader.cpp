@@ -141,8 +141,7 @@ public:
                                     " is gzip-compressed, which cannot be indexed: recompress it "
                                     "with bgzip (zcat | bgzip) and index it with samtools faidx");
         }
-        const bool missing =
-            !exists(path + ".fai") || (compression == 2 && !exists(path + ".gzi"));
+        const bool missing = !exists(path + ".fai") || (compression == 2 && !exists(path + ".gzi"));
         if (missing && ::access(folderOf(path).c_str(), W_OK) != 0) {
             fail(exitNoInput, "the reference " + name + " has no index (" + path + ".fai" +
                                   (compression == 2 ? " and .gzi" : "") +
@@ -183,7 +182,8 @@ public:
         std::string out = whole ? std::string(bases, static_cast<std::size_t>(got)) : std::string();
         std::free(bases);
         if (!whole) {
-            fail(exitDataError, "the reference " + quoted(path_) + " holds fewer bases of " + chrom +
+            fail(exitDataError, "the reference " + quoted(path_) + " holds fewer bases of " +
+                                    chrom +
                                     " than its index says (a truncated file or a stale index: "
                                     "rebuild it with samtools faidx " +
                                     path_ + ")");
@@ -217,8 +217,9 @@ Target parseRegion(const std::string& text, const Reference& reference) {
     hts_pos_t end = 0;
     const char* nameEnd = hts_parse_reg64(text.c_str(), &begin, &end);
     if (nameEnd == nullptr || nameEnd == text.c_str()) {
-        fail(exitUsageError, "--region " + text + ": not a region (CHROM, CHROM:START or "
-                                                  "CHROM:START-END, 1-based)");
+        fail(exitUsageError, "--region " + text +
+                                 ": not a region (CHROM, CHROM:START or "
+                                 "CHROM:START-END, 1-based)");
     }
     if (end <= begin) {
         fail(exitUsageError, "--region " + text + ": the end lies before the start");
@@ -392,11 +393,10 @@ struct VcfReader::State {
     [[noreturn]] void readFailed() const {
         const BGZF* stream = compressed();
         if (stream != nullptr && stream->errcode != 0) {
-            fail(exitDataError,
-                 name + ": corrupt or truncated compressed data (" + place() + ")");
+            fail(exitDataError, name + ": corrupt or truncated compressed data (" + place() + ")");
         }
-        fail(exitDataError, place() + ": malformed " + (binary ? "BCF" : "VCF") +
-                                " record; stopped there");
+        fail(exitDataError,
+             place() + ": malformed " + (binary ? "BCF" : "VCF") + " record; stopped there");
     }
 
     void open() {
@@ -484,8 +484,8 @@ struct VcfReader::State {
         std::size_t from = 0;
         while (columns.size() < 8) {
             const std::size_t tab = whole.find('\t', from);
-            columns.push_back(whole.substr(from, tab == std::string_view::npos ? whole.npos
-                                                                                : tab - from));
+            columns.push_back(
+                whole.substr(from, tab == std::string_view::npos ? whole.npos : tab - from));
             if (tab == std::string_view::npos) {
                 break;
             }
@@ -518,8 +518,8 @@ struct VcfReader::State {
     VcfCall callOfRecord() {
         // A contig or tag the header does not define is added by htslib and is no fault.
         const int faults = record->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF);
-        if (bcf_unpack(record, BCF_UN_STR) != 0 || faults != 0 ||
-            record->n_allele < 1 || record->pos < 0) {
+        if (bcf_unpack(record, BCF_UN_STR) != 0 || faults != 0 || record->n_allele < 1 ||
+            record->pos < 0) {
             readFailed();
         }
         const char* contig = bcf_seqname(header, record);
@@ -529,7 +529,8 @@ struct VcfReader::State {
         VcfCall call;
         call.chrom = contig;
         call.position = static_cast<std::size_t>(record->pos) + 1;
-        call.end = call.position + static_cast<std::size_t>(std::max<hts_pos_t>(record->rlen, 1)) - 1;
+        call.end =
+            call.position + static_cast<std::size_t>(std::max<hts_pos_t>(record->rlen, 1)) - 1;
         call.id = record->d.id != nullptr ? record->d.id : ".";
         call.ref = record->d.allele[0];
         for (int k = 1; k < record->n_allele; ++k) {
@@ -616,8 +617,8 @@ struct VcfReader::State {
                 iterator = binary ? bcf_itr_queryi(index, g.tid, begin, end)
                                   : tbx_itr_queryi(tabix, g.tid, begin, end);
                 if (iterator == nullptr) {
-                    fail(exitDataError, name + ": its index cannot be read for " +
-                                            bcf_hdr_id2name(header, g.tid));
+                    fail(exitDataError,
+                         name + ": its index cannot be read for " + bcf_hdr_id2name(header, g.tid));
                 }
             }
             const int status = binary ? bcf_itr_next(file, iterator, record)
@@ -653,8 +654,9 @@ struct VcfReader::State {
         }
     }
 
-    bool pull(Entry& entry) { return groups.empty() && input.regions.empty() ? pullWhole(entry)
-                                                                              : pullRegions(entry); }
+    bool pull(Entry& entry) {
+        return groups.empty() && input.regions.empty() ? pullWhole(entry) : pullRegions(entry);
+    }
 
     InputRecord build(std::size_t at) {
         const VcfCall& call = window[at].call;
@@ -731,8 +733,8 @@ struct VcfReader::State {
             const auto stale = std::remove_if(
                 window.begin(), window.begin() + static_cast<std::ptrdiff_t>(nextEntry),
                 [&](const Entry& e) { return e.call.end + flank < position; });
-            const auto removed =
-                static_cast<std::size_t>(window.begin() + static_cast<std::ptrdiff_t>(nextEntry) - stale);
+            const auto removed = static_cast<std::size_t>(
+                window.begin() + static_cast<std::ptrdiff_t>(nextEntry) - stale);
             window.erase(stale, window.begin() + static_cast<std::ptrdiff_t>(nextEntry));
             nextEntry -= removed;
             // Every record up to the flank after this one.

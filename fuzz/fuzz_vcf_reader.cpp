@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a writer wrote nothing");
         }
     } catch (const formats::InputError& error) {
-        require(std::string(error.what()).find('\n') == std::string::npos, "a message of two lines");
+        require(std::string(error.what()).find('\n') == std::string::npos,
+                "a message of two lines");
     }
     ::close(fd);
     return 0;

@@ -24,7 +24,8 @@ namespace {
 // The checks and the stages up to Tm matching, into the given workspace. Returns the
 // warning of the first checking stage that refuses the input.
 std::optional<Warning> prepare(std::string_view source, const ParameterTexts& texts,
-                               const DesignOptions& options, SequenceScan& scan, DesignParameters& parameters, SnpFlanks& flanks,
+                               const DesignOptions& options, SequenceScan& scan,
+                               DesignParameters& parameters, SnpFlanks& flanks,
                                DesignWorkspace& workspace) {
     // The three checking stages; the first warning ends the run.
     auto scanned = SourceSequenceScan(source);
@@ -62,8 +63,8 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
 
 StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts) {
     PreparedDesign prepared;
-    if (auto warning = prepare(source, texts, DesignOptions{}, prepared.scan, prepared.parameters, prepared.flanks,
-                               prepared.workspace)) {
+    if (auto warning = prepare(source, texts, DesignOptions{}, prepared.scan, prepared.parameters,
+                               prepared.flanks, prepared.workspace)) {
         return std::move(*warning);
     }
     return prepared;
@@ -83,14 +84,13 @@ Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWor
     return runDesign(source, texts, DesignOptions{}, scratch, search);
 }
 
-Design runDesign(std::string_view source, const ParameterTexts& texts,
-                 const DesignOptions& options, DesignWorkspace& scratch) {
+Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
+                 DesignWorkspace& scratch) {
     return runDesign(source, texts, options, scratch, &PrimerSetSearch);
 }
 
-Design runDesign(std::string_view source, const ParameterTexts& texts,
-                 const DesignOptions& options, DesignWorkspace& scratch,
-                 SetSearchFunction search) {
+Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
+                 DesignWorkspace& scratch, SetSearchFunction search) {
     SequenceScan scan;
     DesignParameters parameters;
     SnpFlanks flanks;

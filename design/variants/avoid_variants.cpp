@@ -15,9 +15,10 @@ bool covers(const std::vector<long long>& sorted, LetterInterval interval) {
 
 template <typename Table, typename IntervalOf>
 void dropCovering(Table& table, const std::vector<long long>& sorted, IntervalOf intervalOf) {
-    table.erase(std::remove_if(table.begin(), table.end(),
-                               [&](const auto& entry) { return covers(sorted, intervalOf(entry)); }),
-                table.end());
+    table.erase(
+        std::remove_if(table.begin(), table.end(),
+                       [&](const auto& entry) { return covers(sorted, intervalOf(entry)); }),
+        table.end());
 }
 
 } // namespace
@@ -68,9 +69,8 @@ void AvoidKnownVariants(DesignWorkspace& workspace, const SnpFlanks& flanks,
     dropCovering(workspace.outerForwardPrimers, sorted, [&](const OuterForwardPrimer& p) {
         return outerForwardInterval(p, snpPosition, flanks.leftLength);
     });
-    dropCovering(workspace.outerReversePrimers, sorted, [&](const OuterReversePrimer& p) {
-        return outerReverseInterval(p, snpPosition);
-    });
+    dropCovering(workspace.outerReversePrimers, sorted,
+                 [&](const OuterReversePrimer& p) { return outerReverseInterval(p, snpPosition); });
 }
 
 } // namespace zelnor

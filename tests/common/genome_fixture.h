@@ -39,7 +39,7 @@ struct FixtureCall {
 struct GenomeFixture {
     std::filesystem::path dir;
     std::vector<FixtureContig> contigs;
-    std::vector<FixtureCall> calls; // in file order
+    std::vector<FixtureCall> calls;  // in file order
     std::filesystem::path reference; // FASTA, no index yet
     std::filesystem::path vcf;       // plain text
     std::filesystem::path vcfGz;     // bgzipped, with .tbi
@@ -179,8 +179,8 @@ inline GenomeFixture makeGenomeFixture(const std::filesystem::path& dir) {
     for (std::size_t p : {2000, 2040, 2090, 2150, 2230, 2330}) {
         snv("chr1", p, "c" + std::to_string(p));
     }
-    f.calls.push_back({"chr1", 2700, "del1", std::string() + base("chr1", 2700) + base("chr1", 2701) +
-                                                 base("chr1", 2702),
+    f.calls.push_back({"chr1", 2700, "del1",
+                       std::string() + base("chr1", 2700) + base("chr1", 2701) + base("chr1", 2702),
                        std::string(1, base("chr1", 2700)), ".", "indel"});
     f.calls.push_back({"chr1", 2900, "ins1", std::string(1, base("chr1", 2900)),
                        std::string(1, base("chr1", 2900)) + "AC", ".", "indel"});
@@ -191,13 +191,14 @@ inline GenomeFixture makeGenomeFixture(const std::filesystem::path& dir) {
     f.calls.push_back({"chr1", 3500, "mismatch1", std::string(1, otherBase(base("chr1", 3500), 1)),
                        std::string(1, otherBase(base("chr1", 3500), 2)), ".",
                        "REF differs from the reference"});
-    f.calls.push_back({"chr1", 3800, "mnp1", std::string() + base("chr1", 3800) + base("chr1", 3801),
-                       std::string() + otherBase(base("chr1", 3800)) + otherBase(base("chr1", 3801)),
-                       ".", "multi-base substitution"});
-    f.calls.push_back({"chr1", 4100, "sv1", std::string(1, base("chr1", 4100)), "<DEL>",
-                       "END=5000", "symbolic ALT"});
-    f.calls.push_back({"chr1", 4600, "ref1", std::string(1, base("chr1", 4600)), ".", ".",
-                       "missing ALT"});
+    f.calls.push_back(
+        {"chr1", 3800, "mnp1", std::string() + base("chr1", 3800) + base("chr1", 3801),
+         std::string() + otherBase(base("chr1", 3800)) + otherBase(base("chr1", 3801)), ".",
+         "multi-base substitution"});
+    f.calls.push_back({"chr1", 4100, "sv1", std::string(1, base("chr1", 4100)), "<DEL>", "END=5000",
+                       "symbolic ALT"});
+    f.calls.push_back(
+        {"chr1", 4600, "ref1", std::string(1, base("chr1", 4600)), ".", ".", "missing ALT"});
     snv("chr1", 5000, "rs5");
     snv("chr1", 6000, "end1"); // the contig's last base: no right flank, the design refuses it
     // chr2: an SNV right after the N gap (a short left flank), one further on.

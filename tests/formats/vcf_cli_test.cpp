@@ -195,11 +195,13 @@ TEST_F(VcfCli, EveryRecordHasItsRowAndEverySkipReasonItsRecord) {
         }
     }
     // The REF mismatch names both bases; the SNVs at the contig ends are the design's to refuse.
-    const FixtureCall& mismatch = *std::find_if(fixture->calls.begin(), fixture->calls.end(),
-                                                [](const FixtureCall& c) { return c.id == "mismatch1"; });
+    const FixtureCall& mismatch =
+        *std::find_if(fixture->calls.begin(), fixture->calls.end(),
+                      [](const FixtureCall& c) { return c.id == "mismatch1"; });
     const std::string genome(1, fixture->contig("chr1")->bases[mismatch.position - 1]);
-    EXPECT_EQ(byName.at("mismatch1")[column("reason")],
-              "REF differs from the reference (REF " + mismatch.ref + ", reference " + genome + ")");
+    EXPECT_EQ(byName.at("mismatch1")[column("reason")], "REF differs from the reference (REF " +
+                                                            mismatch.ref + ", reference " + genome +
+                                                            ")");
     EXPECT_EQ(byName.at("end1")[column("status")], "refused");
     EXPECT_EQ(byName.at("start1")[column("status")], "refused");
     EXPECT_EQ(byName.at("rs1")[column("status")], "designed");
@@ -215,7 +217,10 @@ TEST_F(VcfCli, RegionsGiveExactlyTheWholeRunsRowsOfTheRecordsInside) {
     const Case cases[] = {
         {"--region chr1:2000-2150", {"c2000", "c2040", "c2090", "c2150"}},
         {"--region chr3", {"start1", "rs8", "beyond1"}},
-        {"--region chr2:1-1300 --region chr1:800-1000", {"chr1:900:" + std::string(1, fixture->contig("chr1")->bases[899]) + ":" + std::string(1, zelnor::test::otherBase(fixture->contig("chr1")->bases[899])), "gap1"}},
+        {"--region chr2:1-1300 --region chr1:800-1000",
+         {"chr1:900:" + std::string(1, fixture->contig("chr1")->bases[899]) + ":" +
+              std::string(1, zelnor::test::otherBase(fixture->contig("chr1")->bases[899])),
+          "gap1"}},
         {"--region chrUn", {"unknown1"}},
         {"--region chr1:1-10", {}},
     };
@@ -292,8 +297,8 @@ TEST_F(VcfCli, EveryFormatIsIdenticalOnOneAndEightThreadsAndOnEveryInputKind) {
 TEST_F(VcfCli, TheExampleGivesItsGoldenOutputs) {
     const std::string examples = ZELNOR_EXAMPLES_DIR;
     const fs::path golden = fs::path(examples).parent_path() / "tests/data/formats";
-    const std::string example = "--nop 3 --vcf '" + examples + "/calls.vcf' --reference '" +
-                                examples + "/genome.fa' ";
+    const std::string example =
+        "--nop 3 --vcf '" + examples + "/calls.vcf' --reference '" + examples + "/genome.fa' ";
     struct Case {
         std::string arguments;
         std::string file;
@@ -325,8 +330,9 @@ TEST_F(VcfCli, BadFilesEndWithOneLineAndNoOutputFile) {
     ASSERT_NE(at, std::string::npos);
     text.insert(at, "chr1\t2100\trsbad\tA\n");
     std::ofstream(dir / "malformed.vcf", std::ios::binary) << text;
-    const std::size_t line =
-        static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+    const std::size_t line = static_cast<std::size_t>(std::count(
+                                 text.begin(), text.begin() + static_cast<long>(at), '\n')) +
+                             1;
     fs::copy_file(fixture->vcfGz, dir / "noindex.vcf.gz");
 
     struct Case {

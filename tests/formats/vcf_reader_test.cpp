@@ -64,7 +64,9 @@ TEST(VcfAlleles, EveryRecordThatIsNotOneBaseChangeHasItsReason) {
 
 TEST(VcfAlleles, TheTextIsTheReferenceAroundTheSnpWithItsCode) {
     // Contig bases 91..109 around an SNV at 100 (REF G), soft-masked on the left.
-    const std::string around = "acgtacgta" "G" "TTTTNAAAA";
+    const std::string around = "acgtacgta"
+                               "G"
+                               "TTTTNAAAA";
     struct Case {
         int flank;
         std::string sequence;
@@ -194,7 +196,7 @@ TEST_F(VcfReaderTest, NearbyVariantsAreTheOtherRecordsUnderTheText) {
         std::vector<std::string> expected;
         for (const FixtureCall& c : fixture->calls) {
             const std::size_t end = c.info.rfind("END=", 0) == 0 ? std::stoul(c.info.substr(4))
-                                                                : c.position + c.ref.size() - 1;
+                                                                 : c.position + c.ref.size() - 1;
             if (c.chrom == record.location->chrom && c.alt != "." &&
                 GenomeFixture::nameOf(c) != record.name && c.position <= last && end >= first) {
                 expected.push_back(GenomeFixture::nameOf(c));
@@ -229,11 +231,11 @@ TEST_F(VcfReaderTest, RegionsSelectExactlyTheRecordsInsideOnceEachInFileOrder) {
     };
     const Case cases[] = {
         {{"chr1:2000-2150"}},
-        {{"chr1:2040"}},                       // from 2040 to the end of chr1
-        {{"chr3"}},                             // the whole contig, the record beyond its end too
-        {{"chrUn"}},                            // a contig only the VCF has
+        {{"chr1:2040"}}, // from 2040 to the end of chr1
+        {{"chr3"}},      // the whole contig, the record beyond its end too
+        {{"chrUn"}},     // a contig only the VCF has
         {{"chr2:1-1,500", "chr1:1-1000", "chr1:900-1400"}}, // overlapping, out of order
-        {{"chr1:2001-2039"}},                   // nothing inside
+        {{"chr1:2001-2039"}},                               // nothing inside
         {{"chr2:2000-2500"}},
         {{"chr1:4100-4100", "chr1:4950-5050"}}, // two reads, the long sv1 (to 5000) in both
     };
@@ -372,8 +374,7 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
             ADD_FAILURE() << "no error";
         } catch (const InputError& error) {
             EXPECT_EQ(error.status(), c.status) << error.what();
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
             EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
         }
     }

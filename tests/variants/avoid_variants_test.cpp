@@ -35,8 +35,7 @@ bool covers(const DesignedSet& set, std::size_t position) {
     });
 }
 
-bool coversAny(const DesignedSet& set, const std::vector<std::size_t>& positions,
-               std::size_t snp) {
+bool coversAny(const DesignedSet& set, const std::vector<std::size_t>& positions, std::size_t snp) {
     return std::any_of(positions.begin(), positions.end(),
                        [&](std::size_t p) { return p != snp && covers(set, p); });
 }
