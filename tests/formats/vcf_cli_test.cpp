@@ -243,11 +243,40 @@ TEST_F(VcfCli, AvoidingVariantsLeavesNoOtherVariantUnderAnyPrimer) {
     const CliRun listed = run("--format json --nop 20 " + input(fixture->vcfGz));
     const CliRun avoided = run("--format json --nop 20 --avoid-variants " + input(fixture->vcfGz));
     EXPECT_EQ(avoided.status, listed.status);
+    // Without the option each set lists exactly the other records whose REF bases (or
+    // INFO/END) reach under one of its primers, with the roles of those primers.
     int coveredBefore = 0;
     for (const std::string& line : lines(listed.out)) {
         const Json record = Json::parse(line);
+        SCOPED_TRACE(record["name"].get<std::string>());
         for (const Json& set : record["sets"]) {
-            coveredBefore += set["variants_under_primers"].empty() ? 0 : 1;
+            Json expected = Json::array();
+            for (const FixtureCall& call : fixture->calls) {
+                const std::size_t end = call.info.rfind("END=", 0) == 0
+                                            ? std::stoul(call.info.substr(4))
+                                            : call.position + call.ref.size() - 1;
+                if (call.chrom != record["snp"]["chrom"] || call.alt == "." ||
+                    GenomeFixture::nameOf(call) == record["name"]) {
+                    continue;
+                }
+                Json roles = Json::array();
+                for (const char* role :
+                     {"outer_forward", "inner_forward", "inner_reverse", "outer_reverse"}) {
+                    const Json& primer = set["primers"][role];
+                    if (call.position <= primer["end"] && primer["start"] <= end) {
+                        roles.push_back(role);
+                    }
+                }
+                if (!roles.empty()) {
+                    expected.push_back({{"name", GenomeFixture::nameOf(call)},
+                                        {"chrom", call.chrom},
+                                        {"start", call.position},
+                                        {"end", end},
+                                        {"primers", roles}});
+                }
+            }
+            EXPECT_EQ(set["variants_under_primers"], expected);
+            coveredBefore += expected.empty() ? 0 : 1;
         }
     }
     EXPECT_GT(coveredBefore, 10); // the cluster's sets lie over one another's SNPs
