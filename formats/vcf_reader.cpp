@@ -234,7 +234,8 @@ Target parseRegion(const std::string& text, const Reference& reference) {
 // One index query: the targets of a contig with the flank bases around them, so that the
 // records near a target's SNPs are read too.
 struct QueryGroup {
-    int tid = 0;
+    int tid = 0;       // the index's id of the contig (tabix and BCF number them apart)
+    std::string chrom; // its name, for messages
     std::size_t first = 0; // 1-based inclusive
     std::size_t last = 0;
     std::vector<std::pair<std::size_t, std::size_t>> targets; // sorted, disjoint
@@ -381,7 +382,7 @@ struct VcfReader::State {
     std::string place() const {
         if (!groups.empty()) {
             const QueryGroup& g = groups[std::min(group, groups.size() - 1)];
-            return name + " (reading " + std::string(bcf_hdr_id2name(header, g.tid)) + ":" +
+            return name + " (reading " + g.chrom + ":" +
                    std::to_string(g.first) + "-" + std::to_string(g.last) + ")";
         }
         if (binary) {
@@ -464,7 +465,7 @@ struct VcfReader::State {
             const std::size_t first = target.first > flank ? target.first - flank : 1;
             const std::size_t last = target.last + flank;
             if (groups.empty() || groups.back().tid != tid || groups.back().last + 1 < first) {
-                groups.push_back({tid, first, last, {}});
+                groups.push_back({tid, target.chrom, first, last, {}});
             }
             QueryGroup& g = groups.back();
             g.last = std::max(g.last, last);
@@ -618,7 +619,7 @@ struct VcfReader::State {
                                   : tbx_itr_queryi(tabix, g.tid, begin, end);
                 if (iterator == nullptr) {
                     fail(exitDataError,
-                         name + ": its index cannot be read for " + bcf_hdr_id2name(header, g.tid));
+                         name + ": its index cannot be read for " + g.chrom);
                 }
             }
             const int status = binary ? bcf_itr_next(file, iterator, record)

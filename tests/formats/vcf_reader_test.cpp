@@ -333,6 +333,13 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
     }
     fs::copy_file(fixture->reference.string() + ".fai", cutReference + ".fai");
 
+    // The malformed line read through the index: no line number, the region read instead.
+    std::string fewColumns = vcfText;
+    fewColumns.insert(fewColumns.find("chr1\t2150\t"), "chr1\t2100\trsbad\tA\n");
+    const std::string fewColumnsGz = (dir / "few.vcf.gz").string();
+    test::fixtureBgzip(write("few.vcf", fewColumns), fewColumnsGz);
+    ASSERT_EQ(tbx_index_build(fewColumnsGz.c_str(), 0, &tbx_conf_vcf), 0);
+
     struct Case {
         std::string vcf;
         std::string reference;
@@ -344,6 +351,8 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
     const Case cases[] = {
         {write("malformed.vcf", malformed), ref, {}, 65, "line 12: malformed VCF record (POS"},
         {write("unsorted.vcf", unsorted), ref, {}, 65, "line 12: the VCF is not sorted"},
+        {fewColumnsGz, ref, {"chr1:2000-2200"}, 65,
+         "(reading chr1:1600-2600): malformed VCF record (fewer than 8 columns)"},
         {write("corrupt.vcf.gz", corrupt), ref, {}, 65, "corrupt or truncated compressed data"},
         {write("truncated.vcf.gz", truncated), ref, {}, 65, "is truncated"},
         {write("text.vcf", "hello\n"), ref, {}, 65, "is not a VCF or BCF file"},
