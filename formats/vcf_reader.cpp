@@ -234,8 +234,8 @@ Target parseRegion(const std::string& text, const Reference& reference) {
 // One index query: the targets of a contig with the flank bases around them, so that the
 // records near a target's SNPs are read too.
 struct QueryGroup {
-    int tid = 0;       // the index's id of the contig (tabix and BCF number them apart)
-    std::string chrom; // its name, for messages
+    int tid = 0;           // the index's id of the contig (tabix and BCF number them apart)
+    std::string chrom;     // its name, for messages
     std::size_t first = 0; // 1-based inclusive
     std::size_t last = 0;
     std::vector<std::pair<std::size_t, std::size_t>> targets; // sorted, disjoint
@@ -378,23 +378,30 @@ struct VcfReader::State {
 
     BGZF* compressed() const { return file->is_bgzf ? file->fp.bgzf : nullptr; }
 
-    // Where a malformed record sits, for its message.
-    std::string place() const {
+    // Where the reading stopped: the line (VCF text), the record (BCF) or, read through the
+    // index, the stretch being read.
+    std::string where() const {
         if (!groups.empty()) {
             const QueryGroup& g = groups[std::min(group, groups.size() - 1)];
-            return name + " (reading " + g.chrom + ":" +
-                   std::to_string(g.first) + "-" + std::to_string(g.last) + ")";
+            return "reading " + g.chrom + ":" + std::to_string(g.first) + "-" +
+                   std::to_string(g.last);
         }
         if (binary) {
-            return name + " record " + std::to_string(recordNumber);
+            return "record " + std::to_string(recordNumber);
         }
-        return name + " line " + std::to_string(file->lineno);
+        return "line " + std::to_string(file->lineno);
+    }
+
+    // The file and that place, at the head of a message.
+    std::string place() const {
+        return groups.empty() ? name + " " + where() : name + " (" + where() + ")";
     }
 
     [[noreturn]] void readFailed() const {
         const BGZF* stream = compressed();
         if (stream != nullptr && stream->errcode != 0) {
-            fail(exitDataError, name + ": corrupt or truncated compressed data (" + place() + ")");
+            fail(exitDataError,
+                 name + ": corrupt or truncated compressed data (near " + where() + ")");
         }
         fail(exitDataError,
              place() + ": malformed " + (binary ? "BCF" : "VCF") + " record; stopped there");
@@ -618,8 +625,7 @@ struct VcfReader::State {
                 iterator = binary ? bcf_itr_queryi(index, g.tid, begin, end)
                                   : tbx_itr_queryi(tabix, g.tid, begin, end);
                 if (iterator == nullptr) {
-                    fail(exitDataError,
-                         name + ": its index cannot be read for " + g.chrom);
+                    fail(exitDataError, name + ": its index cannot be read for " + g.chrom);
                 }
             }
             const int status = binary ? bcf_itr_next(file, iterator, record)
