@@ -50,10 +50,11 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
     workspace.clear();
     const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks);
     buildInnerPrimers(flanks, ends, parameters, workspace);
+    // Known variants: candidates that cover one are left out before their Tm is computed.
+    const std::size_t snp = scan.snpSite.letterPos;
+    AvoidKnownVariantsInInnerPrimers(workspace, snp, options.avoidPositions);
     buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
-    if (!options.avoidPositions.empty()) {
-        AvoidKnownVariants(workspace, flanks, scan.snpSite.letterPos, options.avoidPositions);
-    }
+    AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
     PrimerTmTables(workspace, parameters);
     TmMatching(workspace, parameters, flanks);
     return std::nullopt;

@@ -49,8 +49,11 @@ LetterInterval outerReverseInterval(const OuterReversePrimer& primer, std::size_
     return {first, first + static_cast<long long>(primer.sequence.size()) - 1};
 }
 
-void AvoidKnownVariants(DesignWorkspace& workspace, const SnpFlanks& flanks,
-                        std::size_t snpPosition, const std::vector<std::size_t>& positions) {
+namespace {
+
+// The positions to avoid, sorted, without the SNP's own.
+std::vector<long long> sortedPositions(const std::vector<std::size_t>& positions,
+                                       std::size_t snpPosition) {
     std::vector<long long> sorted;
     sorted.reserve(positions.size());
     for (const std::size_t position : positions) {
@@ -58,14 +61,31 @@ void AvoidKnownVariants(DesignWorkspace& workspace, const SnpFlanks& flanks,
             sorted.push_back(static_cast<long long>(position));
         }
     }
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+} // namespace
+
+void AvoidKnownVariantsInInnerPrimers(DesignWorkspace& workspace, std::size_t snpPosition,
+                                      const std::vector<std::size_t>& positions) {
+    const std::vector<long long> sorted = sortedPositions(positions, snpPosition);
     if (sorted.empty()) {
         return;
     }
-    std::sort(sorted.begin(), sorted.end());
     dropCovering(workspace.innerForwardPrimers, sorted,
                  [&](const std::string& p) { return innerForwardInterval(p, snpPosition); });
     dropCovering(workspace.innerReversePrimers, sorted,
                  [&](const std::string& p) { return innerReverseInterval(p, snpPosition); });
+}
+
+void AvoidKnownVariantsInOuterPrimers(DesignWorkspace& workspace, const SnpFlanks& flanks,
+                                      std::size_t snpPosition,
+                                      const std::vector<std::size_t>& positions) {
+    const std::vector<long long> sorted = sortedPositions(positions, snpPosition);
+    if (sorted.empty()) {
+        return;
+    }
     dropCovering(workspace.outerForwardPrimers, sorted, [&](const OuterForwardPrimer& p) {
         return outerForwardInterval(p, snpPosition, flanks.leftLength);
     });

@@ -24,11 +24,16 @@ LetterInterval outerForwardInterval(const OuterForwardPrimer& primer, std::size_
                                     int leftLength);
 LetterInterval outerReverseInterval(const OuterReversePrimer& primer, std::size_t snpPosition);
 
-// Removes from the four primer tables of the workspace (after the primer stages, before
-// the Tm tables) every candidate whose interval covers one of `positions` (letter
-// positions, any order; the SNP's own position is ignored). The order of the remaining
-// candidates is kept, so the search sees them in their usual order.
-void AvoidKnownVariants(DesignWorkspace& workspace, const SnpFlanks& flanks,
-                        std::size_t snpPosition, const std::vector<std::size_t>& positions);
+// Remove from the primer tables of the workspace every candidate whose interval covers
+// one of `positions` (letter positions, any order; the SNP's own position is ignored).
+// The inner primers are filtered before their Tm table is built, the outer primers
+// after they are built and before theirs, so each table stays parallel to its Tm. The
+// order of the remaining candidates is kept, so the search sees them in their usual
+// order.
+void AvoidKnownVariantsInInnerPrimers(DesignWorkspace& workspace, std::size_t snpPosition,
+                                      const std::vector<std::size_t>& positions);
+void AvoidKnownVariantsInOuterPrimers(DesignWorkspace& workspace, const SnpFlanks& flanks,
+                                      std::size_t snpPosition,
+                                      const std::vector<std::size_t>& positions);
 
 } // namespace zelnor
