@@ -87,6 +87,14 @@ bool isSymbolic(std::string_view alt) {
     return alt == "*" || alt == "." || alt.find_first_of("<>[]") != std::string_view::npos;
 }
 
+// A record that says the sample differs from the reference somewhere: one with an ALT
+// that is not a gVCF reference block's (<*>, <NON_REF>: "no variant seen here").
+bool isKnownVariant(const VcfCall& call) {
+    return std::any_of(call.alts.begin(), call.alts.end(), [](const std::string& alt) {
+        return alt != "<*>" && alt != "<NON_REF>" && alt != ".";
+    });
+}
+
 [[noreturn]] void fail(int status, const std::string& message) {
     throw InputError(status, message);
 }
@@ -702,7 +710,7 @@ struct VcfReader::State {
         const std::size_t textLast = out.location->offset + out.sequence.size();
         for (std::size_t k = 0; k < window.size(); ++k) {
             const VcfCall& other = window[k].call;
-            if (k == at || other.alts.empty() || other.end < textFirst ||
+            if (k == at || !isKnownVariant(other) || other.end < textFirst ||
                 other.position > textLast) {
                 continue;
             }

@@ -34,6 +34,10 @@ struct FixtureCall {
     std::string alt;
     std::string info = ".";
     std::string skip; // the skip reason's leading words, or empty for an SNV that is designed
+
+    // Whether the record is a known variant for the records near it: any ALT but a gVCF
+    // reference block's.
+    bool isVariant() const { return alt != "." && alt != "<NON_REF>" && alt != "<*>"; }
 };
 
 struct GenomeFixture {
@@ -203,6 +207,9 @@ inline GenomeFixture makeGenomeFixture(const std::filesystem::path& dir) {
     snv("chr1", 6000, "end1"); // the contig's last base: no right flank, the design refuses it
     // chr2: an SNV right after the N gap (a short left flank), one further on.
     snv("chr2", 1290, "gap1");
+    // A gVCF reference block over rs7: no variant, so under no primer.
+    f.calls.push_back({"chr2", 1650, "block1", std::string(1, base("chr2", 1650)), "<NON_REF>",
+                       "END=1750", "symbolic ALT"});
     snv("chr2", 1700, "rs7");
     // chr3: an SNV at its first base, one inside, and a record beyond its end.
     snv("chr3", 1, "start1");

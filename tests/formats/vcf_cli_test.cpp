@@ -255,7 +255,7 @@ TEST_F(VcfCli, AvoidingVariantsLeavesNoOtherVariantUnderAnyPrimer) {
                 const std::size_t end = call.info.rfind("END=", 0) == 0
                                             ? std::stoul(call.info.substr(4))
                                             : call.position + call.ref.size() - 1;
-                if (call.chrom != record["snp"]["chrom"] || call.alt == "." ||
+                if (call.chrom != record["snp"]["chrom"] || !call.isVariant() ||
                     GenomeFixture::nameOf(call) == record["name"]) {
                     continue;
                 }
@@ -290,7 +290,7 @@ TEST_F(VcfCli, AvoidingVariantsLeavesNoOtherVariantUnderAnyPrimer) {
             EXPECT_TRUE(set["variants_under_primers"].empty()) << set["variants_under_primers"];
             for (const auto& [role, primer] : set["primers"].items()) {
                 for (const FixtureCall& call : fixture->calls) {
-                    if (call.chrom == record["snp"]["chrom"] && call.alt != "." &&
+                    if (call.chrom == record["snp"]["chrom"] && call.isVariant() &&
                         call.position != record["snp"]["position"]) {
                         EXPECT_FALSE(primer["start"] <= call.position &&
                                      call.position <= primer["end"])

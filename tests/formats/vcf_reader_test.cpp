@@ -197,7 +197,7 @@ TEST_F(VcfReaderTest, NearbyVariantsAreTheOtherRecordsUnderTheText) {
         for (const FixtureCall& c : fixture->calls) {
             const std::size_t end = c.info.rfind("END=", 0) == 0 ? std::stoul(c.info.substr(4))
                                                                  : c.position + c.ref.size() - 1;
-            if (c.chrom == record.location->chrom && c.alt != "." &&
+            if (c.chrom == record.location->chrom && c.isVariant() &&
                 GenomeFixture::nameOf(c) != record.name && c.position <= last && end >= first) {
                 expected.push_back(GenomeFixture::nameOf(c));
             }
