@@ -130,12 +130,16 @@ public:
         const Design& d = r.design;
         std::string out;
         const std::string name = tsvField(r.name);
-        // A record from a genome always has its place: the VCF record's own position.
+        // A record from a genome always has its place: the VCF record's own position. The
+        // columns follow the header whatever the record holds.
         std::string snpPosition;
-        if (r.location) {
+        if (genome_ && r.location) {
             snpPosition = tsvField(r.location->chrom) + '\t' + std::to_string(r.location->position);
-        } else if (d.status != DesignStatus::Refused) {
+        } else if (d.status != DesignStatus::Refused && !r.skipped) {
             snpPosition = std::to_string(d.snp.position);
+        }
+        if (genome_ && !r.location) {
+            snpPosition.insert(0, 1, '\t'); // no contig
         }
         if (r.skipped || d.sets.empty()) {
             out += name;
