@@ -317,7 +317,7 @@ int runVcf(const Options& options) {
     sink.write(writer->header());
     std::optional<ProgressLine> progress;
     if (!options.quiet && ::isatty(STDERR_FILENO) == 1) {
-        progress.emplace(std::nullopt);
+        progress.emplace(reader.recordCount());
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -786,6 +787,44 @@ VcfReader::VcfReader(const VcfInput& input) : state_(std::make_unique<State>()) 
 }
 
 VcfReader::~VcfReader() = default;
+
+std::optional<std::size_t> VcfReader::recordCount() const {
+    const State& s = *state_;
+    if (!s.input.regions.empty()) {
+        return std::nullopt;
+    }
+    hts_idx_t* index = nullptr;
+    tbx_t* tabix = nullptr;
+    if (s.binary) {
+        index = bcf_index_load3(s.input.vcfPath.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
+    } else if (hts_get_format(s.file)->compression == bgzf) {
+        tabix = tbx_index_load3(s.input.vcfPath.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
+        index = tabix != nullptr ? tabix->idx : nullptr;
+    }
+    std::optional<std::size_t> count;
+    if (index != nullptr) {
+        std::size_t total = 0;
+        bool counted = true;
+        for (int tid = 0; tid < hts_idx_nseq(index); ++tid) {
+            std::uint64_t mapped = 0;
+            std::uint64_t unmapped = 0;
+            if (hts_idx_get_stat(index, tid, &mapped, &unmapped) < 0) {
+                counted = false; // an index without counts (or a contig without records)
+                continue;
+            }
+            total += static_cast<std::size_t>(mapped);
+        }
+        if (counted || total > 0) {
+            count = total;
+        }
+    }
+    if (tabix != nullptr) {
+        tbx_destroy(tabix);
+    } else if (index != nullptr) {
+        hts_idx_destroy(index);
+    }
+    return count;
+}
 
 std::optional<InputRecord> VcfReader::next() {
     return state_->next();

@@ -72,6 +72,10 @@ public:
     // data or a reference shorter than its index says; 66 for a read error.
     std::optional<InputRecord> next();
 
+    // The number of records of the whole file as its index counts them, when it has an
+    // index with counts and no regions are asked for; for a progress line only.
+    std::optional<std::size_t> recordCount() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

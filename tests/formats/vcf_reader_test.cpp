@@ -166,6 +166,21 @@ TEST_F(VcfReaderTest, EveryRecordComesOutInOrderWithItsSkipReasonOrItsText) {
     EXPECT_EQ(gap->location->offset, 1260u);
 }
 
+TEST_F(VcfReaderTest, TheIndexCountsTheRecordsForTheProgressLine) {
+    const auto count = [](const fs::path& vcf, std::vector<std::string> regions = {}) {
+        VcfInput input;
+        input.vcfPath = vcf.string();
+        input.referencePath = fixture->reference.string();
+        input.regions = std::move(regions);
+        input.flankBases = 400;
+        return VcfReader(input).recordCount();
+    };
+    EXPECT_EQ(count(fixture->vcfGz), fixture->calls.size());
+    EXPECT_EQ(count(fixture->bcf), fixture->calls.size());
+    EXPECT_EQ(count(fixture->vcf), std::nullopt);
+    EXPECT_EQ(count(fixture->vcfGz, {"chr1"}), std::nullopt);
+}
+
 TEST_F(VcfReaderTest, PlainBgzippedAndBcfGiveTheSameRecords) {
     const std::vector<InputRecord> plain = readAll(fixture->vcf);
     for (const fs::path& other : {fixture->vcfGz, fixture->bcf}) {
