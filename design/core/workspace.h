@@ -16,7 +16,9 @@ namespace zelnor {
 
 struct DesignWorkspace {
     // Index k holds the primer of length minpl + k. Forward lengths that need more
-    // left-flank bases than there are are left out at the end of the list.
+    // left-flank bases than there are are left out at the end of the list. A run that
+    // avoids known variants (DesignOptions) leaves out the lengths that cover one, so
+    // there the index is only an index: the length is the text's own.
     std::vector<std::string> innerForwardPrimers; // buildInnerPrimers
     std::vector<std::string> innerReversePrimers; // buildInnerPrimers
     std::vector<double> innerForwardTm;           // PrimerTmTables, parallel to innerForwardPrimers
