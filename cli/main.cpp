@@ -28,6 +28,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -141,7 +142,63 @@ struct Options {
     std::string reference;
     std::vector<std::string> regions;
     bool avoidVariants = false;
+
+    // Assay checks, conditions and ranking (see applyAssayOptions).
+    zelnor::DesignOptions design;
+    bool checkStructure = false;   // --check-structure given
+    bool noCheckStructure = false; // --no-check-structure given
+    std::string distinct;          // --distinct [N]: the text of N, empty for the default
+    bool distinctGiven = false;
+    bool structureWarnings = false; // report format: one line per flagged set on stderr
 };
+
+// ---- assay checks, conditions and ranking --------------------------------------------
+
+// The structure check is on for the data formats (every set carries it) unless
+// --no-check-structure; for the report only with --check-structure, and then its flags
+// are warning lines on standard error. Returns a usage message, or empty.
+std::string applyAssayOptions(Options& options) {
+    const bool data = options.format != formats::OutputFormat::Report;
+    options.design.checkStructure =
+        !options.noCheckStructure && (data || options.checkStructure);
+    options.structureWarnings = !data && options.checkStructure;
+    if (options.distinctGiven) {
+        options.design.distinct = true;
+        if (!options.distinct.empty()) {
+            int bases = -1;
+            const char* first = options.distinct.data();
+            const char* last = first + options.distinct.size();
+            const auto read = std::from_chars(first, last, bases);
+            if (read.ec != std::errc() || read.ptr != last || bases < 0 || bases > 1000) {
+                return "--distinct: a number of bases from 0 to 1000, not '" + options.distinct +
+                       "'";
+            }
+            options.design.distinctBases = bases;
+        }
+    }
+    return {};
+}
+
+// The warning lines of the report format's --check-structure, and the count of flagged
+// sets of --rank structure.
+void sayStructureWarnings(const Options& options, const formats::DesignedRecord& record) {
+    if (options.structureWarnings) {
+        for (const std::string& line : formats::structureWarnings(record)) {
+            sayFailure(line);
+        }
+    }
+    if (options.format == formats::OutputFormat::Report &&
+        options.design.ranking == zelnor::SetRanking::Structure && record.design.flaggedSets) {
+        std::string line = std::to_string(*record.design.flaggedSets) + " of the sets";
+        if (!record.name.empty()) {
+            line += " of '" + record.name + "'";
+        }
+        line += " carry a structure flag and are ranked after the others";
+        sayFailure(line);
+    }
+}
+
+// -------------------------------------------------------------------------------------
 
 // The name of a plain-text record in its pictures: the file's name without extension.
 std::string plainTextName(const Options& options) {
@@ -174,7 +231,9 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     formats::DesignedRecord designed;
     designed.kind = formats::InputKind::PlainText;
     try {
-        designed.design = zelnor::runDesign(record->sequence, options.texts);
+        zelnor::DesignWorkspace workspace;
+        designed.design =
+            zelnor::runDesign(record->sequence, options.texts, options.design, workspace);
     } catch (const std::exception& failure) {
         // The design has no message for this; say so and end in order.
         sayFailure(std::string("the design run could not be completed (") + failure.what() +
@@ -194,6 +253,7 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     sink.write(writer.header());
     sink.write(writer.record(designed));
     sink.commit();
+    sayStructureWarnings(options, designed);
     if (pictures != nullptr) {
         if (options.pictures.single()) {
             pictures->drawSingle(design, plainTextName(options));
@@ -248,6 +308,7 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     std::size_t written = 0;
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
         sink.write(text);
+        sayStructureWarnings(options, record);
         ++written;
         if (pictures == nullptr) {
             return;
@@ -279,7 +340,7 @@ int runFasta(formats::RecordReader& reader, const Options& options,
         batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
     }
     const formats::BatchCounts counts = formats::runBatch(
-        [&] { return reader.next(); }, formats::pipelineDesigner(options.texts),
+        [&] { return reader.next(); }, formats::pipelineDesigner(options.texts, options.design),
         formats::InputKind::Fasta, batch);
     if (progress) {
         progress->finish(counts.records);
@@ -322,8 +383,9 @@ int runVcf(const Options& options) {
     formats::BatchOptions batch;
     batch.threads = options.threads;
     batch.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
-    batch.write = [&](const formats::DesignedRecord&, const std::string& text) {
+    batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
         sink.write(text);
+        sayStructureWarnings(options, record);
     };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) {
@@ -331,7 +393,8 @@ int runVcf(const Options& options) {
         };
     }
     const formats::BatchCounts counts =
-        formats::runBatch([&] { return reader.next(); }, formats::pipelineDesigner(options.texts),
+        formats::runBatch([&] { return reader.next(); },
+                          formats::pipelineDesigner(options.texts, options.design),
                           formats::InputKind::Vcf, batch);
     if (progress) {
         progress->finish(counts.records);
@@ -442,6 +505,64 @@ int run(int argc, char** argv) {
     // contig's, so the two are not combined yet.
     vcfOption->excludes(gelOption)->excludes(mapOption)->excludes(picturesOption);
 
+    // Assay checks, conditions and ranking.
+    CLI::Option* checkOption = app.add_flag(
+        "--check-structure", options.checkStructure,
+        "check hairpins, self-, cross- and 3'-end dimers of every reported set and each primer's "
+        "Tm on its template site (on by default for tsv and json; for the report, one warning "
+        "line per flagged set on standard error)");
+    app.add_flag("--no-check-structure", options.noCheckStructure,
+                 "tsv and json without the structure check and the template Tms")
+        ->excludes(checkOption);
+    app.add_option("--dimer-dg", options.design.structureLimits.dimerDg,
+                   "flag a self- or cross-dimer below this dG, kcal/mol at 37 C")
+        ->capture_default_str()
+        ->type_name("KCAL");
+    app.add_option("--end-dimer-dg", options.design.structureLimits.endDimerDg,
+                   "flag a 3'-end dimer below this dG, kcal/mol at 37 C")
+        ->capture_default_str()
+        ->type_name("KCAL");
+    app.add_option("--hairpin-dg", options.design.structureLimits.hairpinDg,
+                   "flag a hairpin below this dG, kcal/mol at 37 C")
+        ->capture_default_str()
+        ->type_name("KCAL");
+    app.add_option("--mg", options.design.divalentMilliMolar,
+                   "Mg2+ in the reaction, mM: enters the primer Tm, the template Tm and the "
+                   "structures (default 0, the window's model)")
+        ->check(CLI::Range(0.0, 1000.0))
+        ->type_name("MM");
+    app.add_option("--dntp", options.design.dntpMilliMolar,
+                   "total dNTP in the reaction, mM (binds Mg2+; default 0)")
+        ->check(CLI::Range(0.0, 1000.0))
+        ->type_name("MM");
+    const std::map<std::string, zelnor::OuterPrimerDesign> outerNames{
+        {"mismatched", zelnor::OuterPrimerDesign::Mismatched},
+        {"matched", zelnor::OuterPrimerDesign::Matched}};
+    app.add_option("--outer-primers", options.design.outerPrimers,
+                   "mismatched (default: the inner primers' deliberate mismatch at the third "
+                   "base from the 3' end) or matched (outer primers match the template)")
+        ->transform(CLI::CheckedTransformer(outerNames, CLI::ignore_case))
+        ->type_name("KIND");
+    const std::map<std::string, zelnor::SetRanking> rankNames{
+        {"ta", zelnor::SetRanking::Ta}, {"structure", zelnor::SetRanking::Structure}};
+    app.add_option("--rank", options.design.ranking,
+                   "ta (default: by the difference of the two annealing temperatures) or "
+                   "structure (the sets without a structure flag first, otherwise in that order)")
+        ->transform(CLI::CheckedTransformer(rankNames, CLI::ignore_case))
+        ->type_name("ORDER");
+    CLI::Option* distinctOption =
+        app.add_option("--distinct", options.distinct,
+                       "leave out a set whose inner primers are those of a better set and whose "
+                       "outer primers each differ from that set's by at most N bases of start "
+                       "and end together (default N: 5)")
+            ->expected(0, 1)
+            ->type_name("[N]");
+    app.add_option("--target-ta", options.design.targetTa,
+                   "rank the sets by the larger distance of their two annealing temperatures "
+                   "from T, degrees C")
+        ->check(CLI::Range(-1000.0, 1000.0))
+        ->type_name("T");
+
     std::vector<std::string_view> optionNames;
     std::vector<std::string> spelled;
     for (const zelnor::ParameterInfo& info : zelnor::parameterTable) {
@@ -474,6 +595,11 @@ int run(int argc, char** argv) {
         return printForCli(app, e, "the version");
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        return exitUsage;
+    }
+    options.distinctGiven = distinctOption->count() > 0;
+    if (const std::string problem = applyAssayOptions(options); !problem.empty()) {
+        sayFailure(problem);
         return exitUsage;
     }
     // An empty FILE argument is a name that cannot be opened, not standard input.

@@ -120,4 +120,12 @@ RecordDesigner pipelineDesigner(const ParameterTexts& texts) {
     };
 }
 
+RecordDesigner pipelineDesigner(const ParameterTexts& texts, const DesignOptions& options) {
+    return [texts, options](const InputRecord& record, DesignWorkspace& scratch) {
+        DesignOptions merged = options;
+        merged.avoidPositions = record.options.avoidPositions;
+        return runDesign(record.sequence, texts, merged, scratch);
+    };
+}
+
 } // namespace zelnor::formats

@@ -50,4 +50,8 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
 // record's design options.
 RecordDesigner pipelineDesigner(const ParameterTexts& texts);
 
+// The same with the caller's design options (structure check, conditions, ranking);
+// the record's own avoidPositions take the place of those of `options`.
+RecordDesigner pipelineDesigner(const ParameterTexts& texts, const DesignOptions& options);
+
 } // namespace zelnor::formats

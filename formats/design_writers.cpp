@@ -9,7 +9,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 namespace zelnor::formats {
 
@@ -60,6 +63,90 @@ std::size_t placed(const DesignedRecord& r, std::size_t letter) {
 // roleNames is in PrimerRole order.
 const char* roleKey(PrimerRole role) {
     return roleNames[static_cast<std::size_t>(role)].key;
+}
+
+// ---- assay checks (structure, template Tm, target Ta) ------------------------------
+
+// The TSV columns of the assay checks, before reason: the lowest dG of each kind of
+// structure, the number of flagged structures, each primer's template Tm and the
+// distance from the target annealing temperature. Empty when the run did not compute them.
+constexpr std::array<const char*, 12> assayColumns{
+    "hairpin_min_dg",         "self_dimer_min_dg",       "cross_dimer_min_dg",
+    "end_dimer_min_dg",       "structure_flags",         "outer_forward_template_tm",
+    "inner_forward_template_tm", "inner_forward_template_tm_other_allele",
+    "inner_reverse_template_tm", "inner_reverse_template_tm_other_allele",
+    "outer_reverse_template_tm", "target_ta_distance"};
+
+std::string optionalField(const std::optional<double>& value) {
+    return value ? numberField(*value) : std::string();
+}
+
+// The lowest dG among the structures that form; empty when none does.
+template <typename Entries>
+std::string lowestDgField(const Entries& entries) {
+    std::optional<double> lowest;
+    for (const auto& entry : entries) {
+        if (entry.figure.found && (!lowest || entry.figure.dg < *lowest)) {
+            lowest = entry.figure.dg;
+        }
+    }
+    return optionalField(lowest);
+}
+
+std::vector<std::string> assayFields(const DesignedSet& set) {
+    std::vector<std::string> fields;
+    if (set.structure) {
+        const SetStructure& s = *set.structure;
+        fields = {lowestDgField(s.hairpins), lowestDgField(s.selfDimers),
+                  lowestDgField(s.crossDimers), lowestDgField(s.endDimers),
+                  std::to_string(s.flagCount)};
+    } else {
+        fields.assign(5, std::string());
+    }
+    const auto tm = [&](PrimerRole role) { return optionalField(set.primer(role).templateTm); };
+    const auto other = [&](PrimerRole role) {
+        return optionalField(set.primer(role).templateTmOtherAllele);
+    };
+    for (std::string field :
+         {tm(PrimerRole::OuterForward), tm(PrimerRole::InnerForward), other(PrimerRole::InnerForward),
+          tm(PrimerRole::InnerReverse), other(PrimerRole::InnerReverse),
+          tm(PrimerRole::OuterReverse), optionalField(set.targetTaDistance)}) {
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+Json figureJson(Json j, const StructureFigure& figure, bool withTm) {
+    j["dg"] = figure.dg;
+    if (withTm) {
+        j["tm"] = figure.tm;
+    }
+    j["flagged"] = figure.flagged;
+    return j;
+}
+
+// The structure object of a set; primers named by their keys in "primers".
+Json structureJson(const SetStructure& s) {
+    Json hairpins = Json::array();
+    for (const PrimerStructure& entry : s.hairpins) {
+        hairpins.push_back(figureJson({{"primer", roleKey(entry.primer)}}, entry.figure, true));
+    }
+    Json selfDimers = Json::array();
+    for (const PairStructure& entry : s.selfDimers) {
+        selfDimers.push_back(figureJson({{"primer", roleKey(entry.first)}}, entry.figure, true));
+    }
+    const auto pairs = [](const auto& entries, bool withTm) {
+        Json list = Json::array();
+        for (const PairStructure& entry : entries) {
+            list.push_back(figureJson(
+                {{"primers", {roleKey(entry.first), roleKey(entry.second)}}}, entry.figure, withTm));
+        }
+        return list;
+    };
+    return {{"hairpins", std::move(hairpins)},
+            {"self_dimers", std::move(selfDimers)},
+            {"cross_dimers", pairs(s.crossDimers, true)},
+            {"end_dimers", pairs(s.endDimers, false)}};
 }
 
 // ---- report ------------------------------------------------------------------------
@@ -121,8 +208,12 @@ public:
                "\tinner_forward_product_tm\tinner_reverse_product_tm"
                "\tinner_forward_annealing_temp\tinner_reverse_annealing_temp"
                "\touter_product_size\tta_difference";
-        out += genome_ ? "\tchrom\tsnp_position\tvariants_under_primers\treason\n"
-                       : "\tsnp_position\treason\n";
+        out += genome_ ? "\tchrom\tsnp_position\tvariants_under_primers" : "\tsnp_position";
+        for (const char* column : assayColumns) {
+            out += '\t';
+            out += column;
+        }
+        out += "\treason\n";
         return out;
     }
 
@@ -152,6 +243,7 @@ public:
             if (genome_) {
                 out += '\t'; // no set, no variants under its primers
             }
+            out.append(assayColumns.size(), '\t'); // no set, no assay checks
             out += '\t';
             out += tsvField(r.skipped ? *r.skipped : reasonText(d));
             out += '\n';
@@ -187,6 +279,10 @@ public:
                 out += '\t';
                 out += tsvField(variantsField(variantsUnderPrimers(r, set)));
             }
+            for (const std::string& field : assayFields(set)) {
+                out += '\t';
+                out += field;
+            }
             out += "\t\n";
         }
         return out;
@@ -209,10 +305,19 @@ Json primerJson(const DesignedRecord& r, const DesignedPrimer& p) {
     }
     j["start"] = placed(r, p.start);
     j["end"] = placed(r, p.end);
-    j["mismatch"] = {{"position", placed(r, p.mismatchPosition)},
-                     {"base", upperBase(p.mismatchBase)}};
+    if (p.hasMismatch) {
+        j["mismatch"] = {{"position", placed(r, p.mismatchPosition)},
+                         {"base", upperBase(p.mismatchBase)}};
+    }
     if (p.allele != '\0') {
         j["allele"] = upperBase(p.allele);
+    }
+    // Assay checks.
+    if (p.templateTm) {
+        j["template_tm"] = *p.templateTm;
+    }
+    if (p.templateTmOtherAllele) {
+        j["template_tm_other_allele"] = *p.templateTmOtherAllele;
     }
     return j;
 }
@@ -241,6 +346,13 @@ Json setJson(const DesignedRecord& r, const DesignedSet& set) {
         genotypes.push_back({{"genotype", g.genotype}, {"bands", g.bands}});
     }
     j["genotypes"] = std::move(genotypes);
+    // Assay checks.
+    if (set.structure) {
+        j["structure"] = structureJson(*set.structure);
+    }
+    if (set.targetTaDistance) {
+        j["target_ta_distance"] = *set.targetTaDistance;
+    }
     if (r.location) {
         Json variants = Json::array();
         for (const VariantUnderPrimers& under : variantsUnderPrimers(r, set)) {
@@ -310,6 +422,8 @@ public:
                                {"monovalent_mM", d.conditions.monovalentMilliMolar},
                                {"inner_primer_nM", d.conditions.innerPrimerNanoMolar},
                                {"outer_primer_nM", d.conditions.outerPrimerNanoMolar},
+                               {"mg_mM", d.conditions.divalentMilliMolar},
+                               {"dntp_mM", d.conditions.dntpMilliMolar},
                                {"product_tm_formula", d.conditions.productTmFormula},
                                {"annealing_formula", d.conditions.annealingFormula}};
         }
@@ -318,6 +432,9 @@ public:
             sets.push_back(setJson(r, set));
         }
         j["sets"] = std::move(sets);
+        if (d.flaggedSets) {
+            j["flagged_sets"] = *d.flaggedSets; // assay checks: sets with a structure flag
+        }
         // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
         return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     }
@@ -369,6 +486,72 @@ std::string variantsField(const std::vector<VariantUnderPrimers>& variants) {
         out += std::to_string(under.variant->start);
     }
     return out;
+}
+
+// ---- assay checks: structure warnings ----------------------------------------------
+
+namespace {
+
+// The flagged structure of lowest dG of a set and how it reads: "inner_forward hairpin".
+struct FlaggedStructure {
+    std::string what;
+    double dg = 0.0;
+};
+
+void considerFlag(std::optional<FlaggedStructure>& worst, const StructureFigure& figure,
+                  std::string what) {
+    if (figure.flagged && (!worst || figure.dg < worst->dg)) {
+        worst = FlaggedStructure{std::move(what), figure.dg};
+    }
+}
+
+std::string roundedDg(double dg) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", dg);
+    return buffer;
+}
+
+} // namespace
+
+std::vector<std::string> structureWarnings(const DesignedRecord& record) {
+    std::vector<std::string> lines;
+    for (const DesignedSet& set : record.design.sets) {
+        if (!set.structure || set.structure->flagCount == 0) {
+            continue;
+        }
+        const SetStructure& s = *set.structure;
+        std::optional<FlaggedStructure> worst;
+        for (const PrimerStructure& entry : s.hairpins) {
+            considerFlag(worst, entry.figure, std::string(roleKey(entry.primer)) + " hairpin");
+        }
+        for (const PairStructure& entry : s.selfDimers) {
+            considerFlag(worst, entry.figure, std::string(roleKey(entry.first)) + " self-dimer");
+        }
+        for (const PairStructure& entry : s.crossDimers) {
+            considerFlag(worst, entry.figure,
+                         std::string(roleKey(entry.first)) + "/" + roleKey(entry.second) + " dimer");
+        }
+        for (const PairStructure& entry : s.endDimers) {
+            const std::string pair = entry.first == entry.second
+                                         ? std::string(roleKey(entry.first))
+                                         : std::string(roleKey(entry.first)) + "/" +
+                                               roleKey(entry.second);
+            considerFlag(worst, entry.figure, pair + " 3'-end dimer");
+        }
+        if (!worst) {
+            continue;
+        }
+        std::string line = "set " + std::to_string(set.rank);
+        if (!record.name.empty()) {
+            line += " of '" + record.name + "'";
+        }
+        line += ": " + worst->what + " dG " + roundedDg(worst->dg) + " kcal/mol";
+        if (s.flagCount > 1) {
+            line += " (" + std::to_string(s.flagCount) + " flags)";
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 std::string reasonText(const Design& design) {

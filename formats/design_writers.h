@@ -48,6 +48,12 @@ std::vector<VariantUnderPrimers> variantsUnderPrimers(const DesignedRecord& reco
 // The same as one TSV field: "name@position" (the variant's first base), comma-separated.
 std::string variantsField(const std::vector<VariantUnderPrimers>& variants);
 
+// Assay checks: one line per set of the record that carries a structure flag, naming the
+// set, the record and its most stable flagged structure (and how many more there are):
+// "set 3 of 'rs1': inner_forward/outer_reverse dimer dG -12.8 kcal/mol". Without the
+// record's name (plain text) "set 3: ...". Empty when no set was checked or flagged.
+std::vector<std::string> structureWarnings(const DesignedRecord& record);
+
 // The one-line reason of a record that has no set: the fixed text, then what exactly
 // was refused (for not-found records the fixed text alone).
 std::string reasonText(const Design& design);

@@ -32,6 +32,8 @@ struct TmConditions {
     double monovalentMilliMolar = 0.0; // cmc
     double innerPrimerNanoMolar = 0.0; // cip
     double outerPrimerNanoMolar = 0.0; // cop
+    double divalentMilliMolar = 0.0;   // Mg2+
+    double dntpMilliMolar = 0.0;       // total dNTP
     // The product Tm and the annealing temperature formulas, by name.
     std::string productTmFormula = "81.5 + 16.6 log10([Na+]) + 0.41 %GC - 600/size";
     std::string annealingFormula = "0.3 Tm(lower primer) + 0.7 Tm(product) - 14.9";
@@ -64,6 +66,14 @@ struct DesignedPrimer {
     std::size_t mismatchPosition = 0; // the deliberate mismatch, same coordinates
     char mismatchBase = '\0';         // the base the primer carries there, lower case
     char allele = '\0';               // inner primers: the allele detected (lower case), else '\0'
+    // Matched outer primers carry no deliberate mismatch: mismatchPosition and
+    // mismatchBase are then 0 and '\0'.
+    bool hasMismatch = true;
+    // With the structure check: the Tm of the primer annealed to its template site, its
+    // deliberate mismatch included (inner primers: on the allele they detect), and for
+    // inner primers on the site carrying the other allele; degrees C, unrounded.
+    std::optional<double> templateTm{};
+    std::optional<double> templateTmOtherAllele{};
     bool operator==(const DesignedPrimer&) const = default;
 };
 
@@ -85,6 +95,43 @@ struct GenotypeBands {
     bool operator==(const GenotypeBands&) const = default;
 };
 
+// One structure of the structure check: dG in kcal/mol at 37 degC, the Tm of the
+// structure in degrees C, and whether its dG lies below the threshold of its kind. found
+// is false when no base pair can form (dg and tm are then 0).
+struct StructureFigure {
+    double dg = 0.0;
+    double tm = 0.0;
+    bool found = false;
+    bool flagged = false;
+    bool operator==(const StructureFigure&) const = default;
+};
+
+struct PrimerStructure {
+    PrimerRole primer = PrimerRole::OuterForward;
+    StructureFigure figure;
+    bool operator==(const PrimerStructure&) const = default;
+};
+
+// A dimer of two primers (first == second for a self-dimer).
+struct PairStructure {
+    PrimerRole first = PrimerRole::OuterForward;
+    PrimerRole second = PrimerRole::OuterForward;
+    StructureFigure figure;
+    bool operator==(const PairStructure&) const = default;
+};
+
+// The structure check of a set's four primers.
+struct SetStructure {
+    std::array<PrimerStructure, primerRoleCount> hairpins;  // PrimerRole order
+    std::array<PairStructure, primerRoleCount> selfDimers;  // PrimerRole order
+    std::array<PairStructure, 6> crossDimers;               // pairs in PrimerRole order
+    // The more stable 3'-end dimer (one 3' end paired) of each self and cross pair:
+    // the four self pairs, then the six cross pairs.
+    std::array<PairStructure, 10> endDimers;
+    int flagCount = 0; // flagged structures, all kinds together
+    bool operator==(const SetStructure&) const = default;
+};
+
 struct DesignedSet {
     int rank = 0;              // 1 = best
     double taDifference = 0.0; // |difference of the two annealing temperatures|, degrees C
@@ -94,6 +141,10 @@ struct DesignedSet {
     int outerProductSize = 0;       // the control product of the two outer primers, bases
     // Homozygous forward allele, heterozygous, homozygous reverse allele, in this order.
     std::array<GenotypeBands, 3> genotypes;
+    std::optional<SetStructure> structure{}; // with the structure check
+    // With a target annealing temperature: the larger distance of the two annealing
+    // temperatures from it, degrees C.
+    std::optional<double> targetTaDistance{};
 
     const DesignedPrimer& primer(PrimerRole role) const {
         return primers[static_cast<std::size_t>(role)];
@@ -115,6 +166,9 @@ struct Design {
     TmConditions conditions;
 
     std::vector<DesignedSet> sets; // rank order, at most nop
+    // With the structure check: how many of the sets carry a structure flag (counted
+    // before any set is left out as a near-duplicate).
+    std::optional<int> flaggedSets{};
     bool operator==(const Design&) const = default;
 };
 

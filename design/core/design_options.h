@@ -2,9 +2,28 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace zelnor {
+
+// How the outer primers are designed: with the inner primers' deliberate mismatch at the
+// third base from the 3' end (the window's design), or fully matched to the template as
+// in the published tetra-primer ARMS method (Ye et al. 2001, Nucleic Acids Res 29:e88).
+enum class OuterPrimerDesign { Mismatched, Matched };
+
+// The order of the sets found: by the difference of their two annealing temperatures
+// (the search's own order), or with the sets without a structure flag first.
+enum class SetRanking { Ta, Structure };
+
+// Structure flag thresholds, kcal/mol at 37 degC: a structure whose dG lies below its
+// threshold is flagged (the usual limits for PCR primers).
+struct StructureLimits {
+    double dimerDg = -9.0;    // self- or cross-dimer anywhere
+    double endDimerDg = -5.0; // dimer with a 3' end paired
+    double hairpinDg = -3.0;
+    bool operator==(const StructureLimits&) const = default;
+};
 
 struct DesignOptions {
     // Letter positions of the record (1-based, as in Design) that no primer may cover:
@@ -12,6 +31,32 @@ struct DesignOptions {
     // holds one of them is left out before the search. The SNP's own position is ignored
     // (every inner primer ends or starts on it). Any order; duplicates allowed.
     std::vector<std::size_t> avoidPositions;
+
+    // The structure check of the reported sets (hairpins, dimers, 3'-end dimers) and each
+    // primer's Tm on its template site. Off: the sets carry neither.
+    bool checkStructure = false;
+    StructureLimits structureLimits{};
+
+    // Reaction conditions beyond the monovalent cations of the parameters, mM. They enter
+    // every primer Tm (as the monovalent equivalent of von Ahsen et al. 2001), the template
+    // Tm and the structures; the product Tm keeps its formula. 0 and 0: the window's model.
+    double divalentMilliMolar = 0.0;
+    double dntpMilliMolar = 0.0;
+
+    OuterPrimerDesign outerPrimers = OuterPrimerDesign::Mismatched;
+
+    // Post-processing of the sets found (design/ranking/); the defaults keep the search's
+    // order and every set.
+    SetRanking ranking = SetRanking::Ta;
+    // Leave out a set whose inner primers are those of a better set and whose outer
+    // primers each differ from that set's by at most distinctBases bases of start and of
+    // end together (see design/ranking/set_ranking.h).
+    bool distinct = false;
+    int distinctBases = 5;
+    // Order the sets by the larger distance of their two annealing temperatures from this
+    // one, degrees C.
+    std::optional<double> targetTa{};
+
     bool operator==(const DesignOptions&) const = default;
 };
 

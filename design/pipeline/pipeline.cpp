@@ -1,5 +1,6 @@
 #include "design/pipeline/pipeline.h"
 
+#include "design/assay/assay_checks.h"
 #include "design/core/messages.h"
 #include "design/input/flank_extraction.h"
 #include "design/input/parameter_checks.h"
@@ -7,6 +8,7 @@
 #include "design/primers/allele_ends.h"
 #include "design/primers/inner_primers.h"
 #include "design/primers/outer_primers.h"
+#include "design/ranking/set_ranking.h"
 #include "design/report/results_report.h"
 #include "design/result/design_assembly.h"
 #include "design/select/tm_matching.h"
@@ -109,7 +111,27 @@ Design runDesign(std::string_view source, const ParameterTexts& texts, const Des
         return refused;
     }
     search(scratch, parameters);
-    return DesignAssembly(scratch, parameters, scan, flanks);
+    Design design = DesignAssembly(scratch, parameters, scan, flanks);
+    design.conditions.divalentMilliMolar = options.divalentMilliMolar;
+    design.conditions.dntpMilliMolar = options.dntpMilliMolar;
+    // The structure is needed to rank by it even when the caller does not show it.
+    if (options.checkStructure || options.ranking == SetRanking::Structure) {
+        AssayChecks(design, flanks, options);
+    }
+    RankSets(design.sets, options);
+    if (!options.checkStructure) {
+        for (DesignedSet& set : design.sets) {
+            set.structure.reset();
+            for (DesignedPrimer& primer : set.primers) {
+                primer.templateTm.reset();
+                primer.templateTmOtherAllele.reset();
+            }
+        }
+        if (options.ranking != SetRanking::Structure) {
+            design.flaggedSets.reset();
+        }
+    }
+    return design;
 }
 
 DesignOutcome outcomeOf(const Design& design) {

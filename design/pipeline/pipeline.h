@@ -53,9 +53,12 @@ Design runDesign(std::string_view source, const ParameterTexts& texts);
 // entry does not matter; on return it holds this run's tables.
 Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch);
 
-// The same with options: known variant positions that no primer may cover are taken out
+// The same with options. The structure check (AssayChecks) runs on the assembled sets
+// when options.checkStructure asks for it or the ranking needs it, then the sets are
+// ordered and chosen (RankSets); a structure computed only for the ranking is not kept.
+// Known variant positions that no primer may cover are taken out
 // of the candidate primers after the primer stages and before the Tm tables, so the sets
-// found are the best ones clear of them. Empty options give exactly the run above.
+// found are the best ones clear of them. Default options give exactly the run above.
 Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
                  DesignWorkspace& scratch);
 

@@ -2,7 +2,7 @@
 """Checks that every #include of the project's own headers goes down the layers.
 
     core  <  the stages (input, primers, thermo, select, result, report, structure,
-             variants)  <  pipeline  <  explain  <  formats  <  views  <  cli, app, workflow
+             variants, assay, ranking)  <  pipeline  <  explain  <  formats  <  views  <  cli, app, workflow
 
 A file may include its own layer and those below it. The design engine takes no Qt and
 no stream I/O headers, and neither does formats take Qt. Tests, benchmarks and fuzz
@@ -14,7 +14,8 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 
-STAGES = ["input", "primers", "thermo", "select", "result", "report", "structure", "variants"]
+STAGES = ["input", "primers", "thermo", "select", "result", "report", "structure", "variants",
+          "assay", "ranking"]
 ORDER = [["design/core"], ["design/" + s for s in STAGES], ["design/pipeline"],
          ["design/explain"], ["formats"], ["views"], ["cli", "app", "workflow"]]
 LEVEL = {folder: level for level, folders in enumerate(ORDER) for folder in folders}

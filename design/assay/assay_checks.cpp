@@ -1,0 +1,180 @@
+#include "design/assay/assay_checks.h"
+
+#include "design/structure/primer_set_structure.h"
+#include "design/structure/secondary_structure.h"
+
+#include <cctype>
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelnor {
+
+namespace {
+
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+char complementOf(char base) {
+    switch (base) {
+    case 'a':
+        return 't';
+    case 'c':
+        return 'g';
+    case 'g':
+        return 'c';
+    case 't':
+        return 'a';
+    default:
+        return base;
+    }
+}
+
+std::string reverseComplement(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (auto it = text.rbegin(); it != text.rend(); ++it) {
+        out += complementOf(*it);
+    }
+    return out;
+}
+
+StructureFigure figureOf(const CheckedStructure& checked) {
+    return {checked.structure.dg, checked.structure.tm, checked.structure.found, checked.flagged};
+}
+
+// The top strand of the flanks with one allele at the SNP, and where its first letter
+// sits in the record.
+struct TopStrand {
+    std::string bases;
+    std::size_t firstLetter = 0; // letter position of bases[0]
+
+    // The template site of a primer: the stretch it pairs with, written in the primer's
+    // sense (the reverse complement for a reverse primer). Empty when the interval does
+    // not lie on the flanks (a malformed record).
+    std::string siteOf(const DesignedPrimer& primer) const {
+        if (primer.start < firstLetter || primer.end < primer.start ||
+            primer.end - firstLetter >= bases.size()) {
+            return {};
+        }
+        const std::string_view stretch =
+            std::string_view(bases).substr(primer.start - firstLetter, primer.end - primer.start + 1);
+        return primer.strand == Strand::Forward ? std::string(stretch) : reverseComplement(stretch);
+    }
+};
+
+TopStrand topStrand(const SnpFlanks& flanks, std::size_t snpPosition, char allele) {
+    TopStrand top;
+    top.bases = flanks.leftFlank;
+    top.bases += lower(allele);
+    top.bases += flanks.rightFlank;
+    top.firstLetter = snpPosition - flanks.leftFlank.size();
+    return top;
+}
+
+// Template duplex Tms, once per primer text and site.
+class TemplateTms {
+public:
+    explicit TemplateTms(const StructureConditions& conditions) : model_(conditions) {}
+
+    std::optional<double> operator()(const std::string& primer, const std::string& site) {
+        if (site.size() != primer.size()) {
+            return std::nullopt;
+        }
+        auto found = known_.find({primer, site});
+        if (found == known_.end()) {
+            const Structure duplex = model_.templateDuplex(primer, site);
+            found = known_.emplace(std::make_pair(primer, site),
+                                   duplex.found ? std::optional<double>(duplex.tm) : std::nullopt)
+                        .first;
+        }
+        return found->second;
+    }
+
+private:
+    StructureModel model_;
+    std::map<std::pair<std::string, std::string>, std::optional<double>> known_;
+};
+
+char otherAllele(const DesignedSnp& snp, char allele) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(allele)));
+    return snp.alleles[0] == upper ? snp.alleles[1] : snp.alleles[0];
+}
+
+} // namespace
+
+void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options) {
+    if (design.status != DesignStatus::Designed) {
+        return;
+    }
+    StructureConditions conditions;
+    conditions.monovalentMilliMolar = design.parameters.cmc;
+    conditions.divalentMilliMolar = options.divalentMilliMolar;
+    conditions.dntpMilliMolar = options.dntpMilliMolar;
+    StructureThresholds thresholds;
+    thresholds.dimerDg = options.structureLimits.dimerDg;
+    thresholds.endDimerDg = options.structureLimits.endDimerDg;
+    thresholds.hairpinDg = options.structureLimits.hairpinDg;
+    StructureChecker checker(conditions, thresholds);
+
+    StructureConditions innerConditions = conditions;
+    innerConditions.dnaNanoMolar = design.parameters.cip;
+    StructureConditions outerConditions = conditions;
+    outerConditions.dnaNanoMolar = design.parameters.cop;
+    TemplateTms innerTms(innerConditions);
+    TemplateTms outerTms(outerConditions);
+
+    const std::size_t snp = design.snp.position;
+    const std::array<TopStrand, 2> tops{topStrand(flanks, snp, design.snp.alleles[0]),
+                                        topStrand(flanks, snp, design.snp.alleles[1])};
+    const auto topWith = [&](char allele) -> const TopStrand& {
+        return lower(design.snp.alleles[1]) == lower(allele) ? tops[1] : tops[0];
+    };
+    int flaggedSets = 0;
+    for (DesignedSet& set : design.sets) {
+        std::array<std::string_view, setPrimerCount> texts;
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            texts[k] = set.primers[k].sequence;
+        }
+        // In PrimerRole order, so that the pairs come out in that order too.
+        const PrimerSetStructure checked = checker.check(texts);
+        SetStructure structure;
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            const auto role = static_cast<PrimerRole>(k);
+            structure.hairpins[k] = {role, figureOf(checked.hairpins[k])};
+            structure.selfDimers[k] = {role, role, figureOf(checked.selfDimers[k].dimer)};
+            structure.endDimers[k] = {role, role, figureOf(checked.selfDimers[k].endDimer)};
+        }
+        for (std::size_t k = 0; k < checked.crossDimers.size(); ++k) {
+            const PairStructures& pair = checked.crossDimers[k];
+            const auto first = static_cast<PrimerRole>(pair.first);
+            const auto second = static_cast<PrimerRole>(pair.second);
+            structure.crossDimers[k] = {first, second, figureOf(pair.dimer)};
+            structure.endDimers[primerRoleCount + k] = {first, second, figureOf(pair.endDimer)};
+        }
+        structure.flagCount = checked.flagCount();
+        flaggedSets += structure.flagCount > 0 ? 1 : 0;
+        set.structure = structure;
+
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            DesignedPrimer& primer = set.primers[k];
+            const auto role = static_cast<PrimerRole>(k);
+            const bool inner = role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse;
+            TemplateTms& tms = inner ? innerTms : outerTms;
+            // Outer primers lie clear of the SNP: either allele gives their site.
+            const char allele = inner ? primer.allele : design.snp.alleles[0];
+            primer.templateTm = tms(primer.sequence, topWith(allele).siteOf(primer));
+            if (inner) {
+                primer.templateTmOtherAllele =
+                    tms(primer.sequence,
+                        topWith(otherAllele(design.snp, allele)).siteOf(primer));
+            }
+        }
+    }
+    design.flaggedSets = flaggedSets;
+}
+
+} // namespace zelnor

@@ -1,0 +1,22 @@
+// Assay checks: what the four primers of each reported set do besides priming (hairpins,
+// self-, cross- and 3'-end dimers, flagged against thresholds) and the Tm of each primer
+// annealed to its real template site, deliberate and allele mismatches included.
+#pragma once
+
+#include "design/core/design.h"
+#include "design/core/design_options.h"
+#include "design/core/records.h"
+
+namespace zelnor {
+
+// Fills DesignedSet::structure, each primer's templateTm (and, for the inner primers,
+// templateTmOtherAllele) and Design::flaggedSets for the sets of a design that passed the
+// input checks. Each distinct primer and each distinct pair is computed once.
+//
+// Conditions: [Na+] = cmc, Mg2+ and dNTPs from the options, 37 degC. Structures at 50 nM
+// of each strand (the concentration the thresholds and the ntthal comparison assume);
+// template duplexes at the primer's own concentration (cip for inner, cop for outer
+// primers), the template strand at the same concentration.
+void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options);
+
+} // namespace zelnor

@@ -1,0 +1,33 @@
+// Set ranking: the order and the choice of the sets a design reports, after the search
+// has found them. Pure post-processing of the assembled sets; the default options leave
+// them exactly as found.
+#pragma once
+
+#include "design/core/design.h"
+#include "design/core/design_options.h"
+
+#include <vector>
+
+namespace zelnor {
+
+// The larger distance of a set's two annealing temperatures from target, degrees C.
+double targetTaDistance(const DesignedSet& set, double target);
+
+// Two sets are one assay when their inner primers are the same (sequence and interval)
+// and each outer primer of one differs from that of the other by at most maxBases:
+// |start difference| + |end difference| <= maxBases, the bases the primer has grown,
+// shrunk or moved by along the template.
+bool sameAssay(const DesignedSet& a, const DesignedSet& b, int maxBases);
+
+// In this order:
+// 1. targetTa: every set gets its targetTaDistance, and the sets are sorted by it,
+//    stably (equal distances keep the search's order).
+// 2. ranking Structure: the sets without a structure flag first, the others after them,
+//    each group in its order so far (a set without a structure record counts as
+//    unflagged).
+// 3. distinct: walking the order so far, a set is left out when it is one assay with a
+//    set already kept (sameAssay with distinctBases).
+// Then the ranks are renumbered 1, 2, ...
+void RankSets(std::vector<DesignedSet>& sets, const DesignOptions& options);
+
+} // namespace zelnor
