@@ -1,0 +1,214 @@
+// Assay checks: known structures get their flags, each figure is that of its primers,
+// the template Tm is that of the primer on its own site, and a run without the check
+// is the run it always was.
+#include "design/assay/assay_checks.h"
+
+#include "design/pipeline/pipeline.h"
+#include "design/structure/secondary_structure.h"
+#include "tests/common/dna.h"
+
+#include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zelnor {
+namespace {
+
+using zelnor::testing::reverseComplementOf;
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// A generated 300 + R + 300 record (a fixed linear congruential sequence).
+std::string generatedRecord(unsigned seed) {
+    std::string source;
+    unsigned state = seed;
+    for (int i = 0; i < 601; ++i) {
+        state = state * 1103515245u + 12345u;
+        source += i == 300 ? 'R' : "ACGT"[(state >> 16) % 4];
+    }
+    return source;
+}
+
+Design checkedDesign(const std::string& source) {
+    DesignWorkspace scratch;
+    DesignOptions options;
+    options.checkStructure = true;
+    return runDesign(source, ParameterTexts{}, options, scratch);
+}
+
+// A designed record whose one set holds the given primers (PrimerRole order), checked.
+Design checkedSet(const std::array<std::string, primerRoleCount>& primers) {
+    Design design;
+    design.status = DesignStatus::Designed;
+    design.parameters.cmc = 50;
+    design.parameters.cip = 200;
+    design.parameters.cop = 200;
+    design.snp.position = 101;
+    design.snp.alleles = {'A', 'G'};
+    DesignedSet set;
+    for (std::size_t k = 0; k < primerRoleCount; ++k) {
+        set.primers[k].sequence = primers[k];
+        set.primers[k].start = 1;
+        set.primers[k].end = primers[k].size();
+    }
+    design.sets.push_back(set);
+    SnpFlanks flanks;
+    flanks.leftFlank = std::string(100, 'a');
+    flanks.rightFlank = std::string(100, 'a');
+    flanks.leftLength = flanks.rightLength = 100;
+    AssayChecks(design, flanks, DesignOptions{});
+    return design;
+}
+
+TEST(AssayChecks, KnownStructuresGetTheirFlags) {
+    // Four primers that form nothing below the thresholds with one another.
+    const std::string clean[] = {"catccggaaccgaatcagtcaa", "atgtctacgagtagaggtcgattcg",
+                                 "tagttggagaaggagattaagaaccat", "attaagattccacgatcaagtggac"};
+    struct Case {
+        const char* what;
+        std::size_t role; // replaced by `primer`
+        std::string primer;
+        bool hairpin;
+        bool selfDimer;
+    };
+    const Case cases[] = {
+        {"a clean set", 0, clean[0], false, false},
+        {"a perfect palindrome", 1, "gaccggaattccggtcgaccggaattc", true, true},
+        // Its stem is self-complementary: two copies pair over both arms as well.
+        {"a GC hairpin with a four-base loop", 2, "ggcgcgcgaaaagcgcgcgcttatattattaa", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<std::string, primerRoleCount> primers{clean[0], clean[1], clean[2], clean[3]};
+        primers[c.role] = c.primer;
+        const Design design = checkedSet(primers);
+        const SetStructure& s = *design.sets[0].structure;
+        EXPECT_EQ(s.hairpins[c.role].figure.flagged, c.hairpin);
+        EXPECT_EQ(s.selfDimers[c.role].figure.flagged, c.selfDimer);
+        const bool any = c.hairpin || c.selfDimer;
+        EXPECT_EQ(s.flagCount > 0, any);
+        EXPECT_EQ(design.flaggedSets, any ? 1 : 0);
+    }
+
+    // Two primers whose 3' ends pair over 8 bases: an extendable 3'-end dimer.
+    std::array<std::string, primerRoleCount> primers{clean[0], clean[1], clean[2], clean[3]};
+    primers[0] = "cacacacacacacacagcagcgtc";
+    primers[3] = "cacacacacacacacagacgctgc";
+    const SetStructure s = *checkedSet(primers).sets[0].structure;
+    // The pair (outer forward, outer reverse) is the third cross pair, the seventh end dimer.
+    EXPECT_EQ(s.crossDimers[2].first, PrimerRole::OuterForward);
+    EXPECT_EQ(s.crossDimers[2].second, PrimerRole::OuterReverse);
+    EXPECT_TRUE(s.endDimers[primerRoleCount + 2].figure.flagged);
+    EXPECT_LT(s.endDimers[primerRoleCount + 2].figure.dg, -5.0);
+}
+
+TEST(AssayChecks, EveryFigureIsThatOfItsOwnPrimers) {
+    const Design design = checkedDesign(generatedRecord(11));
+    ASSERT_EQ(design.status, DesignStatus::Designed);
+    const StructureModel model{StructureConditions{}};
+    for (const DesignedSet& set : design.sets) {
+        ASSERT_TRUE(set.structure);
+        const SetStructure& s = *set.structure;
+        int flags = 0;
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            const std::string& text = set.primers[k].sequence;
+            EXPECT_EQ(s.hairpins[k].primer, static_cast<PrimerRole>(k));
+            EXPECT_DOUBLE_EQ(s.hairpins[k].figure.dg, model.hairpin(text).dg);
+            EXPECT_DOUBLE_EQ(s.selfDimers[k].figure.dg, model.dimerBothModes(text, text).any.dg);
+            flags += s.hairpins[k].figure.flagged + s.selfDimers[k].figure.flagged +
+                     s.endDimers[k].figure.flagged;
+        }
+        for (const PairStructure& pair : s.crossDimers) {
+            ASSERT_LT(pair.first, pair.second);
+            const std::string& a = set.primer(pair.first).sequence;
+            const std::string& b = set.primer(pair.second).sequence;
+            // The checker keeps a pair under its smaller text first: the other order may differ
+            // in the last bits.
+            EXPECT_NEAR(pair.figure.dg, model.dimerBothModes(a, b).any.dg, 1e-9);
+            EXPECT_EQ(pair.figure.flagged, pair.figure.found && pair.figure.dg < -9.0);
+            flags += pair.figure.flagged;
+        }
+        for (std::size_t k = primerRoleCount; k < s.endDimers.size(); ++k) {
+            const PairStructure& pair = s.endDimers[k];
+            const std::string& a = set.primer(pair.first).sequence;
+            const std::string& b = set.primer(pair.second).sequence;
+            const double dg = std::min(model.dimerBothModes(a, b).endOfFirst.dg,
+                                       model.dimerBothModes(b, a).endOfFirst.dg);
+            EXPECT_NEAR(pair.figure.dg, dg, 1e-9);
+            flags += pair.figure.flagged;
+        }
+        EXPECT_EQ(s.flagCount, flags);
+    }
+}
+
+TEST(AssayChecks, TheTemplateTmIsThatOfThePrimerOnItsOwnSite) {
+    const std::string source = generatedRecord(3);
+    const Design design = checkedDesign(source);
+    ASSERT_EQ(design.status, DesignStatus::Designed);
+    StructureConditions inner;
+    inner.dnaNanoMolar = 200; // cip
+    StructureConditions outer = inner; // cop
+    for (const DesignedSet& set : design.sets) {
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            const DesignedPrimer& p = set.primers[k];
+            const auto role = static_cast<PrimerRole>(k);
+            const bool isInner = role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse;
+            // The record's letters, with the primer's allele at the SNP for an inner primer.
+            std::string top = source;
+            const char allele = isInner ? p.allele : 'a';
+            top[300] = static_cast<char>(std::toupper(static_cast<unsigned char>(allele)));
+            const auto siteOn = [&](const std::string& strand) {
+                const std::string stretch = strand.substr(p.start - 1, p.end - p.start + 1);
+                return p.strand == Strand::Forward ? stretch : reverseComplementOf(stretch);
+            };
+            const StructureConditions& at = isInner ? inner : outer;
+            ASSERT_TRUE(p.templateTm);
+            EXPECT_DOUBLE_EQ(*p.templateTm, templateDuplex(upper(p.sequence), siteOn(top), at).tm);
+            if (!isInner) {
+                EXPECT_FALSE(p.templateTmOtherAllele);
+                continue;
+            }
+            std::string other = top;
+            other[300] = top[300] == 'A' ? 'G' : 'A';
+            ASSERT_TRUE(p.templateTmOtherAllele);
+            EXPECT_DOUBLE_EQ(*p.templateTmOtherAllele,
+                             templateDuplex(upper(p.sequence), siteOn(other), at).tm);
+        }
+    }
+}
+
+TEST(AssayChecks, WithoutTheCheckTheRunIsUnchanged) {
+    const std::string source = generatedRecord(5);
+    DesignWorkspace scratch;
+    const Design plain = runDesign(source, ParameterTexts{});
+    EXPECT_EQ(runDesign(source, ParameterTexts{}, DesignOptions{}, scratch), plain);
+    const Design checked = checkedDesign(source);
+    ASSERT_EQ(checked.sets.size(), plain.sets.size());
+    for (std::size_t r = 0; r < plain.sets.size(); ++r) {
+        DesignedSet stripped = checked.sets[r];
+        stripped.structure.reset();
+        for (DesignedPrimer& p : stripped.primers) {
+            p.templateTm.reset();
+            p.templateTmOtherAllele.reset();
+        }
+        EXPECT_EQ(stripped, plain.sets[r]);
+    }
+    // Ranking by structure needs the check but does not keep it.
+    DesignOptions ranked;
+    ranked.ranking = SetRanking::Structure;
+    const Design reordered = runDesign(source, ParameterTexts{}, ranked, scratch);
+    for (const DesignedSet& set : reordered.sets) {
+        EXPECT_FALSE(set.structure);
+        EXPECT_FALSE(set.primer(PrimerRole::InnerForward).templateTm);
+    }
+    EXPECT_EQ(reordered.flaggedSets, checked.flaggedSets);
+}
+
+} // namespace
+} // namespace zelnor
