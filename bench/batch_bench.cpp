@@ -40,8 +40,9 @@ void batch(benchmark::State& state) {
         std::size_t next = 0;
         formats::BatchOptions options;
         options.threads = threads;
-        options.write = [&](const formats::DesignedRecord& record) {
-            bytes += writer->record(record).size();
+        options.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
+        options.write = [&](const formats::DesignedRecord&, const std::string& text) {
+            bytes += text.size();
         };
         const auto counts = formats::runBatch(
             [&]() -> std::optional<formats::InputRecord> {

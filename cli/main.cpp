@@ -170,7 +170,8 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
-    batch.write = [&](const formats::DesignedRecord& record) { sink.write(writer.record(record)); };
+    batch.format = [&](const formats::DesignedRecord& record) { return writer.record(record); };
+    batch.write = [&](const formats::DesignedRecord&, const std::string& text) { sink.write(text); };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
     }

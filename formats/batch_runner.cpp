@@ -26,6 +26,7 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
     struct Item {
         InputRecord input;
         DesignedRecord output;
+        std::string text; // the output's text, when a format is given
     };
     std::mutex liveMutex;
     std::vector<std::unique_ptr<Item>> live;
@@ -68,6 +69,9 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
             out.design = design(item->input, workspaces.local());
         }
         item->input.sequence = std::string(); // the text is no longer needed
+        if (options.format) {
+            item->text = options.format(out);
+        }
         return item;
     };
     const auto write = [&](Item* item) {
@@ -85,7 +89,7 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
             break;
         }
         if (options.write) {
-            options.write(out);
+            options.write(out, item->text);
         }
         release(item);
         if (options.progress) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace zelnor::formats {
 
@@ -28,8 +29,11 @@ struct BatchCounts {
 struct BatchOptions {
     unsigned threads = 1;                    // 1 or more
     const std::atomic<bool>* stop = nullptr; // set by a signal handler: stop reading
-    // Called in input order, in the writing thread, once a record is designed.
-    std::function<void(const DesignedRecord&)> write;
+    // Called in the designing thread once a record is designed: its text in the output
+    // format, so that formatting runs in parallel too.
+    std::function<std::string(const DesignedRecord&)> format;
+    // Called in input order, in the writing thread, with the record and its text.
+    std::function<void(const DesignedRecord&, const std::string&)> write;
     // Called in the writing thread after each record with the counts so far.
     std::function<void(const BatchCounts&)> progress;
 };

@@ -3,9 +3,11 @@
 // written, so that a failed or interrupted run leaves no half file).
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zelnor::formats {
 

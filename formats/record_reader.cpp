@@ -1,5 +1,7 @@
 #include "formats/record_reader.h"
 
+#include "design/input/sequence_scan.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fcntl.h>
@@ -10,41 +12,6 @@
 namespace zelnor::formats {
 
 namespace {
-
-bool isDnaBase(char c) {
-    switch (c) {
-    case 'a':
-    case 'c':
-    case 'g':
-    case 't':
-    case 'A':
-    case 'C':
-    case 'G':
-    case 'T':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isCode(char c) {
-    switch (std::tolower(static_cast<unsigned char>(c))) {
-    case 'm':
-    case 'r':
-    case 'w':
-    case 's':
-    case 'y':
-    case 'k':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Characters the design passes over in a sequence (digits, spaces, tabs, line ends).
-bool isSkipped(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (c >= '0' && c <= '9');
-}
 
 // The IUPAC code of two distinct bases (upper case), or '\0'.
 char codeOf(char first, char second) {
@@ -101,12 +68,12 @@ std::optional<Design> readFastaSequence(std::string_view raw, std::string& seque
     std::size_t letter = 0; // letters so far: bases, codes and bracketed SNPs
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
-        if (isDnaBase(c) || isCode(c)) {
+        if (isBaseLetter(c) || isAmbiguityCode(c)) {
             ++letter;
             sequence += c;
             continue;
         }
-        if (isSkipped(c)) {
+        if (isSkippedCharacter(c)) {
             continue;
         }
         if (c != '[') {
@@ -141,7 +108,7 @@ std::optional<Design> readFastaSequence(std::string_view raw, std::string& seque
             } else {
                 ++alleleLength;
                 multiBase = multiBase || alleleLength > 1;
-                nonDna = nonDna || !isDnaBase(a);
+                nonDna = nonDna || !isBaseLetter(a);
             }
         }
         indel = indel || alleleLength == 0;

@@ -73,6 +73,18 @@ Warning moreThanOneSnp(std::string_view source, const SequenceScan& scan, std::s
 
 } // namespace
 
+bool isBaseLetter(char c) {
+    return classify(c) == CharClass::Base;
+}
+
+bool isAmbiguityCode(char c) {
+    return classify(c) == CharClass::AmbiguityCode;
+}
+
+bool isSkippedCharacter(char c) {
+    return classify(c) == CharClass::Skipped;
+}
+
 StageResult<SequenceScan> SourceSequenceScan(std::string_view source) {
     SequenceScan scan;
     for (std::size_t i = 0; i < source.size(); ++i) {

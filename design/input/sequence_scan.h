@@ -15,4 +15,9 @@ namespace zelnor {
 // One pass, linear in the text; no limit on the number of letters.
 StageResult<SequenceScan> SourceSequenceScan(std::string_view source);
 
+// The scan's classes of characters, for readers that prepare a text for it.
+bool isBaseLetter(char c);        // a c g t, either case
+bool isAmbiguityCode(char c);     // m r w s y k, either case
+bool isSkippedCharacter(char c);  // digits, space, CR, LF, TAB
+
 } // namespace zelnor

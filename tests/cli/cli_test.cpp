@@ -3,6 +3,7 @@
 #include "design/core/messages.h"
 #include "design/pipeline/pipeline.h"
 #include "tests/oracle/exhaustive_search.h"
+#include "tests/common/files.h"
 
 #include <algorithm>
 #include <csignal>
@@ -25,15 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using zelnor::testing::readFile;
+using zelnor::testing::writeFile;
 
 struct RunResult {
     int status = -1;

@@ -1,6 +1,8 @@
 // zelnor-cli as a batch tool: every output format over the same inputs, in order and
 // identical on any number of threads, golden outputs for the examples, atomic -o.
 
+#include "tests/common/files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -16,14 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using zelnor::testing::readFile;
+using zelnor::testing::writeFile;
 
 struct CliRun {
     int status = -1;
@@ -183,6 +180,42 @@ TEST_F(BatchCli, OutputFileIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(nowhere.status, 74);
     EXPECT_EQ(nowhere.err.rfind("zelnor-cli: cannot write '/nonexistent/out.tsv': ", 0), 0u)
         << nowhere.err;
+}
+
+TEST_F(BatchCli, AnInterruptLeavesNoOutputFile) {
+    // Long enough on one thread (about 10 s) that the interrupt comes first.
+    writeFile(dir / "long.fa", generatedFasta(10000));
+    const fs::path target = dir / "out.tsv";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string input = (dir / "long.fa").string();
+        const std::string output = target.string();
+        ::execl(ZELNOR_CLI_PATH, ZELNOR_CLI_PATH, "--threads", "1", "--format", "tsv", "-o",
+                output.c_str(), input.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Wait until the run has created its temporary file, then interrupt it.
+    bool started = false;
+    for (int i = 0; i < 500 && !started; ++i) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            started = started || entry.path().filename().string().find(".zelnor-") != std::string::npos;
+        }
+        if (!started) {
+            ::usleep(10'000);
+        }
+    }
+    EXPECT_TRUE(started);
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(fs::exists(target));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".zelnor-"), std::string::npos)
+            << "a temporary file was left: " << entry.path();
+    }
 }
 
 TEST_F(BatchCli, MaxantempIsAnotherNameOfMaxantmep) {

@@ -3,6 +3,7 @@
 
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
+#include "tests/common/dna.h"
 
 #include <cctype>
 #include <clocale>
@@ -78,19 +79,6 @@ TEST(NumberField, ShortestRoundTripWithAPointInEveryLocale) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-char complement(char base) {
-    switch (base) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    default:
-        return 'A';
-    }
-}
-
 TEST(JsonWriter, EveryPrimerMatchesTheInputAtItsStatedInterval) {
     std::mt19937 random(99);
     const auto writer = makeWriter(OutputFormat::Json);
@@ -117,7 +105,7 @@ TEST(JsonWriter, EveryPrimerMatchesTheInputAtItsStatedInterval) {
                     // Position on the top strand of the i-th base from the primer's 5' end.
                     const std::size_t position = forward ? start + i : end - i;
                     const char top = sequence[position - 1];
-                    const char paired = forward ? text[i] : complement(text[i]);
+                    const char paired = forward ? text[i] : testing::complementOf(text[i]);
                     if (position == mismatch) {
                         EXPECT_NE(paired, top) << "no mismatch at " << position;
                         EXPECT_EQ(primer["mismatch"]["base"], std::string(1, text[i]));

@@ -4,6 +4,7 @@
 #include "design/core/parameter_table.h"
 #include "design/pipeline/pipeline.h"
 #include "design/report/results_report.h"
+#include "tests/common/dna.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,21 +15,6 @@
 
 namespace zelnor {
 namespace {
-
-char complement(char base) {
-    switch (base) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    default:
-        return '?';
-    }
-}
 
 std::string upper(std::string text) {
     for (char& c : text) {
@@ -70,14 +56,6 @@ std::string stretch(const Record& record, std::size_t start, std::size_t end) {
     return record.letters.substr(start - 1, end - start + 1);
 }
 
-std::string reverseComplement(const std::string& text) {
-    std::string out(text.rbegin(), text.rend());
-    for (char& c : out) {
-        c = complement(c);
-    }
-    return out;
-}
-
 // Checks one primer against the input: the sequence as synthesised equals the top strand
 // (forward) or its reverse complement (reverse) at every position but the mismatch and,
 // for an inner primer, the SNP, where it carries the allele it detects.
@@ -91,7 +69,7 @@ void expectPrimerOnInput(const Record& record, const Design& design, const Desig
     // The primer's bases laid on the top strand, 5' to 3' of the top strand.
     const std::string synthesised = upper(primer.sequence);
     const std::string onTop =
-        primer.strand == Strand::Forward ? synthesised : reverseComplement(synthesised);
+        primer.strand == Strand::Forward ? synthesised : testing::reverseComplementOf(synthesised);
     const std::string template_ = stretch(record, primer.start, primer.end);
     int differences = 0;
     for (std::size_t i = 0; i < onTop.size(); ++i) {
