@@ -13,6 +13,7 @@
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
 #include "design/core/records.h"
+#include "design/explain/explanation.h"
 #include "design/pipeline/pipeline.h"
 #include "design/report/refusal_text.h"
 #include "formats/batch_runner.h"
@@ -109,8 +110,31 @@ struct Options {
     formats::OutputFormat format = formats::OutputFormat::Report;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     bool quiet = false;
+    bool explain = false;
     zelnor::ParameterTexts texts;
 };
+
+// Whether a record gets an explanation: with --explain every record the design accepted;
+// a not-found record always in the data formats (its JSON explain object, its TSV reason).
+bool explains(const Options& options, zelnor::DesignStatus status) {
+    if (status == zelnor::DesignStatus::Refused) {
+        return false;
+    }
+    return options.explain ||
+           (status == zelnor::DesignStatus::NotFound && options.format != formats::OutputFormat::Report);
+}
+
+// --explain: the funnel and the suggestions on standard error, after the record's output.
+void writeExplanation(const Options& options, const formats::DesignedRecord& record) {
+    if (!options.explain || !record.explanation) {
+        return;
+    }
+    std::string text;
+    if (record.kind == formats::InputKind::Fasta) {
+        text = ">" + record.name + "\n";
+    }
+    writeStandardError(text + zelnor::explainText(*record.explanation));
+}
 
 // One plain-text record: exactly the window's behaviour, with the detail of a refusal
 // as a second line after the warning.
@@ -128,6 +152,9 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     designed.kind = formats::InputKind::PlainText;
     try {
         designed.design = zelnor::runDesign(record->sequence, options.texts);
+        if (explains(options, designed.design.status)) {
+            designed.explanation = zelnor::explainDesign(record->sequence, options.texts);
+        }
     } catch (const std::exception& failure) {
         // The design has no message for this; say so and end in order.
         sayFailure(std::string("the design run could not be completed (") + failure.what() +
@@ -147,6 +174,7 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     sink.write(writer.header());
     sink.write(writer.record(designed));
     sink.commit();
+    writeExplanation(options, designed);
     switch (design.status) {
     case zelnor::DesignStatus::Designed:
         return exitReport;
@@ -171,7 +199,17 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     formats::BatchOptions batch;
     batch.threads = options.threads;
     batch.format = [&](const formats::DesignedRecord& record) { return writer.record(record); };
-    batch.write = [&](const formats::DesignedRecord&, const std::string& text) { sink.write(text); };
+    batch.explain = [&](const formats::InputRecord& record, const zelnor::Design& design)
+        -> std::optional<zelnor::Explanation> {
+        if (!explains(options, design.status)) {
+            return std::nullopt;
+        }
+        return zelnor::explainDesign(record.sequence, options.texts);
+    };
+    batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
+        sink.write(text);
+        writeExplanation(options, record);
+    };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
     }
@@ -215,6 +253,10 @@ int run(int argc, char** argv) {
         ->check(CLI::Range(1u, 1024u))
         ->capture_default_str();
     app.add_flag("-q,--quiet", options.quiet, "no progress line on standard error");
+    app.add_flag("--explain", options.explain,
+                 "after each record, the count that survives each filter and, when no set was "
+                 "found, the smallest change of one window box that gives one, on standard "
+                 "error");
 
     std::vector<std::string_view> optionNames;
     std::vector<std::string> spelled;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "design/core/design.h"
+#include "design/explain/explanation.h"
 
 #include <cstddef>
 #include <optional>
@@ -29,6 +30,8 @@ struct DesignedRecord {
     std::string name;
     InputKind kind = InputKind::PlainText;
     Design design;
+    // Why the design found what it found, when asked for (see the batch's explain hook).
+    std::optional<Explanation> explanation = std::nullopt;
 };
 
 } // namespace zelnor::formats

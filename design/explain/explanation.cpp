@@ -426,6 +426,28 @@ std::string suggestionText(const Suggestion& suggestion) {
     return text + " gives " + countText(static_cast<std::uint64_t>(suggestion.sets), "set", "sets");
 }
 
+std::string explainSummary(const Explanation& explanation) {
+    if (explanation.status == DesignStatus::Refused) {
+        return {};
+    }
+    std::string text;
+    if (const auto empty = explanation.funnel.firstEmpty()) {
+        text = "first empty filter: " + std::string(funnelStageCaption(*empty));
+    }
+    if (explanation.status == DesignStatus::Designed) {
+        return text;
+    }
+    text += "; ";
+    if (!explanation.suggestions.empty()) {
+        text += suggestionText(explanation.suggestions.front());
+    } else if (explanation.pair) {
+        text += suggestionText(*explanation.pair);
+    } else {
+        text += "no change of one or two window boxes helps";
+    }
+    return text;
+}
+
 std::string explainText(const Explanation& explanation) {
     if (explanation.status == DesignStatus::Refused) {
         return "The input was refused: nothing to explain.\n";

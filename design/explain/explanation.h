@@ -72,6 +72,10 @@ inline constexpr std::size_t shownSuggestions = 5;
 // boxes that cannot help. Lines end in '\n'.
 std::string explainText(const Explanation& explanation);
 
+// One line for a reason column: "first empty filter: <stage>; <best suggestion>" (or the
+// pair, or that nothing helps). Empty for a refused input.
+std::string explainSummary(const Explanation& explanation);
+
 // "maxfragsize 400 -> 455 gives 3 sets"; a pair joins its two changes with " and ".
 std::string suggestionText(const Suggestion& suggestion);
 
