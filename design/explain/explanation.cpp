@@ -115,6 +115,11 @@ std::vector<Knob> makeKnobs(const PreparedDesign& prepared, const FunnelRanges& 
     const long long before = static_cast<long long>(prepared.scan.snpSite.letterPos) - 1;
     const long long after = static_cast<long long>(prepared.scan.letterCount) -
                             static_cast<long long>(prepared.scan.snpSite.letterPos);
+    // A Tm or temperature that is not finite gives no grid to walk.
+    const bool primerRange = ranges.anyPrimer && std::isfinite(ranges.lowestPrimerTm) &&
+                             std::isfinite(ranges.highestPrimerTm);
+    const bool annealingRange = ranges.anyProduct && std::isfinite(ranges.lowestAnnealingTemp) &&
+                                std::isfinite(ranges.highestAnnealingTemp);
     std::vector<Knob> knobs;
     for (const std::string_view name : relaxableParameters) {
         Knob knob;
@@ -145,20 +150,20 @@ std::vector<Knob> makeKnobs(const PreparedDesign& prepared, const FunnelRanges& 
                                        static_cast<double>(ranges.smallestWindowSize);
                 last = firstBeyond(knob, largest);
             }
-        } else if (name == "minantemp" && ranges.anyProduct) {
+        } else if (name == "minantemp" && annealingRange) {
             last = std::max(lowest16 * 10, firstAtOrBeyond(knob, ranges.lowestAnnealingTemp));
-        } else if (name == "maxantmep" && ranges.anyProduct) {
+        } else if (name == "maxantmep" && annealingRange) {
             last = std::min(highest16 * 10, firstAtOrBeyond(knob, ranges.highestAnnealingTemp));
-        } else if (name == "mintm" && ranges.anyPrimer) {
+        } else if (name == "mintm" && primerRange) {
             last = std::max(lowest16 * 10, firstAtOrBeyond(knob, ranges.lowestPrimerTm));
-        } else if (name == "maxtm" && ranges.anyPrimer) {
+        } else if (name == "maxtm" && primerRange) {
             last = std::min(highest16 * 10, firstAtOrBeyond(knob, ranges.highestPrimerTm));
         } else if (name == "minpl") {
             // At most 20 bases between the two lengths.
             last = std::max(static_cast<long long>(knob.info->lowest), p.maxpl - 20LL);
         } else if (name == "maxpl") {
             last = std::min(highest16, p.minpl + 20LL);
-        } else if (name == "dtm" && ranges.anyPrimer) {
+        } else if (name == "dtm" && primerRange) {
             last = firstAtOrBeyond(knob, ranges.highestPrimerTm - ranges.lowestPrimerTm);
         }
         if (last) {
