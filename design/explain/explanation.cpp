@@ -127,13 +127,26 @@ std::vector<Knob> makeKnobs(const PreparedDesign& prepared, const FunnelRanges& 
         knob.direction = name.substr(0, 3) == "min" ? -1 : +1;
         knob.present = presentValue(p, name);
         knob.width = std::max(presentWidth(p, name), knob.whole() ? 1.0 : 0.1);
+        // Where the walk starts. Beyond some value a box lets nothing pass whatever its
+        // exact value: a minimum ratio at or above the largest size ratio, a maximum ratio
+        // of 1 or less (the larger size over the smaller is at least 1), a negative dtm. The
+        // walk starts there, so that a box typed far out is still walked back in few steps.
+        double start = knob.present;
+        if (name == "minfracratio" && ranges.anyWindowProduct) {
+            start = std::min(start, static_cast<double>(ranges.largestWindowSize) /
+                                        static_cast<double>(ranges.smallestWindowSize));
+        } else if (name == "maxfracratio") {
+            start = std::max(start, 1.0);
+        } else if (name == "dtm") {
+            start = std::max(start, -1.0);
+        }
         // Ratios and dtm have no bound of their own; far outside any product's range a grid
         // walk makes no sense (and would not fit the step counts).
-        if (!knob.whole() && !(std::fabs(knob.present) < 1e12)) {
+        if (!knob.whole() && !(std::fabs(start) < 1e12)) {
             knobs.push_back(knob);
             continue;
         }
-        knob.first = firstBeyond(knob, knob.present);
+        knob.first = firstBeyond(knob, start);
         knob.tryEach = name == "minpl" || name == "maxpl";
         // The last grid index worth trying, or nothing when the box cannot widen anything.
         std::optional<long long> last;

@@ -154,6 +154,36 @@ TEST(ExplanationTest, InputsBlockedByOneKnownBoxNameTheirFilterAndAMinimalChange
     }
 }
 
+// Boxes the checks accept however far out they are typed: the walk back is still exact.
+TEST(ExplanationTest, BoxesTypedFarOutAreWalkedBackExactly) {
+    const std::vector<BlockedCase> cases = {
+        {"a negative dtm", with({{"dtm", "-1"}}), FunnelStage::InnerReverseProductsFormed, {"dtm"}},
+        {"a ratio window far above every size ratio",
+         with({{"minfracratio", "1e300"}, {"maxfracratio", "1e301"}}),
+         FunnelStage::PairsInSizeRatioWindow, {"minfracratio"}},
+        {"a ratio window below 1", with({{"minfracratio", "-5"}, {"maxfracratio", "0.5"}}),
+         FunnelStage::PairsInSizeRatioWindow, {"maxfracratio"}},
+        {"an annealing window at the lowest whole number",
+         with({{"minantemp", "-32768"}, {"maxantmep", "-32768"}}),
+         FunnelStage::InnerReverseProductsInAnnealingWindow, {"maxantmep"}},
+        {"a primer Tm window at the highest whole number",
+         with({{"mintm", "32767"}, {"maxtm", "32767"}}), FunnelStage::InnerForwardInTmWindow,
+         {"mintm"}},
+    };
+    const std::string& source = defaultSizeSource();
+    for (const BlockedCase& blocked : cases) {
+        SCOPED_TRACE(blocked.name);
+        const Explanation explanation = explainDesign(source, blocked.texts);
+        ASSERT_EQ(explanation.status, DesignStatus::NotFound);
+        EXPECT_EQ(explanation.funnel.firstEmpty(), blocked.firstEmpty);
+        ASSERT_FALSE(explanation.suggestions.empty());
+        EXPECT_EQ(explanation.suggestions.front().changes.front().parameter, blocked.helping.front());
+        for (const Suggestion& suggestion : explanation.suggestions) {
+            expectMinimal(source, blocked.texts, suggestion, blocked.name);
+        }
+    }
+}
+
 TEST(ExplanationTest, TwoBlockingBoxesGiveAMinimalPair) {
     // No primer pair has equal Tm, and no size pair is inside an empty ratio window.
     const ParameterTexts texts = with({{"dtm", "0"}, {"minfracratio", "1.5"}, {"maxfracratio", "1.5"}});
