@@ -194,6 +194,18 @@ TEST(JsonWriter, AnExplainedRecordCarriesItsFunnelAndSuggestions) {
     EXPECT_TRUE(j["explain"]["pair"].is_null());
     EXPECT_EQ(j["explain"]["cannot_help"].size(), e.cannotHelp.size());
 
+    // Two blocking boxes: no single suggestion, the pair instead.
+    ParameterTexts twoBlocks = narrow;
+    twoBlocks.dtm = "0";
+    const DesignedRecord pairRecord = explained("p", good, twoBlocks);
+    ASSERT_TRUE(pairRecord.explanation->pair.has_value());
+    const nlohmann::json pair = nlohmann::json::parse(writer->record(pairRecord))["explain"];
+    EXPECT_TRUE(pair["suggestions"].empty());
+    ASSERT_EQ(pair["pair"]["changes"].size(), 2u);
+    EXPECT_EQ(pair["pair"]["changes"][0]["parameter"],
+              pairRecord.explanation->pair->changes[0].parameter);
+    EXPECT_EQ(pair["pair"]["sets"], pairRecord.explanation->pair->sets);
+
     // A designed record explained: the funnel only. Not explained: no explain object.
     const nlohmann::json found = nlohmann::json::parse(writer->record(explained("d", good)));
     EXPECT_EQ(found["explain"]["funnel"].size(), funnelStageCount);
