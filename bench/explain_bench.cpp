@@ -30,7 +30,7 @@ void explain(benchmark::State& state, ParameterTexts texts) {
 
 void worstFunnel(benchmark::State& state) {
     const std::string source = zelnor::bench::randomSequence(1000, 1);
-    auto prepared = zelnor::prepareDesign(source, zelnor::bench::worstCase());
+    auto prepared = zelnor::primerTables(source, zelnor::bench::worstCase());
     const auto& tables = std::get<zelnor::PreparedDesign>(prepared);
     for (auto _ : state) {
         const zelnor::Funnel funnel = zelnor::designFunnel(tables);

@@ -367,7 +367,7 @@ std::string countText(std::uint64_t count, std::string_view one, std::string_vie
 Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
                           const ExplainOptions& options) {
     Explanation explanation;
-    auto prepared = prepareDesign(source, texts);
+    auto prepared = primerTables(source, texts);
     if (std::holds_alternative<Warning>(prepared)) {
         return explanation;
     }

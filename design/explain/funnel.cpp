@@ -1,6 +1,13 @@
 #include "design/explain/funnel.h"
 
+#include "design/input/flank_extraction.h"
+#include "design/input/parameter_checks.h"
+#include "design/input/sequence_scan.h"
+#include "design/primers/allele_ends.h"
+#include "design/primers/inner_primers.h"
+#include "design/primers/outer_primers.h"
 #include "design/select/product.h"
+#include "design/thermo/primer_tm_tables.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +16,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace zelnor {
@@ -364,6 +372,30 @@ std::optional<FunnelStage> Funnel::firstEmpty() const {
         }
     }
     return std::nullopt;
+}
+
+StageResult<PreparedDesign> primerTables(std::string_view source, const ParameterTexts& texts) {
+    PreparedDesign tables;
+    auto scanned = SourceSequenceScan(source);
+    if (auto* warning = std::get_if<Warning>(&scanned)) {
+        return std::move(*warning);
+    }
+    tables.scan = std::get<SequenceScan>(std::move(scanned));
+    auto checked = ParameterChecks(texts);
+    if (auto* warning = std::get_if<Warning>(&checked)) {
+        return std::move(*warning);
+    }
+    tables.parameters = std::get<DesignParameters>(checked);
+    auto extracted = FlankExtraction(source, tables.scan, tables.parameters);
+    if (auto* warning = std::get_if<Warning>(&extracted)) {
+        return std::move(*warning);
+    }
+    tables.flanks = std::get<SnpFlanks>(std::move(extracted));
+    const InnerPrimerEnds ends = buildInnerPrimerEnds(tables.scan.snpSite, tables.flanks);
+    buildInnerPrimers(tables.flanks, ends, tables.parameters, tables.workspace);
+    buildOuterPrimers(tables.flanks, tables.scan.snpSite.code, tables.parameters, tables.workspace);
+    PrimerTmTables(tables.workspace, tables.parameters);
+    return tables;
 }
 
 Funnel designFunnel(const PreparedDesign& prepared) {

@@ -8,6 +8,7 @@
 // sizes, never by visiting every pair of products.
 #pragma once
 
+#include "design/core/stage_result.h"
 #include "design/pipeline/pipeline.h"
 
 #include <cstdint>
@@ -77,8 +78,15 @@ struct Funnel {
     bool operator==(const Funnel&) const = default;
 };
 
-// The funnel of a prepared run: reads the primer tables, the flanks and the parameters
-// (not the product tables, whose content is the stages' own business).
-Funnel designFunnel(const PreparedDesign& prepared);
+// The tables the funnel reads: the checking stages, then the primer stages (every inner
+// and every outer primer with its Tm), but no products. Built here rather than taken from
+// prepareDesign because the design may skip what cannot lead to a set (outer primers when
+// no inner primer is usable, products outside the windows), while the funnel counts all.
+// The warning of the first checking stage that refuses the input, or the tables.
+StageResult<PreparedDesign> primerTables(std::string_view source, const ParameterTexts& texts);
+
+// The funnel of a run: reads the primer tables, the flanks and the parameters (not the
+// product tables, whose content is the stages' own business).
+Funnel designFunnel(const PreparedDesign& tables);
 
 } // namespace zelnor

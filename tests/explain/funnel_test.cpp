@@ -22,7 +22,7 @@ using test::Random;
 using test::uniformInt;
 
 PreparedDesign prepared(const std::string& source, const ParameterTexts& texts) {
-    auto result = prepareDesign(source, texts);
+    auto result = primerTables(source, texts);
     EXPECT_TRUE(std::holds_alternative<PreparedDesign>(result));
     return std::get<PreparedDesign>(std::move(result));
 }
@@ -159,7 +159,7 @@ TEST(FunnelTest, EveryCountEqualsThePlainCount) {
             test::randomSource(random, uniformInt(random, 100, 180), uniformInt(random, 100, 180));
         ParameterTexts texts = test::randomTexts(random);
         texts.maxpl = std::to_string(std::min(std::stoi(texts.maxpl), std::stoi(texts.minpl) + 2));
-        auto result = prepareDesign(source, texts);
+        auto result = primerTables(source, texts);
         if (!std::holds_alternative<PreparedDesign>(result)) {
             continue;
         }
@@ -183,7 +183,7 @@ TEST(FunnelTest, AgreesWithTheDesignOnGeneratedInputs) {
         const std::string source =
             test::randomSource(random, uniformInt(random, 150, 300), uniformInt(random, 150, 300));
         ParameterTexts texts = test::randomTexts(random);
-        auto result = prepareDesign(source, texts);
+        auto result = primerTables(source, texts);
         if (!std::holds_alternative<PreparedDesign>(result)) {
             continue;
         }
