@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace zelnor::app {
 
@@ -29,14 +30,17 @@ void clearIcons(QMessageBox& box) {
 
 // The design reached the report stage and the box `result` now holds its report, or
 // the run stopped at a warning.
-void runStages(SNPform& window, RunDialogs& dialogs, const DesignFunction& design) {
+void runStages(SNPform& window, RunDialogs& dialogs, const DesignFunction& design,
+               const OutcomeFunction& outcomeOf) {
     const std::string source = window.gcode->toPlainText().toStdString();
-    const DesignOutcome outcome = design(source, window.parameterTexts());
+    Design result = design(source, window.parameterTexts());
+    const DesignOutcome outcome = outcomeOf(result);
     if (outcome.kind == DesignOutcome::Kind::Warning) {
         dialogs.warn(window, QString::fromStdString(outcome.text));
         return;
     }
     window.result->setPlainText(QString::fromStdString(outcome.text));
+    window.keepResults(std::move(result));
 }
 
 } // namespace
@@ -67,7 +71,8 @@ void MessageBoxDialogs::warn(QWidget& window, const QString& text) {
     box.exec();
 }
 
-void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& design) {
+void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& design,
+               const OutcomeFunction& outcome) {
     if (dialogs.confirm(window)) {
         // Window managers place a window anew when it is mapped again; pinning the position
         // of its client area brings the user's window back where it was.
@@ -77,7 +82,7 @@ void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& desig
             handle->setPosition(place);
         }
         try {
-            runStages(window, dialogs, design);
+            runStages(window, dialogs, design, outcome);
         } catch (const std::exception& failure) {
             // The design has no message for this (memory exhausted by a huge search, for
             // one); the run still ends in order and the window comes back.

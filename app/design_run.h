@@ -32,11 +32,17 @@ public:
 };
 
 // The design as the window calls it: the source text and the parameter texts in, the
-// report or one warning out.
-using DesignFunction = std::function<DesignOutcome(std::string_view, const ParameterTexts&)>;
+// structured result out.
+using DesignFunction = std::function<Design(std::string_view, const ParameterTexts&)>;
 
-// One synchronous run over the window's current texts. `design` is the whole design:
-// zelnor::designPrimers in the program, a stand-in in the window's tests.
-void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& design);
+// What the window shows for a result: the report or one warning.
+using OutcomeFunction = std::function<DesignOutcome(const Design&)>;
+
+// One synchronous run over the window's current texts. `design` is the whole design and
+// `outcome` its rendering: zelnor::runDesign and zelnor::outcomeOf in the program,
+// stand-ins in the window's tests. A run that reaches the report stage leaves its result
+// with the window (SNPform::keptResults).
+void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& design,
+               const OutcomeFunction& outcome);
 
 } // namespace zelnor::app

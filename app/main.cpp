@@ -3,8 +3,10 @@
 #include "app/design_run.h"
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
+#include "formats/design_writers.h"
 
 #include <QApplication>
+#include <string>
 #include <string_view>
 
 int main(int argc, char** argv) {
@@ -17,10 +19,20 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(zelnor::app::applicationIcon());
 
     zelnor::app::MessageBoxDialogs dialogs;
-    zelnor::app::SNPform window(dialogs,
-                                [](std::string_view source, const zelnor::ParameterTexts& texts) {
-                                    return zelnor::designPrimers(source, texts);
-                                });
+    zelnor::app::SNPform window(
+        dialogs,
+        [](std::string_view source, const zelnor::ParameterTexts& texts) {
+            return zelnor::runDesign(source, texts);
+        },
+        [](const zelnor::Design& design) { return zelnor::outcomeOf(design); });
+    // The TSV of the batch command line (zelnor-cli --format tsv) for the window's record.
+    window.setPrimerSetsTable([](const zelnor::Design& design, const std::string& name) {
+        const auto writer = zelnor::formats::makeWriter(zelnor::formats::OutputFormat::Tsv);
+        zelnor::formats::DesignedRecord record;
+        record.name = name;
+        record.design = design;
+        return writer->header() + writer->record(record);
+    });
     window.show();
     return application.exec();
 }

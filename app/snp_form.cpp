@@ -1,6 +1,7 @@
 #include "app/snp_form.h"
 
 #include "app/app_icon.h"
+#include "app/assay_entries.h"
 #include "app/design_run.h"
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
@@ -9,8 +10,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 namespace zelnor::app {
@@ -34,9 +37,13 @@ constexpr const char* designButtonSheet =
     "QPushButton#design:focus { border: 2px solid rgb(0, 0, 0); }"
     "QPushButton#design:pressed { background-color: rgb(160, 160, 160); }";
 
+// The report writes sixteen lines per primer set (the last one a rule of asterisks).
+constexpr int reportLinesPerSet = 16;
+
 } // namespace
 
-SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction, QWidget* parent)
+SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction,
+                 OutcomeFunction outcomeFunction, QWidget* parent)
     : QWidget(parent) {
     setObjectName("SNPform");
     setWindowTitle(fromView(messages::windowTitle));
@@ -125,7 +132,51 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction, QWidget* pa
     gcode->setFocus();
 
     connect(design, &QPushButton::clicked, this,
-            [this, &dialogs, run = std::move(designFunction)] { DesignRun(*this, dialogs, run); });
+            [this, &dialogs, run = std::move(designFunction), render = std::move(outcomeFunction)] {
+                DesignRun(*this, dialogs, run, render);
+            });
+
+    // A right-click on the results box: its editing entries and the features' entries.
+    result->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(result, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QMenu* menu = createResultsMenu(position);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(result->viewport()->mapToGlobal(position));
+    });
+    addResultsMenuSection(&addAssayEntries);
+}
+
+void SNPform::keepResults(Design design) {
+    kept_ = std::move(design);
+}
+
+const Design* SNPform::designedResults() const {
+    return kept_ && kept_->status == DesignStatus::Designed && !kept_->sets.empty() ? &*kept_
+                                                                                     : nullptr;
+}
+
+void SNPform::addResultsMenuSection(ResultsMenuSection section) {
+    menuSections_.push_back(std::move(section));
+}
+
+std::size_t SNPform::setAt(const QPoint& position) const {
+    const Design* design = designedResults();
+    if (design == nullptr) {
+        return 0;
+    }
+    const int line = result->cursorForPosition(position).blockNumber();
+    const auto block = static_cast<std::size_t>(std::max(0, line) / reportLinesPerSet);
+    return std::min(block, design->sets.size() - 1);
+}
+
+QMenu* SNPform::createResultsMenu(const QPoint& position) {
+    QMenu* menu = result->createStandardContextMenu(position);
+    const std::size_t chosen = setAt(position);
+    for (const ResultsMenuSection& section : menuSections_) {
+        menu->addSeparator();
+        section(*menu, *this, chosen);
+    }
+    return menu;
 }
 
 ParameterTexts SNPform::parameterTexts() const {

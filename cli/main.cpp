@@ -9,6 +9,7 @@
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
 #include "cli/output.h"
+#include "cli/pictures.h"
 #include "cli/progress.h"
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
@@ -25,11 +26,15 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <htslib/hts_log.h>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -65,6 +70,13 @@ Exit status:
   74  the output could not be written (full, closed, or a pipe whose reader has gone:
       SIGPIPE is ignored); one line on standard error
   130 interrupted (Ctrl-C); an -o file is not written
+
+Pictures (drawn offscreen, no display needed; the format follows the extension):
+  --gel FILE and --map FILE draw set N (--set, default 1) of a one-record input; a
+  missing set N is status 1, a picture that cannot be written status 74. --pictures DIR
+  draws DIR/<name>.gel.<format> and DIR/<name>.map.<format> for every designed record
+  (<name>: the record's name made safe for file names, "-2", "-3", ... on a clash; a
+  plain-text input is named by its file, or "SNP" on standard input).
 
 Each parameter option takes the text of its box in the window, verbatim; an option
 that is not given takes the window's default text. --name= with nothing after the
@@ -112,6 +124,7 @@ struct Options {
     bool quiet = false;
     bool explain = false;
     zelnor::ParameterTexts texts;
+    PictureRequest pictures;
 };
 
 // Whether a record gets an explanation: with --explain every record the design accepted;
@@ -136,11 +149,27 @@ void writeExplanation(const Options& options, const formats::DesignedRecord& rec
     writeStandardError(text + zelnor::explainText(*record.explanation));
 }
 
+// The name of a plain-text record in its pictures: the file's name without extension.
+std::string plainTextName(const Options& options) {
+    if (!options.path || *options.path == "-" || options.path->empty()) {
+        return "SNP";
+    }
+    const std::string stem = std::filesystem::path(*options.path).stem().string();
+    return stem.empty() ? "SNP" : stem;
+}
+
+int withPictureStatus(int status, const PictureWriter* pictures) {
+    if (status == exitReport && pictures != nullptr && pictures->missingSets() > 0) {
+        return exitNotFound;
+    }
+    return status;
+}
+
 // One plain-text record: exactly the window's behaviour, with the detail of a refusal
 // as a second line after the warning.
 int runPlainText(formats::RecordReader& reader, const std::string& displayName,
                  const Options& options, const formats::RecordWriter& writer,
-                 formats::OutputSink& sink) {
+                 formats::OutputSink& sink, PictureWriter* pictures) {
     std::optional<formats::InputRecord> record;
     try {
         record = reader.next();
@@ -175,9 +204,21 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     sink.write(writer.record(designed));
     sink.commit();
     writeExplanation(options, designed);
+    if (pictures != nullptr) {
+        if (options.pictures.single()) {
+            pictures->drawSingle(design, plainTextName(options));
+        }
+        if (!options.pictures.folder.empty()) {
+            const std::string name = plainTextName(options);
+            const std::string note = pictures->writeRecord(pictures->renderRecord(design, name), name);
+            if (!note.empty()) {
+                sayFailure(note);
+            }
+        }
+    }
     switch (design.status) {
     case zelnor::DesignStatus::Designed:
-        return exitReport;
+        return withPictureStatus(exitReport, pictures);
     case zelnor::DesignStatus::NotFound:
         return exitNotFound;
     case zelnor::DesignStatus::Refused:
@@ -187,7 +228,8 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
 }
 
 int runFasta(formats::RecordReader& reader, const Options& options,
-             const formats::RecordWriter& writer, formats::OutputSink& sink) {
+             const formats::RecordWriter& writer, formats::OutputSink& sink,
+             PictureWriter* pictures) {
     sink.write(writer.header());
     const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
     std::optional<ProgressLine> progress;
@@ -198,7 +240,12 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
-    batch.format = [&](const formats::DesignedRecord& record) { return writer.record(record); };
+    // --gel and --map draw the one record once the batch is over. --pictures draws each
+    // designed record in memory in the parallel stage and writes its files in input order,
+    // so that the file names are in input order too.
+    std::mutex renderedLock;
+    std::map<std::size_t, RenderedPictures> rendered;
+    const bool pictureFolder = pictures != nullptr && !options.pictures.folder.empty();
     batch.explain = [&](const formats::InputRecord& record, const zelnor::Design& design)
         -> std::optional<zelnor::Explanation> {
         if (!explains(options, design.status)) {
@@ -206,9 +253,45 @@ int runFasta(formats::RecordReader& reader, const Options& options,
         }
         return zelnor::explainDesign(record.sequence, options.texts);
     };
+    batch.format = [&](const formats::DesignedRecord& record) {
+        if (pictureFolder) {
+            RenderedPictures drawn = pictures->renderRecord(record.design, record.name);
+            const std::lock_guard<std::mutex> hold(renderedLock);
+            rendered[record.index] = std::move(drawn);
+        }
+        return writer.record(record);
+    };
+    std::optional<formats::DesignedRecord> only;
+    std::size_t written = 0;
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
         sink.write(text);
         writeExplanation(options, record);
+        ++written;
+        if (pictures == nullptr) {
+            return;
+        }
+        if (options.pictures.single()) {
+            if (written > 1) {
+                throw PictureError(exitUsage, "--gel and --map draw a one-record input; this one "
+                                              "has more records: use --pictures DIR");
+            }
+            only = record;
+        }
+        if (pictureFolder) {
+            RenderedPictures drawn;
+            {
+                const std::lock_guard<std::mutex> hold(renderedLock);
+                const auto found = rendered.find(record.index);
+                if (found != rendered.end()) {
+                    drawn = std::move(found->second);
+                    rendered.erase(found);
+                }
+            }
+            const std::string note = pictures->writeRecord(drawn, record.name);
+            if (!note.empty()) {
+                sayFailure(note);
+            }
+        }
     };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
@@ -220,7 +303,10 @@ int runFasta(formats::RecordReader& reader, const Options& options,
         progress->finish(counts.records);
     }
     sink.commit();
-    return worstStatus(counts);
+    if (only) {
+        pictures->drawSingle(only->design, only->name);
+    }
+    return withPictureStatus(worstStatus(counts), pictures);
 }
 
 int run(int argc, char** argv) {
@@ -257,6 +343,44 @@ int run(int argc, char** argv) {
                  "after each record, the count that survives each filter and, when no set was "
                  "found, the smallest change of one window box that gives one, on standard "
                  "error");
+
+    const CLI::Validator pictureFile(
+        [](std::string& name) -> std::string {
+            const std::string extension = std::filesystem::path(name).extension().string();
+            std::string lower;
+            for (const char c : extension) {
+                lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            return lower == ".svg" || lower == ".png" || lower == ".pdf"
+                       ? std::string()
+                       : "the picture file name must end in .svg, .png or .pdf: " + name;
+        },
+        "");
+    CLI::Option* gelOption =
+        app.add_option("--gel", options.pictures.gel,
+                       "draw the virtual gel of set N of a one-record design to FILE (SVG, PNG "
+                       "or PDF by its extension)")
+            ->type_name("FILE")
+            ->check(pictureFile);
+    CLI::Option* mapOption =
+        app.add_option("--map", options.pictures.map,
+                       "draw the primer map of set N of a one-record design to FILE")
+            ->type_name("FILE")
+            ->check(pictureFile);
+    app.add_option("--set", options.pictures.set,
+                   "the primer set --gel, --map and --pictures draw (1 = best)")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{99}))
+        ->capture_default_str();
+    CLI::Option* picturesOption =
+        app.add_option("--pictures", options.pictures.folder,
+                       "draw the gel and the map of every designed record into DIR")
+            ->type_name("DIR");
+    app.add_option("--picture-format", options.pictures.format,
+                   "the format of --pictures: svg (default), png or pdf")
+        ->transform(CLI::IsMember({"svg", "png", "pdf"}, CLI::ignore_case))
+        ->type_name("FORMAT")
+        ->needs(picturesOption);
+    picturesOption->excludes(gelOption)->excludes(mapOption);
 
     std::vector<std::string_view> optionNames;
     std::vector<std::string> spelled;
@@ -306,9 +430,16 @@ int run(int argc, char** argv) {
                                                      ? "the report"
                                                      : "the output");
         removeOnInterrupt(sink.temporaryPath());
+        std::unique_ptr<PictureWriter> pictures;
+        if (options.pictures.any()) {
+            pictures = openPictureWriter(options.pictures);
+        }
         return reader.kind() == formats::InputKind::PlainText
-                   ? runPlainText(reader, input.displayName(), options, *writer, sink)
-                   : runFasta(reader, options, *writer, sink);
+                   ? runPlainText(reader, input.displayName(), options, *writer, sink, pictures.get())
+                   : runFasta(reader, options, *writer, sink, pictures.get());
+    } catch (const PictureError& failure) {
+        sayFailure(failure.what());
+        return failure.status();
     } catch (const formats::InputError& failure) {
         sayFailure(failure.what());
         return failure.status();

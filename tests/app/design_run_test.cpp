@@ -54,7 +54,7 @@ struct StandInDesign {
     bool windowVisible = true;
     const QWidget* window = nullptr;
 
-    DesignOutcome operator()(std::string_view given, const ParameterTexts& parameters) {
+    zelnor::Design operator()(std::string_view given, const ParameterTexts& parameters) {
         ++calls;
         source = std::string(given);
         texts = parameters;
@@ -62,8 +62,10 @@ struct StandInDesign {
         if (throws) {
             throw std::runtime_error("stand-in failure");
         }
-        return outcome;
+        return zelnor::Design{};
     }
+    // The window's rendering of the result: the prepared outcome.
+    DesignOutcome render(const zelnor::Design&) const { return outcome; }
 };
 
 // Counts how often the window was hidden.
@@ -92,7 +94,8 @@ private slots:
         design = StandInDesign{};
         dialogs = ScriptedDialogs{};
         window = std::make_unique<SNPform>(
-            dialogs, [this](std::string_view s, const ParameterTexts& t) { return design(s, t); });
+            dialogs, [this](std::string_view s, const ParameterTexts& t) { return design(s, t); },
+            [this](const zelnor::Design& d) { return design.render(d); });
         design.window = window.get();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -360,9 +363,9 @@ void DesignRunTest::realWarningBoxWhileHidden() {
     });
 
     zelnor::app::MessageBoxDialogs real;
-    zelnor::app::DesignRun(*window, real, [this](std::string_view s, const ParameterTexts& t) {
-        return design(s, t);
-    });
+    zelnor::app::DesignRun(
+        *window, real, [this](std::string_view s, const ParameterTexts& t) { return design(s, t); },
+        [this](const zelnor::Design& d) { return design.render(d); });
 
     QCOMPARE(title, QString("Warning!"));
     QCOMPARE(text, QString("The input range is invalid."));

@@ -49,9 +49,11 @@ private slots:
     void init() {
         dialogs = ConfirmingDialogs{};
         window = std::make_unique<SNPform>(
-            dialogs, [](std::string_view source, const zelnor::ParameterTexts& texts) {
-                return zelnor::designPrimers(source, texts);
-            });
+            dialogs,
+            [](std::string_view source, const zelnor::ParameterTexts& texts) {
+                return zelnor::runDesign(source, texts);
+            },
+            [](const zelnor::Design& design) { return zelnor::outcomeOf(design); });
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

@@ -29,8 +29,13 @@ public:
     void warn(QWidget&, const QString&) override { qFatal("unexpected warning box"); }
 };
 
-zelnor::DesignOutcome unusedDesign(std::string_view, const zelnor::ParameterTexts&) {
+zelnor::Design unusedDesign(std::string_view, const zelnor::ParameterTexts&) {
     qFatal("unexpected design run");
+    return {};
+}
+
+zelnor::DesignOutcome unusedOutcome(const zelnor::Design&) {
+    qFatal("unexpected report");
     return {};
 }
 
@@ -62,7 +67,7 @@ class SnpFormTest : public QObject {
 
 private slots:
     void init() {
-        window = std::make_unique<SNPform>(dialogs, &unusedDesign);
+        window = std::make_unique<SNPform>(dialogs, &unusedDesign, &unusedOutcome);
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }

@@ -1,0 +1,115 @@
+#include "app/assay_entries.h"
+
+#include "app/assay_view.h"
+#include "app/snp_form.h"
+#include "views/drawing_style.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace zelnor::app {
+
+namespace {
+
+QString recordName() {
+    return QString::fromUtf8(windowRecordName);
+}
+
+} // namespace
+
+QString orderSheet(const DesignedSet& set, const QString& name) {
+    struct Row {
+        PrimerRole role;
+        const char* suffix;
+    };
+    constexpr Row rows[] = {{PrimerRole::OuterForward, "FO"},
+                            {PrimerRole::InnerForward, "FI"},
+                            {PrimerRole::InnerReverse, "RI"},
+                            {PrimerRole::OuterReverse, "RO"}};
+    QString sheet;
+    for (const Row& row : rows) {
+        const DesignedPrimer& primer = set.primer(row.role);
+        QString primerName = QStringLiteral("%1_%2").arg(name, QLatin1String(row.suffix));
+        if (primer.allele != '\0') {
+            primerName += QLatin1Char('_') + QChar(primer.allele).toUpper();
+        }
+        sheet += QStringLiteral("%1\t%2\t%3\t%4\n")
+                     .arg(primerName, QString::fromStdString(primer.sequence).toUpper())
+                     .arg(primer.length)
+                     .arg(views::style::oneDecimal(primer.tm));
+    }
+    return sheet;
+}
+
+void showAssayView(SNPform& window, std::size_t chosenSet) {
+    const Design* design = window.designedResults();
+    if (design == nullptr) {
+        return;
+    }
+    auto* view = qobject_cast<AssayView*>(window.assayView.data());
+    if (view == nullptr) {
+        view = new AssayView(*design, recordName(), &window);
+        window.assayView = view;
+    }
+    view->showResults(*design, chosenSet);
+    view->show();
+    view->raise();
+    view->activateWindow();
+}
+
+QString exportPrimerSets(const SNPform& window, const QString& path) {
+    const Design* design = window.designedResults();
+    if (design == nullptr || !window.primerSetsTable()) {
+        return QStringLiteral("There are no primer sets to export.");
+    }
+    const std::string table = window.primerSetsTable()(*design, windowRecordName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(table.data(), static_cast<qint64>(table.size())) !=
+            static_cast<qint64>(table.size()) ||
+        !file.commit()) {
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    }
+    return {};
+}
+
+void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet) {
+    const bool haveSets = window.designedResults() != nullptr;
+
+    QAction* show = menu.addAction(QString::fromUtf8(showAssayText));
+    show->setEnabled(haveSets);
+    QObject::connect(show, &QAction::triggered, &window,
+                     [&window, chosenSet] { showAssayView(window, chosenSet); });
+
+    QAction* exportSets = menu.addAction(QString::fromUtf8(exportSetsText));
+    exportSets->setEnabled(haveSets && static_cast<bool>(window.primerSetsTable()));
+    QObject::connect(exportSets, &QAction::triggered, &window, [&window] {
+        const QString path = QFileDialog::getSaveFileName(
+            &window, QStringLiteral("Export Primer Sets"),
+            recordName() + QStringLiteral("-primer-sets.tsv"),
+            QStringLiteral("Tab-separated values (*.tsv);;All files (*)"));
+        if (path.isEmpty()) {
+            return;
+        }
+        const QString error = exportPrimerSets(window, path);
+        if (!error.isEmpty()) {
+            QMessageBox::warning(&window, QStringLiteral("Export Primer Sets"), error);
+        }
+    });
+
+    QAction* copy = menu.addAction(QString::fromUtf8(copyOrderSheetText));
+    copy->setEnabled(haveSets);
+    QObject::connect(copy, &QAction::triggered, &window, [&window, chosenSet] {
+        if (const Design* design = window.designedResults()) {
+            QGuiApplication::clipboard()->setText(
+                orderSheet(design->sets[std::min(chosenSet, design->sets.size() - 1)], recordName()));
+        }
+    });
+}
+
+} // namespace zelnor::app

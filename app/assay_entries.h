@@ -1,0 +1,38 @@
+// The assay entries of the results box's context menu: "Show Gel and Primer Map...",
+// "Export Primer Sets (TSV)..." and "Copy Order Sheet", over the window's kept results.
+#pragma once
+
+#include "design/core/design.h"
+
+#include <QString>
+#include <cstddef>
+
+class QMenu;
+
+namespace zelnor::app {
+
+class SNPform;
+
+inline constexpr const char* showAssayText = "Show Gel and Primer Map...";
+inline constexpr const char* exportSetsText = "Export Primer Sets (TSV)...";
+inline constexpr const char* copyOrderSheetText = "Copy Order Sheet";
+
+// The menu section (a ResultsMenuSection): the three entries, disabled while the window
+// keeps no primer set (and the export also while the window has no table writer).
+void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet);
+
+// The order sheet of one set: one tab-separated line per primer, in the order FO, FI, RI,
+// RO: the name (<name>_FO, <name>_FI_<allele>, <name>_RI_<allele>, <name>_RO), the
+// sequence 5' to 3' in upper case, the length in bases and the Tm in degrees C with one
+// decimal, rounded as the report rounds it. Line ends are "\n".
+QString orderSheet(const DesignedSet& set, const QString& name);
+
+// Opens the assay view for the kept results at `chosenSet`, or brings the open one to
+// the front showing them.
+void showAssayView(SNPform& window, std::size_t chosenSet);
+
+// Writes the kept results' primer sets to `path` as TSV, whole or not at all; empty on
+// success, otherwise the one line that says why not.
+QString exportPrimerSets(const SNPform& window, const QString& path);
+
+} // namespace zelnor::app

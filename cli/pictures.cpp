@@ -1,0 +1,189 @@
+#include "cli/pictures.h"
+
+#include "cli/exit_status.h"
+#include "views/picture_file.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QString>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace zelnor::cli {
+
+namespace {
+
+// Qt's own diagnostics (a missing runtime directory, say) would add lines to standard
+// error; the program says what failed itself.
+void quietQt(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int fakeArgc = 1;
+char fakeName[] = "zelnor-cli";
+char* fakeArgv[] = {fakeName, nullptr};
+
+} // namespace
+
+std::string safeFileName(std::string_view name) {
+    std::string safe;
+    for (const char c : name.substr(0, 120)) {
+        const auto byte = static_cast<unsigned char>(c);
+        safe += std::isalnum(byte) != 0 || c == '.' || c == '-' || c == '_' ? c : '_';
+    }
+    if (safe.empty()) {
+        return "record";
+    }
+    if (safe.front() == '.') {
+        safe.front() = '_';
+    }
+    return safe;
+}
+
+std::string PictureNames::claim(std::string_view recordName) {
+    const std::string base = safeFileName(recordName);
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    std::string name = base;
+    for (int copy = 2; taken_.count(lower(name)) > 0; ++copy) {
+        name = base + "-" + std::to_string(copy);
+    }
+    taken_.insert(lower(name));
+    return name;
+}
+
+namespace {
+
+class OffscreenPictureWriter final : public PictureWriter {
+public:
+    explicit OffscreenPictureWriter(const PictureRequest& request);
+    void drawSingle(const Design& design, const std::string& name) override;
+    RenderedPictures renderRecord(const Design& design, std::string_view name) const override;
+    std::string writeRecord(const RenderedPictures& rendered, std::string_view name) override;
+    std::size_t missingSets() const override { return missingSets_; }
+
+private:
+    PictureRequest request_;
+    PictureNames names_;
+    std::size_t missingSets_ = 0;
+    std::unique_ptr<QGuiApplication> application_;
+};
+
+OffscreenPictureWriter::OffscreenPictureWriter(const PictureRequest& request) : request_(request) {
+    // The offscreen platform draws without a display; fonts come from fontconfig.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qInstallMessageHandler(quietQt);
+    if (QGuiApplication::instance() == nullptr) {
+        application_ = std::make_unique<QGuiApplication>(fakeArgc, fakeArgv);
+    }
+    if (!request_.folder.empty() && !QDir().mkpath(fromUtf8(request_.folder))) {
+        throw PictureError(exitOutputError,
+                           "cannot create the pictures folder '" + request_.folder + "'");
+    }
+}
+
+void OffscreenPictureWriter::drawSingle(const Design& design, const std::string& name) {
+    if (design.status != DesignStatus::Designed) {
+        return; // the run's own message and status say why there is nothing to draw
+    }
+    if (request_.set > design.sets.size()) {
+        throw PictureError(exitNotFound, "no primer set " + std::to_string(request_.set) +
+                                             " to draw: the design found " +
+                                             std::to_string(design.sets.size()));
+    }
+    for (const auto& [path, kind] : {std::pair{request_.gel, views::PictureKind::Gel},
+                                     std::pair{request_.map, views::PictureKind::PrimerMap}}) {
+        if (path.empty()) {
+            continue;
+        }
+        const QString error = views::savePicture(fromUtf8(path), kind, design, request_.set - 1,
+                                                 fromUtf8(name));
+        if (!error.isEmpty()) {
+            throw PictureError(exitOutputError, error.toStdString());
+        }
+    }
+}
+
+RenderedPictures OffscreenPictureWriter::renderRecord(const Design& design,
+                                                      std::string_view name) const {
+    RenderedPictures rendered;
+    if (design.status != DesignStatus::Designed) {
+        return rendered;
+    }
+    rendered.designed = true;
+    rendered.setsFound = design.sets.size();
+    if (request_.set > design.sets.size()) {
+        return rendered;
+    }
+    const std::optional<views::PictureFormat> format =
+        views::pictureFormatOf(fromUtf8("picture." + request_.format));
+    for (const auto& [suffix, kind] : {std::pair{".gel.", views::PictureKind::Gel},
+                                       std::pair{".map.", views::PictureKind::PrimerMap}}) {
+        QString error;
+        const std::optional<QByteArray> bytes = views::renderPicture(
+            format.value_or(views::PictureFormat::Svg), kind, design, request_.set - 1,
+            fromUtf8(name), QSize(), error);
+        if (!bytes) {
+            rendered.error = "record '" + std::string(name) + "': " + error.toStdString();
+            return rendered;
+        }
+        rendered.files.emplace_back(suffix + request_.format, bytes->toStdString());
+    }
+    return rendered;
+}
+
+std::string OffscreenPictureWriter::writeRecord(const RenderedPictures& rendered,
+                                                std::string_view name) {
+    if (!rendered.designed) {
+        return {};
+    }
+    if (!rendered.error.empty()) {
+        throw PictureError(exitSoftware, rendered.error);
+    }
+    const std::string file = names_.claim(name);
+    if (rendered.files.empty()) {
+        ++missingSets_;
+        return "record '" + std::string(name) + "': no primer set " + std::to_string(request_.set) +
+               " to draw (" + std::to_string(rendered.setsFound) + " found)";
+    }
+    const QDir folder(fromUtf8(request_.folder));
+    for (const auto& [suffix, bytes] : rendered.files) {
+        const QString error = views::writePictureFile(
+            folder.filePath(fromUtf8(file + suffix)),
+            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        if (!error.isEmpty()) {
+            throw PictureError(exitOutputError, error.toStdString());
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+} // namespace zelnor::cli
+
+extern "C" __attribute__((visibility("default"))) zelnor::cli::PictureWriter*
+zelnorCliPictureWriter(const zelnor::cli::PictureRequest* request, int* status, std::string* error) {
+    try {
+        return new zelnor::cli::OffscreenPictureWriter(*request);
+    } catch (const zelnor::cli::PictureError& failure) {
+        *status = failure.status();
+        *error = failure.what();
+    } catch (const std::exception& failure) {
+        *status = zelnor::cli::exitSoftware;
+        *error = std::string("the pictures could not be started (") + failure.what() + ")";
+    }
+    return nullptr;
+}

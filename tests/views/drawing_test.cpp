@@ -1,0 +1,217 @@
+// The pictures drawn offscreen: what the SVG says, the PNG's size, the file handling.
+#include "design/pipeline/pipeline.h"
+#include "views/drawing_style.h"
+#include "views/drawings.h"
+#include "views/picture_file.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using zelnor::Design;
+using zelnor::views::PictureKind;
+
+namespace {
+
+Design exampleDesign() {
+    QFile file(ZELNOR_EXAMPLE_SEQUENCE);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", ZELNOR_EXAMPLE_SEQUENCE);
+    }
+    const QByteArray source = file.readAll();
+    return zelnor::runDesign(std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
+                             zelnor::ParameterTexts{});
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The vertical place of each text of an SVG, by its content (the first one of each).
+QMap<QString, double> textRows(const QByteArray& svg) {
+    QMap<QString, double> rows;
+    static const QRegularExpression element(
+        QStringLiteral("<text[^>]*\\by=\"([-0-9.]+)\"[^>]*>([^<]*)</text>"));
+    auto matches = element.globalMatch(QString::fromUtf8(svg));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QString content = match.captured(2).trimmed();
+        if (!rows.contains(content)) {
+            rows.insert(content, match.captured(1).toDouble());
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class DrawingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        design = exampleDesign();
+        QCOMPARE(design.status, zelnor::DesignStatus::Designed);
+        QVERIFY(design.sets.size() >= 2);
+        QVERIFY(folder.isValid());
+    }
+
+    void oneDecimalRoundsAsTheReport_data();
+    void oneDecimalRoundsAsTheReport();
+    void gelSvgHoldsGenotypesAndSizes();
+    void mapSvgHoldsPrimersSnpAndProducts();
+    void pngHasTheRequestedSize_data();
+    void pngHasTheRequestedSize();
+    void pdfIsAPdf();
+    void refusedPicturesLeaveNoFile_data();
+    void refusedPicturesLeaveNoFile();
+    void failedSaveKeepsTheOldFile();
+
+private:
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    Design design;
+    QTemporaryDir folder;
+};
+
+void DrawingTest::oneDecimalRoundsAsTheReport_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("exact tie goes to even") << 57.25 << "57.2";
+    QTest::newRow("other exact tie") << 57.75 << "57.8";
+    QTest::newRow("just above a tie in binary") << 57.35 << "57.4";
+    QTest::newRow("trailing zero kept") << 57.0 << "57.0";
+    QTest::newRow("negative") << -0.05 << "-0.1";
+}
+
+void DrawingTest::oneDecimalRoundsAsTheReport() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(zelnor::views::style::oneDecimal(value), text);
+}
+
+void DrawingTest::gelSvgHoldsGenotypesAndSizes() {
+    const QString file = path("gel.svg");
+    QCOMPARE(zelnor::views::savePicture(file, PictureKind::Gel, design, 1, "rs42"), QString());
+    const QByteArray svg = readAll(file);
+    const zelnor::DesignedSet& set = design.sets[1];
+    const QMap<QString, double> rows = textRows(svg);
+    QVERIFY2(rows.contains("rs42: primer set 2, virtual gel"), svg.left(2000).constData());
+    for (const zelnor::GenotypeBands& genotype : set.genotypes) {
+        QVERIFY2(rows.contains(QString::fromStdString(genotype.genotype)), genotype.genotype.c_str());
+    }
+    for (const int ladder : {100, 500, 1000, 1500}) {
+        QVERIFY(rows.contains(QString::number(ladder)));
+    }
+    const QString control = QStringLiteral("%1 bp").arg(set.outerProductSize);
+    const QString forward = QStringLiteral("%1 bp").arg(set.forwardProduct.size);
+    const QString reverse = QStringLiteral("%1 bp").arg(set.reverseProduct.size);
+    QVERIFY(rows.contains(control));
+    QVERIFY(rows.contains(forward));
+    QVERIFY(rows.contains(reverse));
+    // The larger product runs less far: its label is higher up.
+    const QString larger = set.forwardProduct.size > set.reverseProduct.size ? forward : reverse;
+    const QString smaller = larger == forward ? reverse : forward;
+    QVERIFY(rows[control] < rows[larger]);
+    QVERIFY(rows[larger] < rows[smaller]);
+    QVERIFY(svg.contains("% agarose"));
+}
+
+void DrawingTest::mapSvgHoldsPrimersSnpAndProducts() {
+    const QString file = path("map.svg");
+    QCOMPARE(zelnor::views::savePicture(file, PictureKind::PrimerMap, design, 0, "rs42"), QString());
+    const QString svg = QString::fromUtf8(readAll(file));
+    const zelnor::DesignedSet& set = design.sets[0];
+    const QChar forwardAllele = QChar(set.forwardProduct.allele).toUpper();
+    const QChar reverseAllele = QChar(set.reverseProduct.allele).toUpper();
+    QVERIFY(svg.contains("rs42: primer set 1, primer map"));
+    QVERIFY(svg.contains(QStringLiteral("SNP A/G (%1)").arg(design.snp.position)));
+    QVERIFY(svg.contains(QStringLiteral("FI-%1").arg(forwardAllele)));
+    QVERIFY(svg.contains(QStringLiteral("RI-%1").arg(reverseAllele)));
+    QVERIFY(svg.contains(QStringLiteral("Control (FO + RO): %1 bp").arg(set.outerProductSize)));
+    QVERIFY(svg.contains(QStringLiteral("Allele %1 (FI + RO): %2 bp").arg(forwardAllele).arg(set.forwardProduct.size)));
+    QVERIFY(svg.contains(QStringLiteral("Allele %1 (FO + RI): %2 bp").arg(reverseAllele).arg(set.reverseProduct.size)));
+    const zelnor::DesignedPrimer& outer = set.primer(zelnor::PrimerRole::OuterForward);
+    QVERIFY(svg.contains(QStringLiteral("FO  %1 bp, Tm %2").arg(outer.length).arg(zelnor::views::style::oneDecimal(outer.tm))));
+}
+
+void DrawingTest::pngHasTheRequestedSize_data() {
+    QTest::addColumn<PictureKind>("kind");
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("gel, given size") << PictureKind::Gel << QSize(800, 450) << QSize(800, 450);
+    QTest::newRow("map, given size") << PictureKind::PrimerMap << QSize(1200, 900) << QSize(1200, 900);
+    QTest::newRow("gel, twice the natural size") << PictureKind::Gel << QSize()
+                                                 << (zelnor::views::naturalSize(PictureKind::Gel) * 2).toSize();
+}
+
+void DrawingTest::pngHasTheRequestedSize() {
+    QFETCH(PictureKind, kind);
+    QFETCH(QSize, requested);
+    QFETCH(QSize, expected);
+    const QString file = path("picture.PNG");
+    QCOMPARE(zelnor::views::savePicture(file, kind, design, 0, "rs42", requested), QString());
+    const QImage image(file, "PNG");
+    QCOMPARE(image.size(), expected);
+    // Something was drawn across the picture: many pixels of a coarse grid are not white.
+    int inked = 0;
+    for (int y = 0; y < expected.height(); y += 7) {
+        for (int x = 0; x < expected.width(); x += 7) {
+            inked += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
+}
+
+void DrawingTest::pdfIsAPdf() {
+    const QString file = path("gel.pdf");
+    QCOMPARE(zelnor::views::savePicture(file, PictureKind::Gel, design, 0, "rs42"), QString());
+    QVERIFY(readAll(file).startsWith("%PDF"));
+}
+
+void DrawingTest::refusedPicturesLeaveNoFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<bool>("designed");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("unknown extension") << "gel.jpg" << 0 << true << "unknown picture format";
+    QTest::newRow("no extension") << "gel" << 0 << true << "unknown picture format";
+    QTest::newRow("set out of range") << "out-of-range.svg" << 99 << true << "no primer set 100";
+    QTest::newRow("nothing designed") << "gel.png" << 0 << false << "no primer set 1";
+    QTest::newRow("missing folder") << "no/such/folder/gel.svg" << 0 << true << "cannot write";
+}
+
+void DrawingTest::refusedPicturesLeaveNoFile() {
+    QFETCH(QString, name);
+    QFETCH(int, set);
+    QFETCH(bool, designed);
+    QFETCH(QString, says);
+    const Design none;
+    const QString error = zelnor::views::savePicture(path(name), PictureKind::Gel,
+                                                     designed ? design : none,
+                                                     static_cast<std::size_t>(set), "rs42");
+    QVERIFY2(error.contains(says), qPrintable(error));
+    QVERIFY(!QFile::exists(path(name)));
+}
+
+void DrawingTest::failedSaveKeepsTheOldFile() {
+    const QString file = path("kept.svg");
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+    }
+    QVERIFY(!zelnor::views::savePicture(file, PictureKind::Gel, Design{}, 0, "rs42").isEmpty());
+    QCOMPARE(readAll(file), QByteArray("old picture"));
+    // And a good save replaces it whole.
+    QCOMPARE(zelnor::views::savePicture(file, PictureKind::Gel, design, 0, "rs42"), QString());
+    QVERIFY(readAll(file).contains("<svg"));
+    QCOMPARE(QDir(folder.path()).entryList({"kept.svg*"}, QDir::Files), QStringList{"kept.svg"});
+}
+
+QTEST_MAIN(DrawingTest)
+#include "drawing_test.moc"
