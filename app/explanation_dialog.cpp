@@ -44,15 +44,32 @@ ExplanationDialog::ExplanationDialog(const ExplanationRows& rows, SNPform& windo
     table->setHorizontalHeaderLabels({"Filter", "Count"});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    bool emptySeen = false;
     for (std::size_t k = 0; k < rows.funnel.size(); ++k) {
         const int row = static_cast<int>(k);
-        table->setItem(row, 0, new QTableWidgetItem(rows.funnel[k].caption));
+        auto* caption = new QTableWidgetItem(rows.funnel[k].caption);
         auto* count = new QTableWidgetItem(QString::number(rows.funnel[k].count));
         count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The first filter that leaves nothing stands out.
+        if (!emptySeen && rows.funnel[k].count == 0) {
+            emptySeen = true;
+            QFont bold = table->font();
+            bold.setBold(true);
+            caption->setFont(bold);
+            count->setFont(bold);
+        }
+        table->setItem(row, 0, caption);
         table->setItem(row, 1, count);
     }
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->resizeColumnToContents(1);
+    // Tall enough for every stage.
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                            table->verticalHeader()->defaultSectionSize() * table->rowCount() +
+                            2 * table->frameWidth());
     layout->addWidget(table);
 
     if (!rows.firstEmpty.isEmpty()) {
@@ -79,6 +96,7 @@ ExplanationDialog::ExplanationDialog(const ExplanationRows& rows, SNPform& windo
         });
         suggestions->addWidget(apply, row, 1);
     }
+    suggestions->setColumnStretch(0, 1);
     layout->addLayout(suggestions);
     if (!rows.note.isEmpty()) {
         auto* note = new QLabel(rows.note, this);
@@ -90,7 +108,7 @@ ExplanationDialog::ExplanationDialog(const ExplanationRows& rows, SNPform& windo
     close->setObjectName("close");
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
-    resize(560, 560);
+    resize(560, sizeHint().height());
 }
 
 ResultsMenuSection explanationSection(std::shared_ptr<const RunMemory> memory,
