@@ -40,7 +40,7 @@ struct Suggestion {
 
 struct ExplainOptions {
     // Design runs the search for a pair of changes may spend (a deterministic stand-in
-    // for a time limit: a default-size input takes about a millisecond a run).
+    // for a time limit: a run on a default-size input takes one to three milliseconds).
     int pairRunBudget = 400;
 };
 
