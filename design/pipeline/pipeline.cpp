@@ -55,15 +55,16 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
     // Known variants: candidates that cover one are left out before their Tm is computed.
     const std::size_t snp = scan.snpSite.letterPos;
     AvoidKnownVariantsInInnerPrimers(workspace, snp, options.avoidPositions);
-    InnerPrimerTmTables(workspace, parameters);
+    InnerPrimerTmTables(workspace, parameters, options.divalentMilliMolar, options.dntpMilliMolar);
     if (!setsPossible(workspace, parameters)) {
         // No set can exist (an empty window, or no usable inner primer on one side): the
         // outer primers and the products, often the bulk of a run, are never built.
         return std::nullopt;
     }
-    buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
+    buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace,
+                      options.outerPrimers == OuterPrimerDesign::Matched);
     AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
-    OuterPrimerTmTables(workspace, parameters);
+    OuterPrimerTmTables(workspace, parameters, options.divalentMilliMolar, options.dntpMilliMolar);
     TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates);
     return std::nullopt;
 }
@@ -111,7 +112,7 @@ Design runDesign(std::string_view source, const ParameterTexts& texts, const Des
         return refused;
     }
     search(scratch, parameters);
-    Design design = DesignAssembly(scratch, parameters, scan, flanks);
+    Design design = DesignAssembly(scratch, parameters, scan, flanks, options.outerPrimers);
     design.conditions.divalentMilliMolar = options.divalentMilliMolar;
     design.conditions.dntpMilliMolar = options.dntpMilliMolar;
     // The structure is needed to rank by it even when the caller does not show it.

@@ -48,7 +48,7 @@ void buildReverse(int m, int minpl, int maxpl, int minfragsize,
 } // namespace
 
 void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameters& parameters,
-                       DesignWorkspace& workspace) {
+                       DesignWorkspace& workspace, bool matched) {
     // The bases the candidates are cut from, and at each place the base a candidate carries
     // there when it is its third base from the 3' end (the mismatch rule of the code).
     const std::string& left = flanks.leftFlank;
@@ -56,7 +56,7 @@ void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameter
     workspace.outerForwardBases.assign(left);
     workspace.outerForwardMismatch.resize(left.size());
     for (std::size_t k = 0; k < left.size(); ++k) {
-        workspace.outerForwardMismatch[k] = mismatchBase(code, left[k]);
+        workspace.outerForwardMismatch[k] = matched ? left[k] : mismatchBase(code, left[k]);
     }
     // A reverse primer reads the complement of the right flank backwards.
     workspace.outerReverseBases.resize(right.size());
@@ -64,7 +64,7 @@ void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameter
     for (std::size_t k = 0; k < right.size(); ++k) {
         const char base = complementBase(right[right.size() - 1 - k]);
         workspace.outerReverseBases[k] = base;
-        workspace.outerReverseMismatch[k] = mismatchBase(code, base);
+        workspace.outerReverseMismatch[k] = matched ? base : mismatchBase(code, base);
     }
 
     workspace.outerForwardPrimers.clear();

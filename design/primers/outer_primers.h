@@ -11,7 +11,9 @@ namespace zelnor {
 // enumeration, with no limit on the number of candidates, and the bases and mismatch
 // strings their texts are read from. Forward candidates that do not fit in the left flank
 // are not listed.
+// With matched = true the outer primers carry no deliberate mismatch: the mismatch
+// strings are the bases themselves, so every candidate's text is its stretch of the flank.
 void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameters& parameters,
-                       DesignWorkspace& workspace);
+                       DesignWorkspace& workspace, bool matched = false);
 
 } // namespace zelnor

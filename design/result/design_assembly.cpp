@@ -88,7 +88,8 @@ std::array<char, 2> allelesOf(char code) {
 }
 
 std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignParameters& parameters,
-                                      const FlankPlacement& placement) {
+                                      const FlankPlacement& placement,
+                                      OuterPrimerDesign outerPrimers) {
     std::vector<DesignedSet> sets;
     const std::size_t wanted = parameters.nop > 0 ? static_cast<std::size_t>(parameters.nop) : 0;
     const std::size_t count = std::min(wanted, ws.resultList.size());
@@ -122,6 +123,15 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
         set.primers[static_cast<std::size_t>(PrimerRole::OuterReverse)] =
             primerOn(ws.outerReverseSequence(ro), ro.tm, Strand::Reverse,
                      rightLetter(placement, ro.snpGap + 1LL));
+
+        if (outerPrimers == OuterPrimerDesign::Matched) {
+            for (const PrimerRole role : {PrimerRole::OuterForward, PrimerRole::OuterReverse}) {
+                DesignedPrimer& outer = set.primers[static_cast<std::size_t>(role)];
+                outer.hasMismatch = false;
+                outer.mismatchPosition = 0;
+                outer.mismatchBase = '\0';
+            }
+        }
 
         const char forwardAllele = lastBase(fi);
         const char reverseAllele = complementOf(lastBase(ri));
@@ -161,7 +171,8 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
 }
 
 Design DesignAssembly(const DesignWorkspace& workspace, const DesignParameters& parameters,
-                      const SequenceScan& scan, const SnpFlanks& flanks) {
+                      const SequenceScan& scan, const SnpFlanks& flanks,
+                      OuterPrimerDesign outerPrimers) {
     Design design;
     design.snp.position = scan.snpSite.letterPos;
     design.snp.code = scan.snpSite.code;
@@ -175,7 +186,8 @@ Design DesignAssembly(const DesignWorkspace& workspace, const DesignParameters& 
     design.conditions.monovalentMilliMolar = parameters.cmc;
     design.conditions.innerPrimerNanoMolar = parameters.cip;
     design.conditions.outerPrimerNanoMolar = parameters.cop;
-    design.sets = assembleSets(workspace, parameters, {scan.snpSite.letterPos, flanks.leftLength});
+    design.sets = assembleSets(workspace, parameters, {scan.snpSite.letterPos, flanks.leftLength},
+                               outerPrimers);
     design.status = design.sets.empty() ? DesignStatus::NotFound : DesignStatus::Designed;
     return design;
 }

@@ -149,6 +149,13 @@ TmConditions tmConditions(int strandConcentration, int cationConcentration) {
     return tmConditionsForSodium(strandConcentration, static_cast<double>(cationConcentration));
 }
 
+TmConditions tmConditions(int strandConcentration, int cationConcentration,
+                          double divalentMilliMolar, double dntpMilliMolar) {
+    return tmConditionsForSodium(strandConcentration,
+                                 monovalentEquivalent(static_cast<double>(cationConcentration),
+                                                      divalentMilliMolar, dntpMilliMolar));
+}
+
 double monovalentEquivalent(double monovalentMilliMolar, double divalentMilliMolar,
                             double dntpMilliMolar) {
     if (!(monovalentMilliMolar >= 0.0) || !(divalentMilliMolar >= 0.0) || !(dntpMilliMolar >= 0.0)) {
@@ -186,7 +193,10 @@ double PrimerTm(std::string_view primer, int strandConcentration, int cationConc
 }
 
 PrimerTmCalculator::PrimerTmCalculator(int strandConcentration, int cationConcentration)
-    : conditions_(tmConditions(strandConcentration, cationConcentration)), partial_(1) {}
+    : PrimerTmCalculator(tmConditions(strandConcentration, cationConcentration)) {}
+
+PrimerTmCalculator::PrimerTmCalculator(const TmConditions& conditions)
+    : conditions_(conditions), partial_(1) {}
 
 double PrimerTmCalculator::operator()(std::string_view primer) {
     // The pairs that start before position common - 1 lie wholly in the shared bases.
@@ -208,8 +218,12 @@ double PrimerTmCalculator::operator()(std::string_view primer) {
 
 StretchTmCalculator::StretchTmCalculator(int strandConcentration, int cationConcentration,
                                          std::string_view bases, std::string_view mismatch)
-    : conditions_(tmConditions(strandConcentration, cationConcentration)), bases_(bases),
-      mismatch_(mismatch) {
+    : StretchTmCalculator(tmConditions(strandConcentration, cationConcentration), bases,
+                          mismatch) {}
+
+StretchTmCalculator::StretchTmCalculator(const TmConditions& conditions, std::string_view bases,
+                                         std::string_view mismatch)
+    : conditions_(conditions), bases_(bases), mismatch_(mismatch) {
     const std::size_t size = std::min(bases.size(), mismatch.size());
     const auto stepOf = [](char first, char second) {
         Step step;

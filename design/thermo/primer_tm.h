@@ -28,6 +28,11 @@ struct TmConditions {
 
 TmConditions tmConditions(int strandConcentration, int cationConcentration);
 
+// The same with Mg2+ and dNTPs (mM): [Na+] replaced by monovalentEquivalent, as in
+// PrimerTmWithDivalent. With no Mg2+ it is exactly tmConditions.
+TmConditions tmConditions(int strandConcentration, int cationConcentration,
+                          double divalentMilliMolar, double dntpMilliMolar);
+
 // Every intermediate value of one Tm computation, in the order they are formed.
 struct PrimerTmTerms {
     NearestNeighbourSums sums; // kcal/mol, cal/(K mol)
@@ -70,6 +75,9 @@ double PrimerTmWithDivalent(std::string_view primer, int strandConcentration,
 class PrimerTmCalculator {
 public:
     PrimerTmCalculator(int strandConcentration, int cationConcentration);
+    // Under conditions formed by tmConditions (with Mg2+, say): bit for bit the Tm those
+    // conditions give.
+    explicit PrimerTmCalculator(const TmConditions& conditions);
 
     double operator()(std::string_view primer);
 
@@ -89,6 +97,8 @@ private:
 class StretchTmCalculator {
 public:
     StretchTmCalculator(int strandConcentration, int cationConcentration, std::string_view bases,
+                        std::string_view mismatch);
+    StretchTmCalculator(const TmConditions& conditions, std::string_view bases,
                         std::string_view mismatch);
 
     // The Tm of bases[start, start + length) with its third character from the end taken

@@ -8,11 +8,16 @@ namespace zelnor {
 
 // Fills innerForwardTm and innerReverseTm (strand concentration cip) and the tm of every
 // outer primer entry (cop), all with the cation concentration cmc.
-void PrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters);
+// With Mg2+ and dNTPs (mM) the cation concentration is their monovalent equivalent
+// (PrimerTmWithDivalent); 0 and 0 give exactly the window's Tm.
+void PrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters,
+                    double divalentMilliMolar = 0.0, double dntpMilliMolar = 0.0);
 
 // The two halves of PrimerTmTables: the inner primers' Tm, then the outer primers'. A run
 // that finds no inner primer it can use stops between them (see setsPossible).
-void InnerPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters);
-void OuterPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters);
+void InnerPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters,
+                         double divalentMilliMolar = 0.0, double dntpMilliMolar = 0.0);
+void OuterPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters,
+                         double divalentMilliMolar = 0.0, double dntpMilliMolar = 0.0);
 
 } // namespace zelnor

@@ -5,6 +5,7 @@
 
 #include "design/pipeline/pipeline.h"
 #include "design/structure/secondary_structure.h"
+#include "tests/assay/thermo_reference.h"
 #include "tests/common/dna.h"
 
 #include <algorithm>
@@ -208,6 +209,87 @@ TEST(AssayChecks, WithoutTheCheckTheRunIsUnchanged) {
         EXPECT_FALSE(set.primer(PrimerRole::InnerForward).templateTm);
     }
     EXPECT_EQ(reordered.flaggedSets, checked.flaggedSets);
+}
+
+} // namespace
+} // namespace zelnor
+
+namespace zelnor {
+namespace {
+
+// Reaction conditions and matched outer primers through the whole run.
+TEST(ReactionConditions, NoFreeMagnesiumGivesTheWindowsDesignBitForBit) {
+    const std::string source = generatedRecord(21);
+    DesignWorkspace scratch;
+    const Design plain = runDesign(source, ParameterTexts{});
+    for (const double dntp : {0.0, 0.8}) {
+        DesignOptions options;
+        options.divalentMilliMolar = dntp == 0.0 ? 0.0 : 0.5; // all of it bound by the dNTPs
+        options.dntpMilliMolar = dntp;
+        const Design design = runDesign(source, ParameterTexts{}, options, scratch);
+        EXPECT_EQ(design.sets, plain.sets);
+    }
+}
+
+TEST(ReactionConditions, WithMagnesiumEveryPrimerTmIsPrimerTmWithDivalent) {
+    for (const unsigned seed : {22u, 23u, 24u}) {
+        SCOPED_TRACE(seed);
+        const std::string source = generatedRecord(seed);
+        DesignWorkspace scratch;
+        DesignOptions options;
+        options.divalentMilliMolar = 1.5;
+        options.dntpMilliMolar = 0.8;
+        ParameterTexts texts;
+        // Mg2+ raises every primer Tm by about 5 degC: the Tm window moves with it.
+        texts.mintm = "55";
+        texts.maxtm = "70";
+        texts.cop = "150";
+        const Design design = runDesign(source, texts, options, scratch);
+        ASSERT_EQ(design.status, DesignStatus::Designed);
+        EXPECT_EQ(design.conditions.divalentMilliMolar, 1.5);
+        for (const DesignedSet& set : design.sets) {
+            for (std::size_t k = 0; k < primerRoleCount; ++k) {
+                const DesignedPrimer& p = set.primers[k];
+                const auto role = static_cast<PrimerRole>(k);
+                const int strand =
+                    role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse ? 200 : 150;
+                EXPECT_EQ(p.tm, testing::primerTmWithDivalent(p.sequence, strand, 50, 1.5, 0.8));
+                EXPECT_GT(p.tm, testing::primerTm(p.sequence, strand, 50) + 4.0);
+            }
+        }
+    }
+}
+
+TEST(MatchedOuterPrimers, EqualTheTemplateAtTheirIntervals) {
+    const std::string source = generatedRecord(31);
+    DesignWorkspace scratch;
+    DesignOptions options;
+    options.outerPrimers = OuterPrimerDesign::Matched;
+    const Design matched = runDesign(source, ParameterTexts{}, options, scratch);
+    const Design mismatched = runDesign(source, ParameterTexts{});
+    ASSERT_EQ(matched.status, DesignStatus::Designed);
+    for (const DesignedSet& set : matched.sets) {
+        for (const PrimerRole role : {PrimerRole::OuterForward, PrimerRole::OuterReverse}) {
+            const DesignedPrimer& p = set.primer(role);
+            const std::string stretch = source.substr(p.start - 1, p.end - p.start + 1);
+            EXPECT_EQ(upper(p.sequence),
+                      p.strand == Strand::Forward ? stretch : reverseComplementOf(stretch));
+            EXPECT_FALSE(p.hasMismatch);
+            EXPECT_EQ(p.tm, testing::primerTm(p.sequence, 200, 50));
+        }
+        // The inner primers keep their deliberate mismatch.
+        for (const PrimerRole role : {PrimerRole::InnerForward, PrimerRole::InnerReverse}) {
+            const DesignedPrimer& p = set.primer(role);
+            EXPECT_TRUE(p.hasMismatch);
+            EXPECT_NE(upper(std::string(1, p.mismatchBase))[0], source[p.mismatchPosition - 1]);
+        }
+    }
+    // The default keeps the mismatch at the third base from the 3' end.
+    for (const DesignedSet& set : mismatched.sets) {
+        const DesignedPrimer& p = set.primer(PrimerRole::OuterForward);
+        EXPECT_TRUE(p.hasMismatch);
+        EXPECT_NE(upper(std::string(1, p.mismatchBase))[0], source[p.mismatchPosition - 1]);
+    }
 }
 
 } // namespace

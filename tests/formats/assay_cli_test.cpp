@@ -237,4 +237,24 @@ TEST_F(AssayCli, RankingOptionsReorderAndFilterTheFoundSets) {
     }
 }
 
+TEST_F(AssayCli, ConditionsAndMatchedOuterPrimersReachTheJson) {
+    const std::string input = "'" + example + "'";
+    const Json record = json("--mg 1.5 --dntp 0.8 --mintm 55 --maxtm 70 " + input);
+    EXPECT_EQ(record["conditions"]["mg_mM"], 1.5);
+    EXPECT_EQ(record["conditions"]["dntp_mM"], 0.8);
+    ASSERT_FALSE(record["sets"].empty());
+
+    const Json matched = json("--outer-primers matched " + input);
+    ASSERT_FALSE(matched["sets"].empty());
+    for (const Json& set : matched["sets"]) {
+        EXPECT_FALSE(set["primers"]["outer_forward"].contains("mismatch"));
+        EXPECT_FALSE(set["primers"]["outer_reverse"].contains("mismatch"));
+        EXPECT_TRUE(set["primers"]["inner_forward"].contains("mismatch"));
+        EXPECT_TRUE(set["primers"]["inner_reverse"].contains("mismatch"));
+    }
+    const Json mismatched = json("--outer-primers mismatched " + input);
+    EXPECT_EQ(mismatched, json(input));
+    EXPECT_TRUE(mismatched["sets"][0]["primers"]["outer_forward"].contains("mismatch"));
+}
+
 } // namespace

@@ -127,3 +127,37 @@ TEST(PrimerTmTables, TwentyOneInnerPrimersAllGetTheirTm) {
 
 } // namespace
 } // namespace zelnor
+
+namespace zelnor {
+namespace {
+
+TEST(PrimerTmTables, WithMagnesiumEveryTmIsThatOfPrimerTmWithDivalent) {
+    struct Case {
+        double mg;
+        double dntp;
+    };
+    for (const Case c : {Case{1.5, 0.8}, Case{2.5, 0.0}, Case{0.5, 0.8}, Case{0.0, 0.0}}) {
+        SCOPED_TRACE(c.mg);
+        DesignWorkspace ws = sampleWorkspace();
+        PrimerTmTables(ws, concentrations(250, 40, 70), c.mg, c.dntp);
+        for (std::size_t k = 0; k < ws.innerForwardPrimers.size(); ++k) {
+            EXPECT_EQ(ws.innerForwardTm[k],
+                      PrimerTmWithDivalent(ws.innerForwardPrimers[k], 250, 70, c.mg, c.dntp));
+        }
+        for (std::size_t k = 0; k < ws.innerReversePrimers.size(); ++k) {
+            EXPECT_EQ(ws.innerReverseTm[k],
+                      PrimerTmWithDivalent(ws.innerReversePrimers[k], 250, 70, c.mg, c.dntp));
+        }
+        for (const auto& entry : ws.outerForwardPrimers) {
+            EXPECT_EQ(entry.tm,
+                      PrimerTmWithDivalent(ws.outerForwardSequence(entry), 40, 70, c.mg, c.dntp));
+        }
+        for (const auto& entry : ws.outerReversePrimers) {
+            EXPECT_EQ(entry.tm,
+                      PrimerTmWithDivalent(ws.outerReverseSequence(entry), 40, 70, c.mg, c.dntp));
+        }
+    }
+}
+
+} // namespace
+} // namespace zelnor
