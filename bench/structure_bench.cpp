@@ -73,6 +73,20 @@ void designOnly(benchmark::State& state) {
     }
 }
 
+// The whole run with the assay checks (structure record, template Tm) on or off: the
+// ratio of the two is the cost of the check inside a design.
+void designWithAssayChecks(benchmark::State& state) {
+    const std::string source = zelnor::bench::randomSequence(300, 1);
+    zelnor::DesignOptions options;
+    options.checkStructure = state.range(0) != 0;
+    zelnor::DesignWorkspace scratch;
+    for (auto _ : state) {
+        const zelnor::Design design =
+            zelnor::runDesign(source, zelnor::bench::defaultCase(), options, scratch);
+        benchmark::DoNotOptimize(design.sets.data());
+    }
+}
+
 void oneDimer(benchmark::State& state) {
     const std::string a = "atgtctacgagtagaggtcgattcg";
     const std::string b = "tagttggagaaggagattaagaaccat";
@@ -96,6 +110,7 @@ void oneHairpin(benchmark::State& state) {
 
 BENCHMARK(checkDesign)->Unit(benchmark::kMicrosecond);
 BENCHMARK(designOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(designWithAssayChecks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oneDimer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oneHairpin)->Unit(benchmark::kMicrosecond);
 
