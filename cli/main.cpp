@@ -15,6 +15,7 @@
 #include "design/core/parameter_table.h"
 #include "design/core/records.h"
 #include "design/explain/explanation.h"
+#include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline.h"
 #include "design/report/refusal_text.h"
 #include "formats/batch_runner.h"
@@ -23,6 +24,7 @@
 #include "formats/input_error.h"
 #include "formats/output_sink.h"
 #include "formats/record_reader.h"
+#include "formats/vcf_reader.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -41,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <unistd.h>
 #include <vector>
 
@@ -54,17 +57,26 @@ const char* const exitStatusHelp = R"(Input:
   exactly as the window reads its box. FASTA or multi-FASTA (first non-blank character
   '>'), plain or gzip-compressed: one design per record, named by the header's first
   word; the SNP as one IUPAC code or in brackets, [A/G].
+  VCF + reference (--vcf CALLS --reference REF): one design per biallelic SNV, the
+  flanks read from REF (maxfragsize bases a side, fewer at a contig end or an N),
+  positions in contig coordinates; every other record is written with status
+  "skipped" and its reason (indel, multi-allelic, symbolic or missing ALT, REF
+  differs from the reference, contig not in the reference, position beyond the
+  contig end). Skipped records leave the exit status as the others make it.
 
 Exit status:
-  0   every record was designed (the report or the data is on standard output)
+  0   every record was designed (the report or the data is on standard output);
+      skipped VCF records do not count
   1   some record had no primer set (plain text: "Not found! Please change the input
       ranges." on stdout)
   2   some record was refused (plain text: the warning and what exactly was refused are
       the two lines on standard error, standard output is empty)
-  64  the command line is not valid
-  65  the input is malformed (corrupt or truncated gzip data)
+  64  the command line is not valid (a --region that cannot be read too)
+  65  the input is malformed (corrupt or truncated gzip data; a malformed VCF record,
+      with its line number; a VCF out of order; a reference that cannot be indexed)
   66  the input cannot be read (missing, a directory, not readable, a read error,
-      standard input closed); the cause is on standard error
+      standard input closed; a missing index that cannot be built, with the command
+      that makes it); the cause is on standard error
   70  the run could not be completed (for example, memory exhausted while reading or
       designing); one line on standard error
   74  the output could not be written (full, closed, or a pipe whose reader has gone:
@@ -125,6 +137,12 @@ struct Options {
     bool explain = false;
     zelnor::ParameterTexts texts;
     PictureRequest pictures;
+
+    // VCF + reference input.
+    std::string vcf;
+    std::string reference;
+    std::vector<std::string> regions;
+    bool avoidVariants = false;
 };
 
 // Whether a record gets an explanation: with --explain every record the design accepted;
@@ -309,10 +327,62 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     return withPictureStatus(worstStatus(counts), pictures);
 }
 
+// ---- VCF + reference input ---------------------------------------------------------
+
+// Every biallelic SNV of the VCF through the batch; the other records are written as
+// skipped and leave the exit status alone.
+int runVcf(const Options& options) {
+    formats::VcfInput input;
+    input.vcfPath = options.vcf;
+    input.referencePath = options.reference;
+    input.regions = options.regions;
+    input.avoidVariants = options.avoidVariants;
+    // The reference is read as far as the design reads it. Parameters the design refuses
+    // refuse every record; no flank is needed for that.
+    const auto checked = zelnor::ParameterChecks(options.texts);
+    if (const auto* parameters = std::get_if<zelnor::DesignParameters>(&checked)) {
+        input.flankBases = parameters->maxfragsize;
+    }
+    formats::VcfReader reader(input);
+    const std::unique_ptr<formats::RecordWriter> writer =
+        formats::makeWriter(options.format, formats::InputKind::Vcf);
+    formats::OutputSink sink(options.output, options.format == formats::OutputFormat::Report
+                                                 ? "the report"
+                                                 : "the output");
+    removeOnInterrupt(sink.temporaryPath());
+    sink.write(writer->header());
+    std::optional<ProgressLine> progress;
+    if (!options.quiet && ::isatty(STDERR_FILENO) == 1) {
+        progress.emplace(reader.recordCount());
+    }
+    formats::BatchOptions batch;
+    batch.threads = options.threads;
+    batch.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
+    batch.write = [&](const formats::DesignedRecord&, const std::string& text) {
+        sink.write(text);
+    };
+    if (progress) {
+        batch.progress = [&](const formats::BatchCounts& counts) {
+            progress->update(counts.records);
+        };
+    }
+    const formats::BatchCounts counts =
+        formats::runBatch([&] { return reader.next(); }, formats::pipelineDesigner(options.texts),
+                          formats::InputKind::Vcf, batch);
+    if (progress) {
+        progress->finish(counts.records);
+    }
+    sink.commit();
+    return worstStatus(counts);
+}
+
+// -------------------------------------------------------------------------------------
+
 int run(int argc, char** argv) {
     CLI::App app{"Designs tetra-primer ARMS-PCR primer sets for SNPs: the one SNP of a DNA\n"
-                 "sequence (plain text), or every record of a FASTA file. The SNP is an IUPAC\n"
-                 "two-base code (M, R, W, S, Y, K) or, in FASTA records, [A/G]; digits, spaces,\n"
+                 "sequence (plain text), every record of a FASTA file, or every SNV of a VCF on\n"
+                 "its reference genome. The SNP of a sequence is an IUPAC two-base code (M, R,\n"
+                 "W, S, Y, K) or, in FASTA records, [A/G]; digits, spaces,\n"
                  "tabs and line breaks in a sequence are ignored.",
                  "zelnor-cli"};
     app.footer(exitStatusHelp);
@@ -343,6 +413,33 @@ int run(int argc, char** argv) {
                  "after each record, the count that survives each filter and, when no set was "
                  "found, the smallest change of one window box that gives one, on standard "
                  "error");
+
+    // VCF + reference input.
+    CLI::Option* vcfOption =
+        app.add_option("--vcf", options.vcf,
+                       "design every biallelic SNV of this VCF (plain, bgzipped or BCF) on the "
+                       "reference of --reference")
+            ->type_name("CALLS");
+    CLI::Option* referenceOption =
+        app.add_option("--reference", options.reference,
+                       "the reference genome of --vcf: FASTA, plain or bgzipped, with its .fai "
+                       "(built when missing and the folder is writable)")
+            ->type_name("REF");
+    CLI::Option* regionOption =
+        app.add_option("--region", options.regions,
+                       "only the VCF records whose position lies in CHROM:START-END (1-based, "
+                       "inclusive; CHROM alone for a whole contig); repeatable; needs a .tbi or "
+                       ".csi index")
+            ->type_name("REGION")
+            ->allow_extra_args(false);
+    CLI::Option* avoidOption = app.add_flag(
+        "--avoid-variants", options.avoidVariants,
+        "leave out every candidate primer that covers another VCF record, so the sets found are "
+        "the best ones clear of known variants");
+    vcfOption->needs(referenceOption)->excludes(fileOption);
+    referenceOption->needs(vcfOption);
+    regionOption->needs(vcfOption);
+    avoidOption->needs(vcfOption);
 
     const CLI::Validator pictureFile(
         [](std::string& name) -> std::string {
@@ -381,6 +478,9 @@ int run(int argc, char** argv) {
         ->type_name("FORMAT")
         ->needs(picturesOption);
     picturesOption->excludes(gelOption)->excludes(mapOption);
+    // The pictures are drawn in the record's own letter coordinates; a VCF's are the
+    // contig's, so the two are not combined yet.
+    vcfOption->excludes(gelOption)->excludes(mapOption)->excludes(picturesOption);
 
     std::vector<std::string_view> optionNames;
     std::vector<std::string> spelled;
@@ -419,6 +519,18 @@ int run(int argc, char** argv) {
     // An empty FILE argument is a name that cannot be opened, not standard input.
     if (fileOption->count() > 0) {
         options.path = path;
+    }
+
+    if (!options.vcf.empty() || vcfOption->count() > 0) {
+        try {
+            return runVcf(options);
+        } catch (const formats::InputError& failure) {
+            sayFailure(failure.what());
+            return failure.status();
+        } catch (const formats::OutputError& failure) {
+            sayFailure(failure.what());
+            return exitOutputError;
+        }
     }
 
     const std::string source = options.path.value_or("-");

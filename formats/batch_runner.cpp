@@ -63,7 +63,11 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         out.index = item->input.index;
         out.name = item->input.name;
         out.kind = kind;
-        if (item->input.refused) {
+        out.location = std::move(item->input.location);
+        out.nearbyVariants = std::move(item->input.nearbyVariants);
+        if (item->input.skipped) {
+            out.skipped = std::move(item->input.skipped);
+        } else if (item->input.refused) {
             out.design = std::move(*item->input.refused);
         } else {
             out.design = design(item->input, workspaces.local());
@@ -80,16 +84,20 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
     const auto write = [&](Item* item) {
         const DesignedRecord& out = item->output;
         ++counts.records;
-        switch (out.design.status) {
-        case DesignStatus::Designed:
-            ++counts.designed;
-            break;
-        case DesignStatus::NotFound:
-            ++counts.notFound;
-            break;
-        case DesignStatus::Refused:
-            ++counts.refused;
-            break;
+        if (out.skipped) {
+            ++counts.skipped;
+        } else {
+            switch (out.design.status) {
+            case DesignStatus::Designed:
+                ++counts.designed;
+                break;
+            case DesignStatus::NotFound:
+                ++counts.notFound;
+                break;
+            case DesignStatus::Refused:
+                ++counts.refused;
+                break;
+            }
         }
         if (options.write) {
             options.write(out, item->text);
@@ -111,7 +119,7 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
 
 RecordDesigner pipelineDesigner(const ParameterTexts& texts) {
     return [texts](const InputRecord& record, DesignWorkspace& scratch) {
-        return runDesign(record.sequence, texts, scratch);
+        return runDesign(record.sequence, texts, record.options, scratch);
     };
 }
 

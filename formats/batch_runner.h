@@ -16,7 +16,8 @@
 
 namespace zelnor::formats {
 
-// Designs one record (the reader's own refusal already set is passed on unchanged).
+// Designs one record (the reader's own refusal or skip already set is passed on
+// unchanged and the designer is not called).
 using RecordDesigner = std::function<Design(const InputRecord&, DesignWorkspace&)>;
 
 struct BatchCounts {
@@ -24,6 +25,7 @@ struct BatchCounts {
     std::size_t designed = 0;
     std::size_t notFound = 0;
     std::size_t refused = 0;
+    std::size_t skipped = 0; // not a design's input (VCF indels, say); never designed
 };
 
 struct BatchOptions {
@@ -47,7 +49,8 @@ struct BatchOptions {
 BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
                      const RecordDesigner& design, InputKind kind, const BatchOptions& options);
 
-// The usual designer: the record's sequence through the design pipeline.
+// The usual designer: the record's sequence through the design pipeline, with the
+// record's design options.
 RecordDesigner pipelineDesigner(const ParameterTexts& texts);
 
 } // namespace zelnor::formats

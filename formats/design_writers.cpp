@@ -51,6 +51,17 @@ std::string tsvField(std::string text) {
     return text;
 }
 
+// A letter position of the record in the coordinates its output gives: the contig's for
+// a record from a genome, else the record's own.
+std::size_t placed(const DesignedRecord& r, std::size_t letter) {
+    return r.location ? letter + r.location->offset : letter;
+}
+
+// roleNames is in PrimerRole order.
+const char* roleKey(PrimerRole role) {
+    return roleNames[static_cast<std::size_t>(role)].key;
+}
+
 // ---- report ------------------------------------------------------------------------
 
 class ReportWriter final : public RecordWriter {
@@ -58,10 +69,16 @@ public:
     std::string header() const override { return {}; }
     std::string record(const DesignedRecord& r) const override {
         std::string out;
-        if (r.kind == InputKind::Fasta) {
+        if (r.kind != InputKind::PlainText) {
             out += '>';
             out += r.name;
             out += '\n';
+        }
+        if (r.skipped) {
+            out += "Skipped: ";
+            out += *r.skipped;
+            out += '\n';
+            return out;
         }
         switch (r.design.status) {
         case DesignStatus::Designed:
@@ -73,7 +90,7 @@ public:
             break;
         case DesignStatus::Refused:
             // Plain text: the warning goes to standard error and standard output stays empty.
-            if (r.kind == InputKind::Fasta) {
+            if (r.kind != InputKind::PlainText) {
                 out += reasonText(r.design);
                 out += '\n';
             }
@@ -87,6 +104,8 @@ public:
 
 class TsvWriter final : public RecordWriter {
 public:
+    explicit TsvWriter(InputKind kind) : genome_(kind == InputKind::Vcf) {}
+
     std::string header() const override {
         std::string out = "name\tstatus\trank";
         for (const RoleName& role : roleNames) {
@@ -101,7 +120,9 @@ public:
                "\tinner_forward_product_size\tinner_reverse_product_size"
                "\tinner_forward_product_tm\tinner_reverse_product_tm"
                "\tinner_forward_annealing_temp\tinner_reverse_annealing_temp"
-               "\touter_product_size\tta_difference\tsnp_position\treason\n";
+               "\touter_product_size\tta_difference";
+        out += genome_ ? "\tchrom\tsnp_position\tvariants_under_primers\treason\n"
+                       : "\tsnp_position\treason\n";
         return out;
     }
 
@@ -109,19 +130,31 @@ public:
         const Design& d = r.design;
         std::string out;
         const std::string name = tsvField(r.name);
-        const std::string snpPosition =
-            d.status == DesignStatus::Refused ? std::string() : std::to_string(d.snp.position);
-        if (d.sets.empty()) {
+        // A record from a genome always has its place: the VCF record's own position. The
+        // columns follow the header whatever the record holds.
+        std::string snpPosition;
+        if (genome_ && r.location) {
+            snpPosition = tsvField(r.location->chrom) + '\t' + std::to_string(r.location->position);
+        } else if (d.status != DesignStatus::Refused && !r.skipped) {
+            snpPosition = std::to_string(d.snp.position);
+        }
+        if (genome_ && !r.location) {
+            snpPosition.insert(0, 1, '\t'); // no contig
+        }
+        if (r.skipped || d.sets.empty()) {
             out += name;
             out += '\t';
-            out += statusName(d.status);
+            out += r.skipped ? std::string_view("skipped") : statusName(d.status);
             // rank, 20 primer columns, 10 product columns: all empty.
             out.append(1 + 20 + 10, '\t');
             out += '\t';
             out += snpPosition;
+            if (genome_) {
+                out += '\t'; // no set, no variants under its primers
+            }
             out += '\t';
-            std::string reason = reasonText(d);
-            if (d.status == DesignStatus::NotFound && r.explanation) {
+            std::string reason = r.skipped ? *r.skipped : reasonText(d);
+            if (!r.skipped && d.status == DesignStatus::NotFound && r.explanation) {
                 reason += " (" + explainSummary(*r.explanation) + ")";
             }
             out += tsvField(std::move(reason));
@@ -138,7 +171,7 @@ public:
                 const DesignedPrimer& p = set.primer(role.role);
                 for (const std::string& field :
                      {upperCase(p.sequence), std::to_string(p.length), numberField(p.tm),
-                      std::to_string(p.start), std::to_string(p.end)}) {
+                      std::to_string(placed(r, p.start)), std::to_string(placed(r, p.end))}) {
                     out += '\t';
                     out += field;
                 }
@@ -154,23 +187,34 @@ public:
                 out += '\t';
                 out += field;
             }
+            if (genome_) {
+                out += '\t';
+                out += tsvField(variantsField(variantsUnderPrimers(r, set)));
+            }
             out += "\t\n";
         }
         return out;
     }
+
+private:
+    bool genome_;
 };
 
 // ---- json --------------------------------------------------------------------------
 
-Json primerJson(const DesignedPrimer& p) {
+Json primerJson(const DesignedRecord& r, const DesignedPrimer& p) {
     Json j;
     j["sequence"] = upperCase(p.sequence);
     j["length"] = p.length;
     j["tm"] = p.tm;
     j["strand"] = p.strand == Strand::Forward ? "+" : "-";
-    j["start"] = p.start;
-    j["end"] = p.end;
-    j["mismatch"] = {{"position", p.mismatchPosition}, {"base", upperBase(p.mismatchBase)}};
+    if (r.location) {
+        j["chrom"] = r.location->chrom;
+    }
+    j["start"] = placed(r, p.start);
+    j["end"] = placed(r, p.end);
+    j["mismatch"] = {{"position", placed(r, p.mismatchPosition)},
+                     {"base", upperBase(p.mismatchBase)}};
     if (p.allele != '\0') {
         j["allele"] = upperBase(p.allele);
     }
@@ -184,13 +228,13 @@ Json productJson(const DesignedProduct& product) {
             {"annealing_temp", product.annealingTemp}};
 }
 
-Json setJson(const DesignedSet& set) {
+Json setJson(const DesignedRecord& r, const DesignedSet& set) {
     Json j;
     j["rank"] = set.rank;
     j["ta_difference"] = set.taDifference;
     Json primers = Json::object();
     for (const RoleName& role : roleNames) {
-        primers[role.key] = primerJson(set.primer(role.role));
+        primers[role.key] = primerJson(r, set.primer(role.role));
     }
     j["primers"] = std::move(primers);
     j["products"] = {{"inner_forward", productJson(set.forwardProduct)},
@@ -201,6 +245,21 @@ Json setJson(const DesignedSet& set) {
         genotypes.push_back({{"genotype", g.genotype}, {"bands", g.bands}});
     }
     j["genotypes"] = std::move(genotypes);
+    if (r.location) {
+        Json variants = Json::array();
+        for (const VariantUnderPrimers& under : variantsUnderPrimers(r, set)) {
+            Json roles = Json::array();
+            for (const PrimerRole role : under.roles) {
+                roles.push_back(roleKey(role));
+            }
+            variants.push_back({{"name", under.variant->name},
+                                {"chrom", r.location->chrom},
+                                {"start", under.variant->start},
+                                {"end", under.variant->end},
+                                {"primers", std::move(roles)}});
+        }
+        j["variants_under_primers"] = std::move(variants);
+    }
     return j;
 }
 
@@ -242,6 +301,11 @@ Json explanationJson(const Explanation& e) {
     return j;
 }
 
+// The VCF record's place and alleles.
+Json locationJson(const GenomeLocation& at) {
+    return {{"chrom", at.chrom}, {"position", at.position}, {"ref", at.ref}, {"alt", at.alt}};
+}
+
 class JsonWriter final : public RecordWriter {
 public:
     std::string header() const override { return {}; }
@@ -250,17 +314,29 @@ public:
         Json j;
         j["schema"] = 1;
         j["name"] = r.name;
+        if (r.skipped) {
+            // Not a design's input: the VCF record and why it was not designed.
+            j["status"] = "skipped";
+            j["message"] = *r.skipped;
+            j["snp"] = r.location ? locationJson(*r.location) : Json(nullptr);
+            j["sets"] = Json::array();
+            return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        }
         j["status"] = statusName(d.status);
         j["message"] = d.status == DesignStatus::Designed ? std::string() : reasonText(d);
         if (d.status == DesignStatus::Refused) {
             j["refusal"] = {{"kind", refusalKindName(d.refusal)},
                             {"detail", refusalDetailText(d.refusal, d.detail)}};
-            j["snp"] = nullptr;
+            j["snp"] = r.location ? locationJson(*r.location) : Json(nullptr);
         } else {
             const std::string code(1, d.snp.code);
-            j["snp"] = {{"position", d.snp.position},
-                        {"code", code},
-                        {"alleles", {upperBase(d.snp.alleles[0]), upperBase(d.snp.alleles[1])}}};
+            if (r.location) {
+                j["snp"] = locationJson(*r.location);
+            } else {
+                j["snp"] = {{"position", d.snp.position}};
+            }
+            j["snp"]["code"] = code;
+            j["snp"]["alleles"] = {upperBase(d.snp.alleles[0]), upperBase(d.snp.alleles[1])};
             j["flanks"] = {{"left", d.leftFlankLength}, {"right", d.rightFlankLength}};
             Json parameters = Json::object();
             for (const ParameterInfo& info : parameterTable) {
@@ -281,7 +357,7 @@ public:
         }
         Json sets = Json::array();
         for (const DesignedSet& set : d.sets) {
-            sets.push_back(setJson(set));
+            sets.push_back(setJson(r, set));
         }
         j["sets"] = std::move(sets);
         if (r.explanation && d.status != DesignStatus::Refused) {
@@ -294,16 +370,50 @@ public:
 
 } // namespace
 
-std::unique_ptr<RecordWriter> makeWriter(OutputFormat format) {
+std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind) {
     switch (format) {
     case OutputFormat::Tsv:
-        return std::make_unique<TsvWriter>();
+        return std::make_unique<TsvWriter>(kind);
     case OutputFormat::Json:
         return std::make_unique<JsonWriter>();
     case OutputFormat::Report:
         break;
     }
     return std::make_unique<ReportWriter>();
+}
+
+std::vector<VariantUnderPrimers> variantsUnderPrimers(const DesignedRecord& record,
+                                                      const DesignedSet& set) {
+    std::vector<VariantUnderPrimers> found;
+    if (!record.location) {
+        return found;
+    }
+    for (const KnownVariant& variant : record.nearbyVariants) {
+        VariantUnderPrimers under{&variant, {}};
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            const DesignedPrimer& p = set.primers[k];
+            if (variant.start <= placed(record, p.end) && placed(record, p.start) <= variant.end) {
+                under.roles.push_back(static_cast<PrimerRole>(k));
+            }
+        }
+        if (!under.roles.empty()) {
+            found.push_back(std::move(under));
+        }
+    }
+    return found;
+}
+
+std::string variantsField(const std::vector<VariantUnderPrimers>& variants) {
+    std::string out;
+    for (const VariantUnderPrimers& under : variants) {
+        if (!out.empty()) {
+            out += ',';
+        }
+        out += under.variant->name;
+        out += '@';
+        out += std::to_string(under.variant->start);
+    }
+    return out;
 }
 
 std::string reasonText(const Design& design) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelnor::formats {
 
@@ -26,13 +27,33 @@ public:
 // report or the one message of that record.
 // tsv: a header line, then one row per primer set (a record without a set: one row with
 // its status and reason). json: JSON Lines, one object per record.
-std::unique_ptr<RecordWriter> makeWriter(OutputFormat format);
+// VCF records (kind Vcf) give every position in contig coordinates and add, in tsv, the
+// columns chrom, variants_under_primers (before reason) and, in json, the contig name
+// with each position and the variants under each set's primers; a skipped record is one
+// row or object with status "skipped" and its reason (report: ">name" and
+// "Skipped: reason").
+std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind = InputKind::Fasta);
+
+// A known variant under a set's primers, with the roles of the primers it lies under.
+struct VariantUnderPrimers {
+    const KnownVariant* variant = nullptr;
+    std::vector<PrimerRole> roles; // in PrimerRole order
+};
+
+// The record's nearby variants that overlap a primer of the set (contig coordinates:
+// the record's location gives the offset), in the record's order. Empty without a location.
+std::vector<VariantUnderPrimers> variantsUnderPrimers(const DesignedRecord& record,
+                                                      const DesignedSet& set);
+
+// The same as one TSV field: "name@position" (the variant's first base), comma-separated.
+std::string variantsField(const std::vector<VariantUnderPrimers>& variants);
 
 // The one-line reason of a record that has no set: the fixed text, then what exactly
 // was refused (for not-found records the fixed text alone).
 std::string reasonText(const Design& design);
 
-// The status words of the data outputs: "designed", "not_found", "refused".
+// The status words of the data outputs: "designed", "not_found", "refused" (and for a
+// skipped record, "skipped").
 std::string_view statusName(DesignStatus status);
 
 // A double in the shortest form that reads back as the same value, '.' as decimal

@@ -7,8 +7,9 @@
 
 namespace zelnor::formats {
 
-inline constexpr int exitDataError = 65; // the input is malformed (a corrupt gzip stream, say)
-inline constexpr int exitNoInput = 66;   // the input cannot be read
+inline constexpr int exitUsageError = 64; // a command-line value cannot be used (a region, say)
+inline constexpr int exitDataError = 65;  // the input is malformed (a corrupt gzip stream, say)
+inline constexpr int exitNoInput = 66;    // the input cannot be read
 
 class InputError : public std::runtime_error {
 public:

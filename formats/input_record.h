@@ -2,26 +2,55 @@
 #pragma once
 
 #include "design/core/design.h"
+#include "design/core/design_options.h"
 #include "design/explain/explanation.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelnor::formats {
 
 enum class InputKind {
     PlainText, // one record, read exactly as the window reads its box
     Fasta,     // one record per '>' header
+    Vcf,       // one record per VCF line, the sequence taken from a reference genome
+};
+
+// Where a record built from a genome sits on it: the design's letter coordinates (1-based
+// among the record's letters) turn into contig coordinates by adding `offset`.
+struct GenomeLocation {
+    std::string chrom;
+    std::size_t offset = 0;   // contig position of letter k is k + offset
+    std::size_t position = 0; // the VCF record's POS, 1-based
+    std::string ref;          // the VCF REF and ALT columns as written (ALT: comma-separated)
+    std::string alt;
+    bool operator==(const GenomeLocation&) const = default;
+};
+
+// Another VCF record near a record's SNP: it may lie under a primer.
+struct KnownVariant {
+    std::string name;      // its ID, or CHROM:POS:REF:ALT
+    std::size_t start = 0; // contig interval its REF bases cover, 1-based inclusive
+    std::size_t end = 0;
+    bool operator==(const KnownVariant&) const = default;
 };
 
 struct InputRecord {
     std::size_t index = 0; // 0-based, in input order
-    std::string name;      // FASTA: the header's first word; plain text: empty
-    std::string sequence;  // the text handed to the design (brackets already written as codes)
+    std::string
+        name; // FASTA: the header's first word; VCF: ID or CHROM:POS:REF:ALT; plain text: empty
+    std::string sequence; // the text handed to the design (brackets already written as codes)
     // Set when the reader has refused the record itself (a bracket that is not one SNP,
     // a character that is not DNA): the design is not run and this is its result.
     std::optional<Design> refused;
+    // Set when the record is not a design's input at all (a VCF indel, say): the reason,
+    // written out with status "skipped"; the design is not run.
+    std::optional<std::string> skipped;
+    std::optional<GenomeLocation> location;   // VCF records
+    std::vector<KnownVariant> nearbyVariants; // VCF: other records within the flanks
+    DesignOptions options;                    // passed to the design run
 };
 
 // A record with its design, ready to be written.
@@ -30,6 +59,9 @@ struct DesignedRecord {
     std::string name;
     InputKind kind = InputKind::PlainText;
     Design design;
+    std::optional<std::string> skipped; // the reason; design is then empty
+    std::optional<GenomeLocation> location;
+    std::vector<KnownVariant> nearbyVariants;
     // Why the design found what it found, when asked for (see the batch's explain hook).
     std::optional<Explanation> explanation = std::nullopt;
 };

@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         formats::ByteSource source(path);
         formats::RecordReader reader(source);
         while (auto record = reader.next()) {
-            formats::DesignedRecord designed{record->index, record->name, reader.kind(), {}};
+            formats::DesignedRecord designed;
+            designed.index = record->index;
+            designed.name = record->name;
+            designed.kind = reader.kind();
             if (record->refused) {
                 if (record->refused->status != DesignStatus::Refused ||
                     record->refused->detail.text.empty()) {

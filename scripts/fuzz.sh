@@ -29,7 +29,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
             -DZELNOR_BUILD_FUZZ=ON
     fi
 fi
-cmake --build "$build" --target fuzz_pipeline fuzz_number_reader fuzz_fasta_reader
+cmake --build "$build" --target fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader
 
 # Per-target options. The set search is exhaustive, and its work can grow with the product
 # of the two product table sizes, which grow with the square of the number of primer
@@ -42,16 +42,18 @@ declare -A options=(
     [fuzz_pipeline]="-max_len=512 -timeout=60 -report_slow_units=10 -rss_limit_mb=4096 -dict=$root/fuzz/pipeline.dict"
     [fuzz_number_reader]="-max_len=64 -timeout=5 -dict=$root/fuzz/number_reader.dict"
     [fuzz_fasta_reader]="-max_len=4096 -timeout=30 -rss_limit_mb=4096"
+    [fuzz_vcf_reader]="-max_len=4096 -timeout=30 -rss_limit_mb=4096"
 )
 declare -A corpus=(
     [fuzz_pipeline]=pipeline
     [fuzz_number_reader]=number_reader
     [fuzz_fasta_reader]=fasta_reader
+    [fuzz_vcf_reader]=vcf_reader
 )
 
 mkdir -p "$work"
 pids=()
-for target in fuzz_pipeline fuzz_number_reader fuzz_fasta_reader; do
+for target in fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader; do
     dir=$work/$target
     rm -rf "$dir/corpus" "$dir/findings.previous"
     if [[ -d $dir/findings ]]; then
@@ -76,7 +78,7 @@ done
 
 status=0
 i=0
-for target in fuzz_pipeline fuzz_number_reader fuzz_fasta_reader; do
+for target in fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader; do
     if wait "${pids[$i]}"; then
         rc=0
     else

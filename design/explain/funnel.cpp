@@ -450,7 +450,7 @@ Funnel designFunnel(const PreparedDesign& prepared) {
             if (!inTmWindow(outer.tm, parameters)) {
                 continue;
             }
-            const int start = outer.endPosition - static_cast<int>(outer.sequence.size());
+            const int start = outer.endPosition - outer.length;
             outerForward.push_back({outer.tm, flanks.leftLength - start + 1,
                                     leftGc - prefixAt(leftPrefix, start - 1LL)});
         }
@@ -466,7 +466,7 @@ Funnel designFunnel(const PreparedDesign& prepared) {
                 continue;
             }
             const long long outside =
-                static_cast<long long>(outer.snpGap) + static_cast<long long>(outer.sequence.size());
+                static_cast<long long>(outer.snpGap) + outer.length;
             outerReverse.push_back(
                 {outer.tm, static_cast<int>(outside), prefixAt(rightPrefix, outside)});
         }

@@ -11,6 +11,7 @@
 #include "design/result/design_assembly.h"
 #include "design/select/tm_matching.h"
 #include "design/thermo/primer_tm_tables.h"
+#include "design/variants/avoid_variants.h"
 
 #include <optional>
 #include <utility>
@@ -23,7 +24,8 @@ namespace {
 // The checks and the stages up to Tm matching, into the given workspace. Returns the
 // warning of the first checking stage that refuses the input.
 std::optional<Warning> prepare(std::string_view source, const ParameterTexts& texts,
-                               SequenceScan& scan, DesignParameters& parameters, SnpFlanks& flanks,
+                               const DesignOptions& options, SequenceScan& scan,
+                               DesignParameters& parameters, SnpFlanks& flanks,
                                DesignWorkspace& workspace) {
     // The three checking stages; the first warning ends the run.
     auto scanned = SourceSequenceScan(source);
@@ -48,9 +50,19 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
     workspace.clear();
     const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks);
     buildInnerPrimers(flanks, ends, parameters, workspace);
+    // Known variants: candidates that cover one are left out before their Tm is computed.
+    const std::size_t snp = scan.snpSite.letterPos;
+    AvoidKnownVariantsInInnerPrimers(workspace, snp, options.avoidPositions);
+    InnerPrimerTmTables(workspace, parameters);
+    if (!setsPossible(workspace, parameters)) {
+        // No set can exist (an empty window, or no usable inner primer on one side): the
+        // outer primers and the products, often the bulk of a run, are never built.
+        return std::nullopt;
+    }
     buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
-    PrimerTmTables(workspace, parameters);
-    TmMatching(workspace, parameters, flanks);
+    AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
+    OuterPrimerTmTables(workspace, parameters);
+    TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates);
     return std::nullopt;
 }
 
@@ -58,8 +70,8 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
 
 StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts) {
     PreparedDesign prepared;
-    if (auto warning = prepare(source, texts, prepared.scan, prepared.parameters, prepared.flanks,
-                               prepared.workspace)) {
+    if (auto warning = prepare(source, texts, DesignOptions{}, prepared.scan, prepared.parameters,
+                               prepared.flanks, prepared.workspace)) {
         return std::move(*warning);
     }
     return prepared;
@@ -76,10 +88,20 @@ Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWor
 
 Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch,
                  SetSearchFunction search) {
+    return runDesign(source, texts, DesignOptions{}, scratch, search);
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
+                 DesignWorkspace& scratch) {
+    return runDesign(source, texts, options, scratch, &PrimerSetSearch);
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
+                 DesignWorkspace& scratch, SetSearchFunction search) {
     SequenceScan scan;
     DesignParameters parameters;
     SnpFlanks flanks;
-    if (auto warning = prepare(source, texts, scan, parameters, flanks, scratch)) {
+    if (auto warning = prepare(source, texts, options, scan, parameters, flanks, scratch)) {
         Design refused;
         refused.status = DesignStatus::Refused;
         refused.refusal = warning->kind;

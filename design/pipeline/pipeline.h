@@ -4,6 +4,7 @@
 #pragma once
 
 #include "design/core/design.h"
+#include "design/core/design_options.h"
 #include "design/core/records.h"
 #include "design/core/stage_result.h"
 #include "design/core/workspace.h"
@@ -37,6 +38,8 @@ struct PreparedDesign {
 
 // Runs the three checking stages and then every stage up to and including Tm matching;
 // the warning of the first checking stage that refuses the input, or the prepared design.
+// When no set can exist once the inner primers have their Tm (setsPossible), the outer
+// primer lists and the product tables are left empty.
 StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts);
 
 // Runs the stages in their fixed order: scan, parameter checks, flank extraction,
@@ -50,10 +53,18 @@ Design runDesign(std::string_view source, const ParameterTexts& texts);
 // entry does not matter; on return it holds this run's tables.
 Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch);
 
+// The same with options: known variant positions that no primer may cover are taken out
+// of the candidate primers after the primer stages and before the Tm tables, so the sets
+// found are the best ones clear of them. Empty options give exactly the run above.
+Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
+                 DesignWorkspace& scratch);
+
 // The same with another set search in place of PrimerSetSearch (tests and benchmarks
 // compare the production search with the exhaustive one this way).
 Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch,
                  SetSearchFunction search);
+Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
+                 DesignWorkspace& scratch, SetSearchFunction search);
 
 // What the window shows for a design: the report rendered from it, or its warning text.
 DesignOutcome outcomeOf(const Design& design);

@@ -88,7 +88,7 @@ std::vector<std::uint64_t> plainFunnel(const PreparedDesign& run) {
     for (std::size_t j = 0; j < w.innerReversePrimers.size(); ++j) {
         for (const auto& outer : w.outerForwardPrimers) {
             if (tmCompatible(w.innerReverseTm[j], outer.tm, p)) {
-                const int start = outer.endPosition - static_cast<int>(outer.sequence.size());
+                const int start = outer.endPosition - outer.length;
                 keep(0, w.innerReverseTm[j], outer.tm,
                      f.leftFlank.substr(static_cast<std::size_t>(start - 1)) +
                          w.innerReversePrimers[j],
@@ -102,7 +102,7 @@ std::vector<std::uint64_t> plainFunnel(const PreparedDesign& run) {
                 keep(1, w.innerForwardTm[j], outer.tm,
                      w.innerForwardPrimers[j] +
                          f.rightFlank.substr(0, static_cast<std::size_t>(outer.snpGap) +
-                                                    outer.sequence.size()),
+                                                    static_cast<std::size_t>(outer.length)),
                      forward);
             }
         }

@@ -6,6 +6,7 @@
 #include "formats/design_writers.h"
 #include "tests/common/dna.h"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <gtest/gtest.h>
@@ -41,7 +42,11 @@ std::string randomBases(std::mt19937& random, int count) {
 
 DesignedRecord designed(const std::string& name, const std::string& sequence,
                         const ParameterTexts& texts = {}) {
-    return {0, name, InputKind::Fasta, runDesign(sequence, texts)};
+    DesignedRecord record;
+    record.name = name;
+    record.kind = InputKind::Fasta;
+    record.design = runDesign(sequence, texts);
+    return record;
 }
 
 TEST(TsvWriter, EveryRowHasTheHeadersColumnsInEveryStatus) {
@@ -223,6 +228,95 @@ TEST(TsvWriter, TheReasonOfAnExplainedNotFoundRowNamesTheFilterAndTheBestChange)
     EXPECT_NE(row.back().find("(first empty filter: "), std::string::npos);
     EXPECT_NE(row.back().find(suggestionText(record.explanation->suggestions.front())),
               std::string::npos);
+}
+
+} // namespace
+} // namespace zelnor::formats
+
+namespace zelnor::formats {
+namespace {
+
+// A record of a VCF: the design of a text whose letter 1 is contig position offset + 1.
+DesignedRecord genomeRecord(const std::string& name, const std::string& sequence,
+                            std::size_t offset, const ParameterTexts& texts = {}) {
+    DesignedRecord record;
+    record.name = name;
+    record.kind = InputKind::Vcf;
+    record.design = runDesign(sequence, texts);
+    GenomeLocation location;
+    location.chrom = "chr7";
+    location.offset = offset;
+    location.position = offset + sequence.find_first_of("MRWSYK") + 1;
+    location.ref = "A";
+    location.alt = "G";
+    record.location = location;
+    return record;
+}
+
+TEST(VcfWriters, RowsKeepTheColumnsAndPositionsAreTheContigs) {
+    std::mt19937 random(9);
+    const std::string good = randomBases(random, 300) + "R" + randomBases(random, 300);
+    DesignedRecord designedRecord = genomeRecord("rs1", good, 1000000);
+    ASSERT_EQ(designedRecord.design.status, DesignStatus::Designed);
+    const DesignedSet& best = designedRecord.design.sets.front();
+    // A variant at the outer forward primer's first base and one just before it.
+    designedRecord.nearbyVariants = {
+        {"under", best.primer(PrimerRole::OuterForward).start + 1000000,
+         best.primer(PrimerRole::OuterForward).start + 1000000},
+        {"before", best.primer(PrimerRole::OuterForward).start + 999999,
+         best.primer(PrimerRole::OuterForward).start + 999999}};
+    DesignedRecord skipped;
+    skipped.name = "del1";
+    skipped.kind = InputKind::Vcf;
+    skipped.skipped = "indel (REF AT, ALT A)";
+    skipped.location = GenomeLocation{"chr7", 0, 5000, "AT", "A"};
+    DesignedRecord refused = genomeRecord("end1", "acgR", 10);
+    DesignedRecord placeless = designedRecord; // a writer's caller without a location
+    placeless.location.reset();
+
+    const auto tsv = makeWriter(OutputFormat::Tsv, InputKind::Vcf);
+    const std::string headerLine = tsv->header();
+    const std::vector<std::string> header = split(headerLine.substr(0, headerLine.size() - 1), '\t');
+    const auto column = [&](const char* name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    ASSERT_LT(column("variants_under_primers"), header.size());
+    for (const DesignedRecord* record : {&designedRecord, &skipped, &refused, &placeless}) {
+        SCOPED_TRACE(record->name);
+        const std::string text = tsv->record(*record);
+        for (const std::string& row : split(text.substr(0, text.size() - 1), '\n')) {
+            ASSERT_EQ(split(row, '\t').size(), header.size()) << row;
+        }
+    }
+    const std::vector<std::string> row = split(split(tsv->record(designedRecord), '\n')[0], '\t');
+    EXPECT_EQ(row[column("chrom")], "chr7");
+    EXPECT_EQ(row[column("snp_position")], std::to_string(1000301));
+    EXPECT_EQ(row[column("outer_forward_start")],
+              std::to_string(best.primer(PrimerRole::OuterForward).start + 1000000));
+    EXPECT_EQ(row[column("variants_under_primers")],
+              "under@" + std::to_string(best.primer(PrimerRole::OuterForward).start + 1000000));
+    const std::vector<std::string> skippedRow = split(tsv->record(skipped), '\t');
+    EXPECT_EQ(skippedRow[1], "skipped");
+    EXPECT_EQ(skippedRow[column("snp_position")], "5000");
+
+    const auto json = makeWriter(OutputFormat::Json, InputKind::Vcf);
+    const auto parsed = nlohmann::json::parse(json->record(designedRecord));
+    EXPECT_EQ(parsed["snp"]["chrom"], "chr7");
+    EXPECT_EQ(parsed["snp"]["position"], 1000301);
+    const auto& primer = parsed["sets"][0]["primers"]["inner_forward"];
+    EXPECT_EQ(primer["chrom"], "chr7");
+    EXPECT_EQ(primer["end"], 1000301);
+    EXPECT_EQ(primer["mismatch"]["position"], 1000299);
+    const auto& under = parsed["sets"][0]["variants_under_primers"];
+    ASSERT_EQ(under.size(), 1u);
+    EXPECT_EQ(under[0]["name"], "under");
+    EXPECT_EQ(under[0]["primers"], nlohmann::json::array({"outer_forward"}));
+    const auto skippedJson = nlohmann::json::parse(json->record(skipped));
+    EXPECT_EQ(skippedJson["status"], "skipped");
+    EXPECT_EQ(skippedJson["message"], "indel (REF AT, ALT A)");
+
+    EXPECT_EQ(makeWriter(OutputFormat::Report, InputKind::Vcf)->record(skipped),
+              ">del1\nSkipped: indel (REF AT, ALT A)\n");
 }
 
 } // namespace
