@@ -263,6 +263,11 @@ Json setJson(const DesignedRecord& r, const DesignedSet& set) {
     return j;
 }
 
+// The VCF record's place and alleles.
+Json locationJson(const GenomeLocation& at) {
+    return {{"chrom", at.chrom}, {"position", at.position}, {"ref", at.ref}, {"alt", at.alt}};
+}
+
 Json changeJson(const ParameterChange& change) {
     return {{"parameter", change.parameter}, {"from", change.from}, {"to", change.to}};
 }
@@ -299,11 +304,6 @@ Json explanationJson(const Explanation& e) {
     }
     j["cannot_help"] = e.cannotHelp;
     return j;
-}
-
-// The VCF record's place and alleles.
-Json locationJson(const GenomeLocation& at) {
-    return {{"chrom", at.chrom}, {"position", at.position}, {"ref", at.ref}, {"alt", at.alt}};
 }
 
 class JsonWriter final : public RecordWriter {

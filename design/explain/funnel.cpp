@@ -471,7 +471,7 @@ Funnel designFunnel(const PreparedDesign& prepared) {
                 continue;
             }
             const long long outside =
-                static_cast<long long>(outer.snpGap) + outer.length;
+                static_cast<long long>(outer.snpGap) + static_cast<long long>(outer.length);
             outerReverse.push_back(
                 {outer.tm, static_cast<int>(outside), prefixAt(rightPrefix, outside)});
         }
