@@ -4,7 +4,9 @@
 #include "tests/oracle/exhaustive_search.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,8 +23,50 @@ void runDesign(benchmark::State& state, zelnor::SetSearchFunction search, int fl
     state.counters["report_bytes"] = static_cast<double>(reportLength);
 }
 
+// A batch on one thread: 1000 different random default records (300 bases a side), one
+// workspace reused from record to record as the batch does; designs per second.
+void runDefaultBatch(benchmark::State& state) {
+    std::vector<std::string> sources;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        sources.push_back(zelnor::bench::randomSequence(300, seed));
+    }
+    const zelnor::ParameterTexts texts = zelnor::bench::defaultCase();
+    zelnor::DesignWorkspace workspace;
+    std::size_t designs = 0;
+    for (auto _ : state) {
+        for (const std::string& source : sources) {
+            const zelnor::Design design = zelnor::runDesign(source, texts, workspace);
+            benchmark::DoNotOptimize(design.sets.data());
+        }
+        designs += sources.size();
+    }
+    state.counters["designs_per_second"] =
+        benchmark::Counter(static_cast<double>(designs), benchmark::Counter::kIsRate);
+}
+
+// The same records each run as the window runs one: a fresh workspace, and the report text.
+void runDefaultRecordsAlone(benchmark::State& state) {
+    std::vector<std::string> sources;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        sources.push_back(zelnor::bench::randomSequence(300, seed));
+    }
+    const zelnor::ParameterTexts texts = zelnor::bench::defaultCase();
+    std::size_t designs = 0;
+    for (auto _ : state) {
+        for (const std::string& source : sources) {
+            const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, texts);
+            benchmark::DoNotOptimize(outcome.text.data());
+        }
+        designs += sources.size();
+    }
+    state.counters["designs_per_second"] =
+        benchmark::Counter(static_cast<double>(designs), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
+BENCHMARK(runDefaultBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(runDefaultRecordsAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runDesign, Fast_Default300, &zelnor::PrimerSetSearch, 300, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runDesign, Fast_Default400, &zelnor::PrimerSetSearch, 400, false)

@@ -11,24 +11,32 @@
 // The outcome must be one of the five warning texts, or a report that is empty or made of
 // well-formed sixteen-line blocks, no more than nop of them. The set search is also
 // compared with the exhaustive reference search whenever the two product tables are small
-// enough for that to be quick.
+// enough for that to be quick, and the report with the one the exhaustive search gives on
+// the full tables (every pair of compatible Tm, where the pipeline keeps only the products
+// that can still be part of a set, and stops early when no set can exist).
 #pragma once
 
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
-#include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
 #include "design/core/workspace.h"
 #include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline.h"
+#include "design/primers/outer_primers.h"
+#include "design/report/results_report.h"
 #include "design/select/primer_set_search.h"
+#include "design/select/tm_matching.h"
+#include "design/thermo/primer_tm_tables.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace zelnor::fuzzcheck {
@@ -164,6 +172,27 @@ inline void checkedSearch(DesignWorkspace& workspace, const DesignParameters& pa
     }
 }
 
+// The report of the exhaustive search over the full product tables, built here stage by
+// stage, or nothing when the input is refused or those tables are too large for it.
+inline std::optional<std::string> fullTablesReport(std::string_view source,
+                                                   const ParameterTexts& texts) {
+    auto prepared = prepareDesign(source, texts);
+    auto* design = std::get_if<PreparedDesign>(&prepared);
+    if (design == nullptr) {
+        return std::nullopt;
+    }
+    DesignWorkspace& workspace = design->workspace;
+    buildOuterPrimers(design->flanks, design->scan.snpSite.code, design->parameters, workspace);
+    OuterPrimerTmTables(workspace, design->parameters);
+    TmMatching(workspace, design->parameters, design->flanks, ProductTables::AllPairs);
+    if (workspace.innerReverseProducts.size() * workspace.innerForwardProducts.size() >
+        referencePairLimit) {
+        return std::nullopt;
+    }
+    exhaustivePrimerSetSearch(workspace, design->parameters);
+    return ResultsReport(workspace, design->parameters);
+}
+
 // Runs the design on one input; empty when everything holds, else what went wrong.
 inline std::string checkInput(std::string_view input) {
     std::string_view source;
@@ -177,7 +206,15 @@ inline std::string checkInput(std::string_view input) {
     case DesignOutcome::Kind::Report: {
         // The checks passed, so nop reads as a 16-bit number.
         const auto nop = toInt16(readNumber(texts.nop).value_or(0.0));
-        return reportProblem(outcome.text, nop && *nop > 0 ? static_cast<std::size_t>(*nop) : 0);
+        std::string problem =
+            reportProblem(outcome.text, nop && *nop > 0 ? static_cast<std::size_t>(*nop) : 0);
+        if (problem.empty()) {
+            const auto full = fullTablesReport(source, texts);
+            if (full && *full != outcome.text) {
+                problem = "the report differs from the exhaustive search over the full tables";
+            }
+        }
+        return problem;
     }
     case DesignOutcome::Kind::Warning: {
         const std::string_view t = outcome.text;

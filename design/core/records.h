@@ -60,11 +60,11 @@ struct DesignParameters {
 
 // The one SNP of the source text.
 struct SnpSite {
-    char code = '\0';           // the ambiguity code exactly as typed (upper or lower case)
-    std::size_t textIndex = 0;  // 1-based index in the raw text, skipped characters included
-    std::size_t letterPos = 0;  // 1-based position among the sequence letters
-    char forwardAllele = '\0';  // lower case; set by buildInnerPrimerEnds
-    char reverseAllele = '\0';  // lower case; set by buildInnerPrimerEnds
+    char code = '\0';          // the ambiguity code exactly as typed (upper or lower case)
+    std::size_t textIndex = 0; // 1-based index in the raw text, skipped characters included
+    std::size_t letterPos = 0; // 1-based position among the sequence letters
+    char forwardAllele = '\0'; // lower case; set by buildInnerPrimerEnds
+    char reverseAllele = '\0'; // lower case; set by buildInnerPrimerEnds
 };
 
 // What the source sequence scan hands on.
@@ -88,15 +88,18 @@ struct InnerPrimerEnds {
     std::string reverseEnd;
 };
 
+// An outer primer candidate is stored by its place, not its text (there are hundreds of
+// thousands on long flanks); DesignWorkspace::outerForwardSequence and
+// outerReverseSequence give the text of the few that are reported.
 struct OuterForwardPrimer {
-    std::string sequence;
     int endPosition = 0; // left-flank position of the first base after the 3' end (start + length)
+    int length = 0;      // bases
     double tm = 0.0;
 };
 
 struct OuterReversePrimer {
-    std::string sequence;
     int snpGap = 0; // right-flank bases between the SNP and the base paired with the 3' end
+    int length = 0; // bases
     double tm = 0.0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "design/core/records.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,32 @@ struct DesignWorkspace {
     std::vector<double> innerReverseTm;           // PrimerTmTables, parallel to innerReversePrimers
     std::vector<OuterForwardPrimer> outerForwardPrimers; // buildOuterPrimers; tm: PrimerTmTables
     std::vector<OuterReversePrimer> outerReversePrimers; // buildOuterPrimers; tm: PrimerTmTables
+    // The bases the outer primers are cut from, written 5' to 3' as the primers read
+    // (buildOuterPrimers): a forward primer is the stretch of outerForwardBases (L[1..n])
+    // from index endPosition - length - 1, a reverse primer the stretch of outerReverseBases
+    // (the complements of R[m], R[m - 1], ..., R[1]) from index m - snpGap - length; in
+    // either, its third base from the 3' end is the one at the same index of the matching
+    // mismatch string (the base a primer carries there as its deliberate mismatch).
+    std::string outerForwardBases;
+    std::string outerForwardMismatch;
+    std::string outerReverseBases;
+    std::string outerReverseMismatch;
     std::vector<AlleleProduct> innerReverseProducts; // TmMatching: reverse inner x forward outer
     std::vector<AlleleProduct> innerForwardProducts; // TmMatching: forward inner x reverse outer
     std::vector<PrimerSet> resultList;               // PrimerSetSearch: best first, at most nop
+
+    // The text of an outer primer, 5' to 3' as synthesised, mismatch included.
+    std::string outerForwardSequence(const OuterForwardPrimer& primer) const {
+        return stretch(outerForwardBases, outerForwardMismatch,
+                       static_cast<long long>(primer.endPosition) - primer.length - 1,
+                       primer.length);
+    }
+    std::string outerReverseSequence(const OuterReversePrimer& primer) const {
+        return stretch(outerReverseBases, outerReverseMismatch,
+                       static_cast<long long>(outerReverseBases.size()) - primer.snpGap -
+                           primer.length,
+                       primer.length);
+    }
 
     // Empties every table and keeps its capacity, for the next run in the same workspace.
     void clear() {
@@ -36,9 +60,31 @@ struct DesignWorkspace {
         innerReverseTm.clear();
         outerForwardPrimers.clear();
         outerReversePrimers.clear();
+        outerForwardBases.clear();
+        outerForwardMismatch.clear();
+        outerReverseBases.clear();
+        outerReverseMismatch.clear();
         innerReverseProducts.clear();
         innerForwardProducts.clear();
         resultList.clear();
+    }
+
+private:
+    // bases[start, start + length) with the third character from the end taken from
+    // mismatch; only the part that lies within bases.
+    static std::string stretch(const std::string& bases, const std::string& mismatch,
+                               long long start, int length) {
+        const long long size = static_cast<long long>(bases.size());
+        const long long from = std::clamp(start, 0LL, size);
+        const long long to = std::clamp(start + length, from, size);
+        std::string text =
+            bases.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        const long long third = start + length - 3;
+        if (third >= from && third < to && static_cast<std::size_t>(third) < mismatch.size()) {
+            text[static_cast<std::size_t>(third - from)] =
+                mismatch[static_cast<std::size_t>(third)];
+        }
+        return text;
     }
 };
 

@@ -53,10 +53,16 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
     // Known variants: candidates that cover one are left out before their Tm is computed.
     const std::size_t snp = scan.snpSite.letterPos;
     AvoidKnownVariantsInInnerPrimers(workspace, snp, options.avoidPositions);
+    InnerPrimerTmTables(workspace, parameters);
+    if (!setsPossible(workspace, parameters)) {
+        // No set can exist (an empty window, or no usable inner primer on one side): the
+        // outer primers and the products, often the bulk of a run, are never built.
+        return std::nullopt;
+    }
     buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace);
     AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
-    PrimerTmTables(workspace, parameters);
-    TmMatching(workspace, parameters, flanks);
+    OuterPrimerTmTables(workspace, parameters);
+    TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates);
     return std::nullopt;
 }
 

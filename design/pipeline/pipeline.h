@@ -38,6 +38,8 @@ struct PreparedDesign {
 
 // Runs the three checking stages and then every stage up to and including Tm matching;
 // the warning of the first checking stage that refuses the input, or the prepared design.
+// When no set can exist once the inner primers have their Tm (setsPossible), the outer
+// primer lists and the product tables are left empty.
 StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts);
 
 // Runs the stages in their fixed order: scan, parameter checks, flank extraction,

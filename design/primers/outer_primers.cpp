@@ -10,23 +10,15 @@ namespace zelnor {
 
 namespace {
 
-void buildForward(const std::string& left, char code, int minpl, int maxpl, int minfragsize,
+void buildForward(int n, int minpl, int maxpl, int minfragsize,
                   std::vector<OuterForwardPrimer>& out) {
-    const int n = static_cast<int>(left.size());
     // p: left-flank position of the 5' end; the primer covers L[p] .. L[p + len - 1].
     for (int p = 1; p <= n; ++p) {
         for (int len = minpl; len <= maxpl; ++len) {
             if (p + len - 1 > n) {
                 return; // does not fit in the flank: not listed, and nothing after it is
             }
-            OuterForwardPrimer entry;
-            entry.sequence.assign(left, static_cast<std::size_t>(p - 1),
-                                  static_cast<std::size_t>(len));
-            // Third base from the 3' end, L[p + len - 3], carries the mismatch.
-            char& third = entry.sequence[static_cast<std::size_t>(len - 3)];
-            third = mismatchBase(code, third);
-            entry.endPosition = p + len;
-            out.push_back(std::move(entry));
+            out.push_back({p + len, len, 0.0});
             // At most minfragsize bases left between this candidate and the SNP.
             if (n - p - len < minfragsize) {
                 return;
@@ -35,14 +27,8 @@ void buildForward(const std::string& left, char code, int minpl, int maxpl, int 
     }
 }
 
-void buildReverse(const std::string& right, char code, int minpl, int maxpl, int minfragsize,
+void buildReverse(int m, int minpl, int maxpl, int minfragsize,
                   std::vector<OuterReversePrimer>& out) {
-    const int m = static_cast<int>(right.size());
-    // The complement of every right-flank base, once; a reverse primer reads it backwards.
-    std::string complement(right.size(), '\0');
-    for (std::size_t k = 0; k < right.size(); ++k) {
-        complement[k] = complementBase(right[k]);
-    }
     // q: right-flank position of the base paired with the 5' end; the primer pairs with
     // R[q - len + 1] .. R[q], so its bases are the complements of R[q], R[q - 1], ...
     for (int q = m; q >= 0; --q) {
@@ -50,14 +36,7 @@ void buildReverse(const std::string& right, char code, int minpl, int maxpl, int
             if (q - len + 1 < 1) {
                 return; // would reach the SNP: not listed, and nothing after it is
             }
-            OuterReversePrimer entry;
-            const auto first = complement.rbegin() + (m - q);
-            entry.sequence.assign(first, first + len);
-            // Third base from the 3' end pairs with R[q - len + 3]; it carries the mismatch.
-            char& third = entry.sequence[static_cast<std::size_t>(len - 3)];
-            third = mismatchBase(code, third);
-            entry.snpGap = q - len;
-            out.push_back(std::move(entry));
+            out.push_back({q - len, len, 0.0});
             // Fewer than minfragsize bases left between the SNP and this candidate.
             if (q - len < minfragsize) {
                 return;
@@ -70,6 +49,24 @@ void buildReverse(const std::string& right, char code, int minpl, int maxpl, int
 
 void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameters& parameters,
                        DesignWorkspace& workspace) {
+    // The bases the candidates are cut from, and at each place the base a candidate carries
+    // there when it is its third base from the 3' end (the mismatch rule of the code).
+    const std::string& left = flanks.leftFlank;
+    const std::string& right = flanks.rightFlank;
+    workspace.outerForwardBases.assign(left);
+    workspace.outerForwardMismatch.resize(left.size());
+    for (std::size_t k = 0; k < left.size(); ++k) {
+        workspace.outerForwardMismatch[k] = mismatchBase(code, left[k]);
+    }
+    // A reverse primer reads the complement of the right flank backwards.
+    workspace.outerReverseBases.resize(right.size());
+    workspace.outerReverseMismatch.resize(right.size());
+    for (std::size_t k = 0; k < right.size(); ++k) {
+        const char base = complementBase(right[right.size() - 1 - k]);
+        workspace.outerReverseBases[k] = base;
+        workspace.outerReverseMismatch[k] = mismatchBase(code, base);
+    }
+
     workspace.outerForwardPrimers.clear();
     workspace.outerReversePrimers.clear();
     // Every start position that leaves minfragsize bases to the SNP, each with every length:
@@ -82,9 +79,9 @@ void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameter
     };
     workspace.outerForwardPrimers.reserve(bound(flanks.leftLength));
     workspace.outerReversePrimers.reserve(bound(flanks.rightLength));
-    buildForward(flanks.leftFlank, code, parameters.minpl, parameters.maxpl, parameters.minfragsize,
-                 workspace.outerForwardPrimers);
-    buildReverse(flanks.rightFlank, code, parameters.minpl, parameters.maxpl,
+    buildForward(static_cast<int>(left.size()), parameters.minpl, parameters.maxpl,
+                 parameters.minfragsize, workspace.outerForwardPrimers);
+    buildReverse(static_cast<int>(right.size()), parameters.minpl, parameters.maxpl,
                  parameters.minfragsize, workspace.outerReversePrimers);
 }
 

@@ -6,10 +6,11 @@
 
 namespace zelnor {
 
-// Fills sequence and endPosition of workspace.outerForwardPrimers and sequence and
-// snpGap of workspace.outerReversePrimers (tm is left for PrimerTmTables), in the fixed
-// order of enumeration, with no limit on the number of candidates. Forward candidates
-// that do not fit in the left flank are not listed.
+// Fills endPosition and length of workspace.outerForwardPrimers and snpGap and length of
+// workspace.outerReversePrimers (tm is left for PrimerTmTables), in the fixed order of
+// enumeration, with no limit on the number of candidates, and the bases and mismatch
+// strings their texts are read from. Forward candidates that do not fit in the left flank
+// are not listed.
 void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameters& parameters,
                        DesignWorkspace& workspace);
 

@@ -110,10 +110,9 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
         // The forward outer primer starts at left-flank position endPosition - length; the
         // reverse outer primer pairs with R[snpGap + 1 ..]; the forward inner primer ends
         // on the SNP, the reverse inner primer starts on it.
-        const long long foStart =
-            static_cast<long long>(fo.endPosition) - static_cast<long long>(fo.sequence.size());
-        set.primers[static_cast<std::size_t>(PrimerRole::OuterForward)] =
-            primerOn(fo.sequence, fo.tm, Strand::Forward, leftLetter(placement, foStart));
+        const long long foStart = static_cast<long long>(fo.endPosition) - fo.length;
+        set.primers[static_cast<std::size_t>(PrimerRole::OuterForward)] = primerOn(
+            ws.outerForwardSequence(fo), fo.tm, Strand::Forward, leftLetter(placement, foStart));
         set.primers[static_cast<std::size_t>(PrimerRole::InnerForward)] =
             primerOn(fi, ws.innerForwardTm.at(index(forward.innerSlot)), Strand::Forward,
                      placement.snpPosition + 1 - fi.size());
@@ -121,7 +120,8 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
             primerOn(ri, ws.innerReverseTm.at(index(reverse.innerSlot)), Strand::Reverse,
                      placement.snpPosition);
         set.primers[static_cast<std::size_t>(PrimerRole::OuterReverse)] =
-            primerOn(ro.sequence, ro.tm, Strand::Reverse, rightLetter(placement, ro.snpGap + 1LL));
+            primerOn(ws.outerReverseSequence(ro), ro.tm, Strand::Reverse,
+                     rightLetter(placement, ro.snpGap + 1LL));
 
         const char forwardAllele = lastBase(fi);
         const char reverseAllele = complementOf(lastBase(ri));

@@ -1,8 +1,12 @@
 #include "design/select/primer_set_search.h"
 
+#include "design/select/size_ratio.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -21,100 +25,12 @@ bool passesWindows(const AlleleProduct& product, const DesignParameters& paramet
            parameters.minfragsize <= product.size && product.size <= parameters.maxfragsize;
 }
 
-// The larger size over the smaller.
-double sizeRatio(int size1, int size2) {
-    const double s1 = size1;
-    const double s2 = size2;
-    return std::max(s1 / s2, s2 / s1);
-}
-
-// The size ratio must lie strictly inside the ratio window.
-bool ratioAccepted(int size1, int size2, const DesignParameters& parameters) {
-    const double ratio = sizeRatio(size1, size2);
-    return ratio > parameters.minfracratio && ratio < parameters.maxfracratio;
-}
-
-// The ratio test of one reverse product size s1 against any forward size s2. With sizes of
-// at least 1, the larger size over the smaller is fl(s1 / s2) for s2 <= s1, which never
-// rises with s2, and fl(s2 / s1) for s2 >= s1, which never falls: the accepted s2 form at
-// most two intervals, found by bisection with the exact test. Sizes below 1 (a minimum
-// size window below 1) take the test itself.
-class RatioTest {
-public:
-    RatioTest(int size1, int largestSize, const DesignParameters& parameters)
-        : size1_(size1), parameters_(parameters) {
-        exact_ = parameters.minfragsize < 1 || size1 < 1;
-        if (exact_) {
-            return;
-        }
-        const auto ratio = [size1](int size2) { return sizeRatio(size1, size2); };
-        // Smaller forward sizes: the ratio falls as size2 grows.
-        low1_ = firstTrue(1, size1, [&](int s) { return ratio(s) < parameters.maxfracratio; });
-        high1_ =
-            firstTrue(1, size1, [&](int s) { return !(ratio(s) > parameters.minfracratio); }) - 1;
-        // Larger forward sizes: the ratio rises with size2.
-        if (largestSize >= size1) {
-            low2_ = firstTrue(size1, largestSize,
-                              [&](int s) { return ratio(s) > parameters.minfracratio; });
-            high2_ = firstTrue(size1, largestSize,
-                               [&](int s) { return !(ratio(s) < parameters.maxfracratio); }) -
-                     1;
-        }
-    }
-
-    int size1() const { return size1_; }
-
-    // Whether the accepted sizes are known as the two intervals below (always, for the
-    // sizes of at least 1 that the checks guarantee).
-    bool hasIntervals() const { return !exact_; }
-    // The accepted forward sizes: [low, high] of the smaller sizes, then of the larger ones
-    // (either may be empty).
-    std::pair<int, int> smallerSizes() const { return {low1_, high1_}; }
-    std::pair<int, int> largerSizes() const { return {low2_, high2_}; }
-
-    bool accepts(int size2) const {
-        if (exact_) {
-            return ratioAccepted(size1_, size2, parameters_);
-        }
-        return (low1_ <= size2 && size2 <= high1_) || (low2_ <= size2 && size2 <= high2_);
-    }
-
-private:
-    // The smallest x in [low, high] for which a false-then-true predicate holds, or high + 1.
-    template <class Predicate> static int firstTrue(int low, int high, Predicate predicate) {
-        int count = high - low + 1;
-        while (count > 0) {
-            const int step = count / 2;
-            if (!predicate(low + step)) {
-                low += step + 1;
-                count -= step + 1;
-            } else {
-                count = step;
-            }
-        }
-        return low;
-    }
-
-    int size1_;
-    const DesignParameters& parameters_;
-    bool exact_ = true;
-    int low1_ = 1, high1_ = 0, low2_ = 1, high2_ = 0;
-};
-
 // A forward product that passes its windows, with what the search needs of it.
 struct Candidate {
     double annealingTemp;
     double outerTm;
     int size;
     int index; // into innerForwardProducts
-};
-
-// A run of candidates with one annealing temperature: candidates[begin, end), in index
-// order.
-struct Group {
-    double annealingTemp;
-    std::size_t begin;
-    std::size_t end;
 };
 
 // The candidates of one size, candidates[begin, end) of the size-sorted copy, in
@@ -129,6 +45,88 @@ struct SizeBucket {
 template <class Iterator, class Predicate>
 Iterator firstWhere(Iterator first, Iterator last, Predicate predicate) {
     return std::partition_point(first, last, [&](const auto& value) { return !predicate(value); });
+}
+
+// The indices k < count for which keep(k) holds, in order of temp(k), ties in index order:
+// the order of std::stable_sort with <, reached by counting passes instead. Each index goes
+// to one of about half as many bins of equal width between the lowest and the highest
+// temperature (a quarter as many beyond a million indices, where the bins' memory counts); the bin
+// number is formed by monotone steps (a subtraction, a multiplication by a positive factor, a
+// truncation), so a lower temperature never lands in a later bin, and each bin is then put in order
+// on its own (it holds two to four indices on average). Only the indices are written, four bytes
+// each, into order; binStart is working space. The temperatures of the kept indices must not be
+// NaN.
+template <class Keep, class Temp>
+void orderByAnnealingTemp(std::size_t count, Keep keep, Temp temp,
+                          std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& binStart) {
+    order.clear();
+    std::size_t kept = 0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (keep(k)) {
+            ++kept;
+            low = std::min(low, temp(k));
+            high = std::max(high, temp(k));
+        }
+    }
+    order.reserve(kept);
+    const auto lower = [&](std::uint32_t x, std::uint32_t y) { return temp(x) < temp(y); };
+    const std::size_t bins = kept <= (std::size_t{1} << 20) ? kept / 2 + 1 : kept / 4 + 1;
+    const double scale = static_cast<double>(bins) / (high - low);
+    if (kept < 2 || !(low < high) || !std::isfinite(scale) || !std::isfinite(high - low)) {
+        for (std::size_t k = 0; k < count; ++k) {
+            if (keep(k)) {
+                order.push_back(static_cast<std::uint32_t>(k));
+            }
+        }
+        if (low < high) {
+            std::stable_sort(order.begin(), order.end(), lower);
+        }
+        return;
+    }
+    const auto binOf = [&](double annealingTemp) {
+        const auto bin = static_cast<std::size_t>((annealingTemp - low) * scale);
+        return std::min(bin, bins - 1);
+    };
+    binStart.assign(bins + 1, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (keep(k)) {
+            ++binStart[binOf(temp(k)) + 1];
+        }
+    }
+    for (std::size_t b = 0; b < bins; ++b) {
+        binStart[b + 1] += binStart[b];
+    }
+    // binStart[b] runs through bin b while the indices are placed, ending at bin b + 1's
+    // start; afterwards bin b is [binStart[b - 1], binStart[b]).
+    order.resize(kept);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (keep(k)) {
+            order[binStart[binOf(temp(k))]++] = static_cast<std::uint32_t>(k);
+        }
+    }
+    std::size_t begin = 0;
+    for (std::size_t b = 0; b < bins; ++b) {
+        const std::size_t end = binStart[b];
+        if (end - begin > 32) {
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                             order.begin() + static_cast<std::ptrdiff_t>(end), lower);
+        } else {
+            // Insertion sort: stable, and cheap on a few indices.
+            for (std::size_t k = begin + 1; k < end; ++k) {
+                const std::uint32_t index = order[k];
+                const double t = temp(index);
+                std::size_t j = k;
+                while (j > begin && t < temp(order[j - 1])) {
+                    order[j] = order[j - 1];
+                    --j;
+                }
+                order[j] = index;
+            }
+        }
+        begin = end;
+    }
 }
 
 // The best sets so far, in ranking order (taDifference, reverse index, forward index);
@@ -199,32 +197,51 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
     }
     RankedSets ranked(workspace.resultList, usable);
 
-    std::vector<Candidate> candidates;
+    // The forward products that pass their windows: as Candidate records in index order
+    // for the size index, and as indices in order of annealing temperature for the rest.
     const std::vector<AlleleProduct>& forward = workspace.innerForwardProducts;
+    const auto passes = [&](std::size_t m) { return passesWindows(forward[m], parameters); };
+    const auto candidateOf = [&](std::uint32_t m) {
+        const AlleleProduct& product = forward[m];
+        return Candidate{product.annealingTemp, workspace.outerReversePrimers[product.outerSlot].tm,
+                         product.size, static_cast<int>(m)};
+    };
+    const auto collectCandidates = [&](std::vector<Candidate>& out) {
+        for (std::size_t m = 0; m < forward.size(); ++m) {
+            if (passes(m)) {
+                out.push_back(candidateOf(static_cast<std::uint32_t>(m)));
+            }
+        }
+    };
+    double minOuterTm = std::numeric_limits<double>::infinity();
+    double maxOuterTm = -std::numeric_limits<double>::infinity();
+    int largestSize = std::numeric_limits<int>::min();
+    std::size_t passing = 0;
     for (std::size_t m = 0; m < forward.size(); ++m) {
-        if (passesWindows(forward[m], parameters)) {
-            candidates.push_back({forward[m].annealingTemp,
-                                  workspace.outerReversePrimers[forward[m].outerSlot].tm,
-                                  forward[m].size, static_cast<int>(m)});
+        if (passes(m)) {
+            const double tm = workspace.outerReversePrimers[forward[m].outerSlot].tm;
+            minOuterTm = passing > 0 ? std::min(minOuterTm, tm) : tm;
+            maxOuterTm = passing > 0 ? std::max(maxOuterTm, tm) : tm;
+            largestSize = std::max(largestSize, forward[m].size);
+            ++passing;
         }
     }
-    if (candidates.empty()) {
+    if (passing == 0) {
         return;
     }
 
     // The index by size (within a size by outer Tm, and by annealing temperature) is built
     // only once the walks near a turn out costly (see below); it is sorted from the
     // candidates in index order, so the stable sorts keep ties in index order.
-    const std::vector<Candidate> inIndexOrder = candidates;
     std::vector<Candidate> bySize;        // by size, then outer Tm
     std::vector<Candidate> bySizeAndTemp; // by size, then annealing temperature
     std::vector<SizeBucket> buckets;      // the same ranges in both
     const auto buildSizeIndex = [&] {
-        bySize = inIndexOrder;
+        collectCandidates(bySize);
+        bySizeAndTemp = bySize;
         std::stable_sort(bySize.begin(), bySize.end(), [](const Candidate& x, const Candidate& y) {
             return std::tie(x.size, x.outerTm) < std::tie(y.size, y.outerTm);
         });
-        bySizeAndTemp = inIndexOrder;
         std::stable_sort(
             bySizeAndTemp.begin(), bySizeAndTemp.end(), [](const Candidate& x, const Candidate& y) {
                 return std::tie(x.size, x.annealingTemp) < std::tie(y.size, y.annealingTemp);
@@ -237,65 +254,120 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         }
     };
 
-    // By annealing temperature, ties in index order.
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const Candidate& x, const Candidate& y) { return x.annealingTemp < y.annealingTemp; });
-    std::vector<Group> groups;
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-        if (groups.empty() || candidates[k].annealingTemp != groups.back().annealingTemp) {
-            groups.push_back({candidates[k].annealingTemp, k, k});
-        }
-        groups.back().end = k + 1;
+    // By annealing temperature, ties in index order. Runs of equal temperature are the
+    // groups of the walk.
+    std::vector<std::uint32_t> binStart;
+    std::vector<std::uint32_t> byTemp;
+    const auto forwardTemp = [&](std::size_t m) { return forward[m].annealingTemp; };
+    if (passing == forward.size()) {
+        // Every product passes (as in the tables of a design run, which hold no others).
+        orderByAnnealingTemp(
+            forward.size(), [](std::size_t) { return true; }, forwardTemp, byTemp, binStart);
+    } else {
+        orderByAnnealingTemp(forward.size(), passes, forwardTemp, byTemp, binStart);
     }
-    const auto [lowestOuter, highestOuter] = std::minmax_element(
-        candidates.begin(), candidates.end(),
-        [](const Candidate& x, const Candidate& y) { return x.outerTm < y.outerTm; });
-    const double minOuterTm = lowestOuter->outerTm;
-    const double maxOuterTm = highestOuter->outerTm;
-    const int largestSize =
-        std::max_element(candidates.begin(), candidates.end(),
-                         [](const Candidate& x, const Candidate& y) { return x.size < y.size; })
-            ->size;
+    const std::size_t candidateCount = byTemp.size();
+    const auto tempAt = [&](std::size_t k) { return forward[byTemp[k]].annealingTemp; };
+    // The first position whose temperature is not below value.
+    const auto positionOf = [&](double value) {
+        std::size_t low = 0;
+        std::size_t high = candidateCount;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (tempAt(middle) < value) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    };
+
     // The size index pays for its sorting once 16 reverse products have each had to visit
     // a large share of the candidates. Usually none does but the first: the list
     // fills at once and its worst difference is small.
     std::size_t visited = 0;
     std::size_t costlyProducts = 0;
-    const std::size_t costlyVisits = std::max<std::size_t>(candidates.size() / 4, 64);
+    const std::size_t costlyVisits = std::max<std::size_t>(candidateCount / 4, 64);
     constexpr std::size_t costlyProductsBeforeIndex = 16;
     std::optional<RatioTest> ratioTest;
 
+    // The reverse products that can form a set, visited in order of annealing temperature
+    // (the list is the best nop of a total order, so the order of visits does not change
+    // it): the place of each among the candidates then only moves up.
     const std::vector<AlleleProduct>& reverse = workspace.innerReverseProducts;
+    const auto reverseOuterTm = [&](std::size_t n) {
+        return workspace.outerForwardPrimers[reverse[n].outerSlot].tm;
+    };
+    const auto canPair = [&](std::size_t n) {
+        if (!passesWindows(reverse[n], parameters)) {
+            return false;
+        }
+        // fl(x - y) is monotone in y: beyond the extreme outer Tm every difference is larger.
+        const double outerTm = reverseOuterTm(n);
+        return !((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
+                 (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm));
+    };
+    std::vector<char> pairs(reverse.size());
+    for (std::size_t n = 0; n < reverse.size(); ++n) {
+        pairs[n] = canPair(n) ? 1 : 0;
+    }
+    std::vector<std::uint32_t> reverseOrder;
+    orderByAnnealingTemp(
+        reverse.size(), [&](std::size_t n) { return pairs[n] != 0; },
+        [&](std::size_t n) { return reverse[n].annealingTemp; }, reverseOrder, binStart);
+    std::vector<char>().swap(pairs);
+    std::vector<std::uint32_t>().swap(binStart);
+    int largestReverseSize = 0;
+    for (const std::uint32_t n : reverseOrder) {
+        largestReverseSize = std::max(largestReverseSize, reverse[n].size);
+    }
+    // One ratio test per reverse product size, made when first needed.
+    std::vector<std::optional<RatioTest>> ratioTests(
+        static_cast<std::size_t>(std::clamp(largestReverseSize, 0, 65535)) + 1);
+    const auto ratioTestFor = [&](int size) -> const RatioTest& {
+        if (size < 0 || static_cast<std::size_t>(size) >= ratioTests.size()) {
+            ratioTest.emplace(size, largestSize, parameters);
+            return *ratioTest;
+        }
+        const auto slot = static_cast<std::size_t>(size);
+        if (!ratioTests[slot]) {
+            ratioTests[slot].emplace(size, largestSize, parameters);
+        }
+        return *ratioTests[slot];
+    };
+
     std::size_t visitedBefore = 0;
-    for (std::size_t nIndex = 0; nIndex < reverse.size(); ++nIndex) {
+    std::size_t above = 0; // the first position at or above the current annealing temperature
+    for (const std::uint32_t reverseIndex : reverseOrder) {
         // What the previous reverse product cost.
         if (visited - visitedBefore > costlyVisits) {
             ++costlyProducts;
         }
         visitedBefore = visited;
 
-        const AlleleProduct& product = reverse[nIndex];
-        if (!passesWindows(product, parameters)) {
-            continue;
-        }
-        const int n = static_cast<int>(nIndex);
+        const AlleleProduct& product = reverse[reverseIndex];
+        const int n = static_cast<int>(reverseIndex);
         const double a = product.annealingTemp;
-        const double outerTm = workspace.outerForwardPrimers[product.outerSlot].tm;
-        // fl(x - y) is monotone in y: beyond the extreme outer Tm every difference is larger.
-        if ((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
-            (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm)) {
-            continue;
+        const double outerTm = reverseOuterTm(reverseIndex);
+        while (above < candidateCount && tempAt(above) < a) {
+            ++above;
         }
 
-        if (!ratioTest || ratioTest->size1() != product.size) {
-            ratioTest.emplace(product.size, largestSize, parameters);
-        }
+        // The ratio test of this size, looked up only once a set gets that far (most reverse
+        // products find nothing within the list's reach).
+        const RatioTest* ratio = nullptr;
+        const auto ratioTestOfSize = [&]() -> const RatioTest& {
+            if (ratio == nullptr) {
+                ratio = &ratioTestFor(product.size);
+            }
+            return *ratio;
+        };
         const auto tmAccepted = [&](const Candidate& candidate) {
             return !(std::fabs(outerTm - candidate.outerTm) > parameters.dtm);
         };
         const auto tryCandidate = [&](const Candidate& candidate, double d) {
-            if (!tmAccepted(candidate) || !ratioTest->accepts(candidate.size)) {
+            if (!tmAccepted(candidate) || !ratioTestOfSize().accepts(candidate.size)) {
                 return;
             }
             ranked.insert({d, n, candidate.index});
@@ -315,25 +387,19 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         // How much each place holds. Near a: the candidates within the current worst
         // difference (an estimate; the walk itself stops exactly), or all of them while the
         // list is not full.
-        std::size_t nearCount = candidates.size();
+        std::size_t nearCount = candidateCount;
         if (ranked.full() && !bySize.empty()) {
             const double reach = ranked.worst().taDifference;
-            const auto byTemp = [](const Candidate& candidate, double value) {
-                return candidate.annealingTemp < value;
-            };
-            const auto low =
-                std::lower_bound(candidates.begin(), candidates.end(), a - reach, byTemp);
-            const auto high = std::lower_bound(low, candidates.end(), a + reach, byTemp);
-            nearCount = static_cast<std::size_t>(high - low) + 2;
+            nearCount = positionOf(a + reach) - positionOf(a - reach) + 2;
         }
         // The size buckets inside the ratio window; each costs a bisection on outer Tm.
         std::pair<std::size_t, std::size_t> bucketRanges[2] = {{0, 0}, {0, 0}};
         std::size_t bucketCount = 0;
         constexpr std::size_t nearEnough = 64;
-        const bool indexUsable = !bySize.empty() && ratioTest->hasIntervals();
+        const bool indexUsable = !bySize.empty() && ratioTestOfSize().hasIntervals();
         if (indexUsable && nearCount > nearEnough) {
-            const std::pair<int, int> intervals[2] = {ratioTest->smallerSizes(),
-                                                      ratioTest->largerSizes()};
+            const std::pair<int, int> intervals[2] = {ratioTestOfSize().smallerSizes(),
+                                                      ratioTestOfSize().largerSizes()};
             for (int k = 0; k < 2; ++k) {
                 const auto [lowSize, highSize] = intervals[k];
                 if (lowSize > highSize) {
@@ -425,55 +491,65 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         if (!ranked.full()) {
             // Until the list is full every accepted set enters it, in any order of visit:
             // a plain pass over all candidates.
-            for (const Candidate& candidate : candidates) {
-                tryAnyCandidate(candidate);
+            for (std::size_t k = 0; k < candidateCount; ++k) {
+                tryAnyCandidate(candidateOf(byTemp[k]));
             }
             continue;
         }
 
-        // Visits one group at difference d; returns false when nothing further on this
-        // side can enter the list.
-        const auto visitGroup = [&](const Group& group, double d) {
-            if (ranked.full()) {
-                const PrimerSet& worst = ranked.worst();
-                if (d > worst.taDifference ||
-                    (d == worst.taDifference && n > worst.reverseProduct)) {
-                    return false;
-                }
-            }
-            for (std::size_t k = group.begin; k < group.end; ++k) {
-                const Candidate& candidate = candidates[k];
+        // Whether a difference d, and every larger one further out on its side, is beyond
+        // the list's reach.
+        const auto beyondList = [&](double d) {
+            const PrimerSet& worst = ranked.worst();
+            return d > worst.taDifference || (d == worst.taDifference && n > worst.reverseProduct);
+        };
+        // Visits the group at positions [begin, end), all at difference d.
+        const auto visitGroup = [&](std::size_t begin, std::size_t end, double d) {
+            for (std::size_t k = begin; k < end; ++k) {
                 ++visited;
-                if (!ranked.admits(d, n, candidate.index)) {
+                if (!ranked.admits(d, n, static_cast<int>(byTemp[k]))) {
                     // Later members have larger indices and the same difference.
                     break;
                 }
-                tryCandidate(candidate, d);
+                tryCandidate(candidateOf(byTemp[k]), d);
             }
-            return true;
         };
 
-        // Groups [0, right) lie below a, [right, end) at or above it.
-        std::size_t right =
-            static_cast<std::size_t>(std::lower_bound(groups.begin(), groups.end(), a,
-                                                      [](const Group& group, double value) {
-                                                          return group.annealingTemp < value;
-                                                      }) -
-                                     groups.begin());
-        std::size_t left = right; // the next group below is left - 1
+        // Positions [0, right) lie below a, [right, end) at or above it; the next group
+        // below ends at left - 1.
+        std::size_t right = above;
+        std::size_t left = right;
         bool leftOpen = left > 0;
-        bool rightOpen = right < groups.size();
+        bool rightOpen = right < candidateCount;
         while (leftOpen || rightOpen) {
-            const double dLeft = leftOpen ? std::fabs(a - groups[left - 1].annealingTemp) : 0.0;
-            const double dRight = rightOpen ? std::fabs(a - groups[right].annealingTemp) : 0.0;
+            const double dLeft = leftOpen ? std::fabs(a - tempAt(left - 1)) : 0.0;
+            const double dRight = rightOpen ? std::fabs(a - tempAt(right)) : 0.0;
             if (leftOpen && (!rightOpen || dLeft <= dRight)) {
-                leftOpen = visitGroup(groups[left - 1], dLeft);
-                --left;
-                leftOpen = leftOpen && left > 0;
+                if (beyondList(dLeft)) {
+                    leftOpen = false;
+                    continue;
+                }
+                const double t = tempAt(left - 1);
+                std::size_t begin = left - 1;
+                while (begin > 0 && tempAt(begin - 1) == t) {
+                    --begin;
+                }
+                visitGroup(begin, left, dLeft);
+                left = begin;
+                leftOpen = left > 0;
             } else {
-                rightOpen = visitGroup(groups[right], dRight);
-                ++right;
-                rightOpen = rightOpen && right < groups.size();
+                if (beyondList(dRight)) {
+                    rightOpen = false;
+                    continue;
+                }
+                const double t = tempAt(right);
+                std::size_t end = right + 1;
+                while (end < candidateCount && tempAt(end) == t) {
+                    ++end;
+                }
+                visitGroup(right, end, dRight);
+                right = end;
+                rightOpen = right < candidateCount;
             }
         }
     }

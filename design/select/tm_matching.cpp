@@ -1,10 +1,13 @@
 #include "design/select/tm_matching.h"
 
 #include "design/select/product.h"
+#include "design/select/size_ratio.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,12 +25,11 @@ int countGc(const std::string& text) {
 
 // prefix[k] = number of "g" and "c" among the first k characters of text, so the G/C
 // count of any stretch is a difference of two entries.
-std::vector<int> prefixGc(const std::string& text) {
-    std::vector<int> prefix(text.size() + 1, 0);
+void prefixGc(const std::string& text, std::vector<int>& prefix) {
+    prefix.assign(text.size() + 1, 0);
     for (std::size_t k = 0; k < text.size(); ++k) {
         prefix[k + 1] = prefix[k] + (isGc(text[k]) ? 1 : 0);
     }
-    return prefix;
 }
 
 // Prefix entry k, with k held to the text it was built from (a stretch that would reach
@@ -35,6 +37,10 @@ std::vector<int> prefixGc(const std::string& text) {
 int prefixAt(const std::vector<int>& prefix, long long k) {
     const long long last = static_cast<long long>(prefix.size()) - 1;
     return prefix[static_cast<std::size_t>(std::clamp(k, 0LL, last))];
+}
+
+bool inTmWindow(double tm, const DesignParameters& parameters) {
+    return !(tm < parameters.mintm) && !(tm > parameters.maxtm);
 }
 
 // Both Tm in mintm..maxtm and at most dtm apart, every limit inclusive.
@@ -62,69 +68,331 @@ AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, do
     return product;
 }
 
+// What one pass needs to know of its candidates, read from the workspace's lists: a
+// product's size is outerPart(i) (the part that depends on the outer primer) plus the
+// inner primer's length.
+template <class Outer, class PartOf> struct PassInput {
+    const std::vector<std::string>& innerPrimers;
+    const std::vector<double>& innerTm;
+    const std::vector<Outer>& outers;
+    PartOf partOf;
+
+    std::size_t outerCount() const { return outers.size(); }
+    double outerTm(std::size_t i) const { return outers[i].tm; }
+    int outerPart(std::size_t i) const { return partOf(outers[i]); }
+};
+
+// The lowest and highest outer Tm in the Tm window; low > high when there is none.
+template <class Pass>
+std::pair<double, double> outerTmRange(const Pass& pass, const DesignParameters& parameters) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+        const double tm = pass.outerTm(i);
+        if (inTmWindow(tm, parameters)) {
+            low = std::min(low, tm);
+            high = std::max(high, tm);
+        }
+    }
+    return {low, high};
+}
+
+// Which outer primers can pair at all: in the Tm window, and within dtm of some outer Tm of
+// the other pass. fl(x - y) is monotone in y, so beyond the other pass's extreme Tm every
+// difference is larger still.
+template <class Pass>
+std::vector<char> usableOuter(const Pass& pass, std::pair<double, double> otherRange,
+                              const DesignParameters& parameters) {
+    std::vector<char> usable(pass.outerCount(), 0);
+    const auto [low, high] = otherRange;
+    if (low > high) {
+        return usable;
+    }
+    for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+        const double tm = pass.outerTm(i);
+        usable[i] = inTmWindow(tm, parameters) &&
+                    !(tm > high && std::fabs(tm - high) > parameters.dtm) &&
+                    !(tm < low && std::fabs(tm - low) > parameters.dtm);
+    }
+    return usable;
+}
+
+// possible[s]: whether a pass can form a product of size s within the size window (from
+// its usable outer primers and its inner primers in the Tm window), s up to maxfragsize.
+template <class Pass>
+std::vector<char> possibleSizes(const Pass& pass, const std::vector<char>& usable,
+                                const DesignParameters& parameters) {
+    const int top = std::max(0, static_cast<int>(parameters.maxfragsize));
+    std::vector<char> outerParts(static_cast<std::size_t>(top) + 1, 0);
+    for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+        const int part = pass.outerPart(i);
+        if (usable[i] && part >= 0 && part <= top) {
+            outerParts[static_cast<std::size_t>(part)] = 1;
+        }
+    }
+    std::vector<int> innerLengths;
+    for (std::size_t j = 0; j < pass.innerPrimers.size() && j < pass.innerTm.size(); ++j) {
+        if (inTmWindow(pass.innerTm[j], parameters)) {
+            innerLengths.push_back(static_cast<int>(pass.innerPrimers[j].size()));
+        }
+    }
+    std::vector<char> possible(static_cast<std::size_t>(top) + 1, 0);
+    for (int part = 0; part <= top; ++part) {
+        if (!outerParts[static_cast<std::size_t>(part)]) {
+            continue;
+        }
+        for (int length : innerLengths) {
+            const int size = part + length;
+            if (size >= parameters.minfragsize && size <= top) {
+                possible[static_cast<std::size_t>(size)] = 1;
+            }
+        }
+    }
+    return possible;
+}
+
+// accepted[s]: whether size s of one pass has a partner among the possible sizes of the
+// other in the ratio window (which must not be empty: minfracratio < maxfracratio). The
+// partners of s are the same two intervals as in RatioTest; for sizes of at least 1 every
+// bound of them only moves up as s grows (fl(s / x) rises with s, fl(x / s) falls), so one
+// sweep with a pointer per bound finds them all.
+std::vector<char> sizesWithPartner(const std::vector<char>& own, const std::vector<char>& other,
+                                   const DesignParameters& parameters) {
+    std::vector<int> count(other.size() + 1, 0); // count[k]: possible sizes below k
+    int smallest = -1;
+    int largest = -1;
+    for (std::size_t k = 0; k < other.size(); ++k) {
+        count[k + 1] = count[k] + (other[k] ? 1 : 0);
+        if (other[k]) {
+            smallest = smallest < 0 ? static_cast<int>(k) : smallest;
+            largest = static_cast<int>(k);
+        }
+    }
+    std::vector<char> accepted(own.size(), 0);
+    if (largest < 1) {
+        return accepted;
+    }
+    const auto anyIn = [&](int low, int high) {
+        low = std::max(low, 0);
+        high = std::min(high, largest);
+        return low <= high &&
+               count[static_cast<std::size_t>(high) + 1] > count[static_cast<std::size_t>(low)];
+    };
+    const double minRatio = parameters.minfracratio;
+    const double maxRatio = parameters.maxfracratio;
+    const int from = std::max(1, smallest);
+    // Smaller partners x <= s: [low1, high1 - 1]; larger partners x >= s: [low2, high2 - 1].
+    int low1 = from;
+    int high1 = from;
+    int low2 = 1;
+    int high2 = 1;
+    for (int s = 1; s < static_cast<int>(own.size()); ++s) {
+        if (!own[static_cast<std::size_t>(s)]) {
+            continue;
+        }
+        const auto ratio = [s](int x) { return sizeRatio(s, x); };
+        while (low1 <= s && !(ratio(low1) < maxRatio)) {
+            ++low1;
+        }
+        while (high1 <= s && ratio(high1) > minRatio) {
+            ++high1;
+        }
+        low2 = std::max(low2, s);
+        while (low2 <= largest && !(ratio(low2) > minRatio)) {
+            ++low2;
+        }
+        high2 = std::max(high2, s);
+        while (high2 <= largest && ratio(high2) < maxRatio) {
+            ++high2;
+        }
+        accepted[static_cast<std::size_t>(s)] =
+            (from <= s && anyIn(low1, std::min(high1, s + 1) - 1)) || anyIn(low2, high2 - 1);
+    }
+    return accepted;
+}
+
+// Pairs every inner primer of the pass with every outer primer, in the order of discovery;
+// sizeOf(part, innerLength) and gcOf(i, innerGc) give size and G/C count. With keep (one
+// entry per size up to maxfragsize) only the pairs that can still be part of a set.
+template <class Pass, class SizeOf, class GcOf>
+void matchPass(const Pass& pass, const DesignParameters& parameters, double saltTerm,
+               const std::vector<char>* usable, const std::vector<char>* keep,
+               std::vector<AlleleProduct>& products, SizeOf sizeOf, GcOf gcOf) {
+    const std::size_t innerCount = std::min(pass.innerPrimers.size(), pass.innerTm.size());
+    if (keep != nullptr) {
+        // Only inner primers in the Tm window and usable outer primers (which lie in it), so
+        // of the Tm tests only the difference is left; only sizes kept, which lie in the
+        // size window, so of the windows only the annealing temperature is left.
+        std::vector<std::uint32_t> usableIndex;
+        for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+            if ((*usable)[i]) {
+                usableIndex.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        const int keepSize = static_cast<int>(keep->size());
+        const auto kept = [&](std::size_t i, int innerLength) {
+            const int size = sizeOf(pass.outerPart(i), innerLength);
+            return size >= 0 && size < keepSize && (*keep)[static_cast<std::size_t>(size)];
+        };
+        // The table is allocated once: for at most every pair when that is a small number,
+        // else for the pairs that pass every test but the annealing temperature, counted
+        // first (a table of millions would otherwise be copied, twice its size, as it grows).
+        std::size_t innerInWindow = 0;
+        for (std::size_t j = 0; j < innerCount; ++j) {
+            innerInWindow += inTmWindow(pass.innerTm[j], parameters) ? 1 : 0;
+        }
+        std::size_t bound = innerInWindow * usableIndex.size();
+        if (bound > (std::size_t{1} << 20)) {
+            bound = 0;
+            for (std::size_t j = 0; j < innerCount; ++j) {
+                const double innerTm = pass.innerTm[j];
+                if (!inTmWindow(innerTm, parameters)) {
+                    continue;
+                }
+                const int innerLength = static_cast<int>(pass.innerPrimers[j].size());
+                for (const std::uint32_t i : usableIndex) {
+                    bound += !(std::fabs(pass.outerTm(i) - innerTm) > parameters.dtm) &&
+                                     kept(i, innerLength)
+                                 ? 1
+                                 : 0;
+                }
+            }
+        }
+        products.reserve(products.size() + bound);
+        for (std::size_t j = 0; j < innerCount; ++j) {
+            const std::string& inner = pass.innerPrimers[j];
+            const double innerTm = pass.innerTm[j];
+            if (!inTmWindow(innerTm, parameters)) {
+                continue;
+            }
+            const int innerLength = static_cast<int>(inner.size());
+            const int innerGc = countGc(inner);
+            for (const std::uint32_t i : usableIndex) {
+                const double outerTm = pass.outerTm(i);
+                if (std::fabs(outerTm - innerTm) > parameters.dtm || !kept(i, innerLength)) {
+                    continue;
+                }
+                const int size = sizeOf(pass.outerPart(i), innerLength);
+                const AlleleProduct product =
+                    evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
+                                    gcOf(i, innerGc), innerTm, outerTm, saltTerm);
+                if (parameters.minantemp <= product.annealingTemp &&
+                    product.annealingTemp <= parameters.maxantmep) {
+                    products.push_back(product);
+                }
+            }
+        }
+        return;
+    }
+    for (std::size_t j = 0; j < innerCount; ++j) {
+        const std::string& inner = pass.innerPrimers[j];
+        const double innerTm = pass.innerTm[j];
+        const int innerLength = static_cast<int>(inner.size());
+        const int innerGc = countGc(inner);
+        for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+            const double outerTm = pass.outerTm(i);
+            if (!tmCompatible(innerTm, outerTm, parameters)) {
+                continue;
+            }
+            const int size = sizeOf(pass.outerPart(i), innerLength);
+            products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
+                                               gcOf(i, innerGc), innerTm, outerTm, saltTerm));
+        }
+    }
+}
+
 } // namespace
 
 void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
-                const SnpFlanks& flanks) {
+                const SnpFlanks& flanks, ProductTables tables) {
     // The salt term of the product Tm depends on cmc alone.
     const double saltTerm = productSaltTerm(parameters.cmc);
+    std::vector<AlleleProduct>& reverseProducts = workspace.innerReverseProducts;
+    std::vector<AlleleProduct>& forwardProducts = workspace.innerForwardProducts;
+    reverseProducts.clear();
+    forwardProducts.clear();
 
     // Pass 1: reverse inner primer with forward outer primer. The product runs from the
-    // outer primer's 5' end s through the end of the left flank, then the inner primer.
-    {
-        std::vector<AlleleProduct>& products = workspace.innerReverseProducts;
-        products.clear();
-        const std::vector<int> leftPrefix = prefixGc(flanks.leftFlank);
-        const int leftGc = leftPrefix.back();
-        const std::size_t innerCount =
-            std::min(workspace.innerReversePrimers.size(), workspace.innerReverseTm.size());
-        for (std::size_t j = 0; j < innerCount; ++j) {
-            const std::string& inner = workspace.innerReversePrimers[j];
-            const double innerTm = workspace.innerReverseTm[j];
-            const int innerLength = static_cast<int>(inner.size());
-            const int innerGc = countGc(inner);
-            for (std::size_t i = 0; i < workspace.outerForwardPrimers.size(); ++i) {
-                const OuterForwardPrimer& outer = workspace.outerForwardPrimers[i];
-                if (!tmCompatible(innerTm, outer.tm, parameters)) {
-                    continue;
-                }
-                const int start = outer.endPosition - static_cast<int>(outer.sequence.size());
-                const int size = (flanks.leftLength - start + 1) + innerLength;
-                const int gc = leftGc - prefixAt(leftPrefix, start - 1LL) + innerGc;
-                products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
-                                                   gc, innerTm, outer.tm, saltTerm));
-            }
-        }
-    }
-
+    // outer primer's 5' end s through the end of the left flank, then the inner primer:
+    // its size is (n - s + 1) + inner length.
+    const auto startOf = [](const OuterForwardPrimer& outer) {
+        return outer.endPosition - outer.length;
+    };
+    const int n = flanks.leftLength;
+    const auto farPart = [&](const OuterForwardPrimer& outer) { return n - startOf(outer) + 1; };
+    const PassInput<OuterForwardPrimer, decltype(farPart)> pass1{
+        workspace.innerReversePrimers, workspace.innerReverseTm, workspace.outerForwardPrimers,
+        farPart};
     // Pass 2: forward inner primer with reverse outer primer. The product is the inner
     // primer followed by the first snpGap + (outer length) bases of the right flank.
-    {
-        std::vector<AlleleProduct>& products = workspace.innerForwardProducts;
-        products.clear();
-        const std::vector<int> rightPrefix = prefixGc(flanks.rightFlank);
-        const std::size_t innerCount =
-            std::min(workspace.innerForwardPrimers.size(), workspace.innerForwardTm.size());
-        for (std::size_t j = 0; j < innerCount; ++j) {
-            const std::string& inner = workspace.innerForwardPrimers[j];
-            const double innerTm = workspace.innerForwardTm[j];
-            const int innerLength = static_cast<int>(inner.size());
-            const int innerGc = countGc(inner);
-            for (std::size_t i = 0; i < workspace.outerReversePrimers.size(); ++i) {
-                const OuterReversePrimer& outer = workspace.outerReversePrimers[i];
-                if (!tmCompatible(innerTm, outer.tm, parameters)) {
-                    continue;
-                }
-                const int outerLength = static_cast<int>(outer.sequence.size());
-                const int size = innerLength + outer.snpGap + outerLength;
-                const int gc =
-                    innerGc +
-                    prefixAt(rightPrefix, static_cast<long long>(outer.snpGap) + outerLength);
-                products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
-                                                   gc, innerTm, outer.tm, saltTerm));
-            }
-        }
+    const auto nearPart = [](const OuterReversePrimer& outer) {
+        return outer.snpGap + outer.length;
+    };
+    const PassInput<OuterReversePrimer, decltype(nearPart)> pass2{
+        workspace.innerForwardPrimers, workspace.innerForwardTm, workspace.outerReversePrimers,
+        nearPart};
+
+    std::vector<int> leftPrefix;
+    prefixGc(flanks.leftFlank, leftPrefix);
+    const int leftGc = leftPrefix.back();
+    std::vector<int> rightPrefix;
+    prefixGc(flanks.rightFlank, rightPrefix);
+    const auto sizeOf = [](int outerPart, int innerLength) { return outerPart + innerLength; };
+    const auto gc1 = [&](std::size_t i, int innerGc) {
+        return leftGc - prefixAt(leftPrefix, startOf(workspace.outerForwardPrimers[i]) - 1LL) +
+               innerGc;
+    };
+    const auto gc2 = [&](std::size_t i, int innerGc) {
+        return innerGc + prefixAt(rightPrefix, pass2.outerPart(i));
+    };
+
+    if (tables == ProductTables::AllPairs) {
+        matchPass(pass1, parameters, saltTerm, nullptr, nullptr, reverseProducts, sizeOf, gc1);
+        matchPass(pass2, parameters, saltTerm, nullptr, nullptr, forwardProducts, sizeOf, gc2);
+        return;
     }
+
+    if (!setsPossible(workspace, parameters)) {
+        return;
+    }
+    const std::vector<char> usable1 =
+        usableOuter(pass1, outerTmRange(pass2, parameters), parameters);
+    const std::vector<char> usable2 =
+        usableOuter(pass2, outerTmRange(pass1, parameters), parameters);
+    const std::vector<char> possible1 = possibleSizes(pass1, usable1, parameters);
+    const std::vector<char> possible2 = possibleSizes(pass2, usable2, parameters);
+    // The ratio bounds assume sizes of at least 1; below that only the windows filter.
+    std::vector<char> keep1 = possible1;
+    std::vector<char> keep2 = possible2;
+    if (parameters.minfragsize >= 1) {
+        keep1 = sizesWithPartner(possible1, possible2, parameters);
+        keep2 = sizesWithPartner(possible2, possible1, parameters);
+    }
+    const auto none = [](const std::vector<char>& keep) {
+        return std::find(keep.begin(), keep.end(), 1) == keep.end();
+    };
+    if (none(keep1) || none(keep2)) {
+        return;
+    }
+    matchPass(pass1, parameters, saltTerm, &usable1, &keep1, reverseProducts, sizeOf, gc1);
+    if (reverseProducts.empty()) {
+        return; // no reverse product: the forward table would serve no set
+    }
+    matchPass(pass2, parameters, saltTerm, &usable2, &keep2, forwardProducts, sizeOf, gc2);
+    if (forwardProducts.empty()) {
+        reverseProducts.clear();
+    }
+}
+
+bool setsPossible(const DesignWorkspace& workspace, const DesignParameters& parameters) {
+    const auto anyInWindow = [&](const std::vector<double>& tm) {
+        return std::any_of(tm.begin(), tm.end(),
+                           [&](double value) { return inTmWindow(value, parameters); });
+    };
+    return parameters.nop > 0 && parameters.minantemp <= parameters.maxantmep &&
+           parameters.minfragsize <= parameters.maxfragsize &&
+           parameters.minfracratio < parameters.maxfracratio && parameters.dtm >= 0.0 &&
+           anyInWindow(workspace.innerForwardTm) && anyInWindow(workspace.innerReverseTm);
 }
 
 } // namespace zelnor

@@ -1,7 +1,11 @@
 #include "design/thermo/primer_tm.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace zelnor {
 
@@ -56,15 +60,20 @@ void addTerminalTerm(char base, NearestNeighbourSums& sums) {
     }
 }
 
-// Adds the dinucleotide that starts at position j, if it is a row of the table.
-void addPair(std::string_view primer, std::size_t j, NearestNeighbourSums& sums) {
-    const int first = baseIndex(primer[j]);
-    const int second = baseIndex(primer[j + 1]);
+// Adds the dinucleotide first-second, if it is a row of the table.
+void addPair(char firstBase, char secondBase, NearestNeighbourSums& sums) {
+    const int first = baseIndex(firstBase);
+    const int second = baseIndex(secondBase);
     if (first >= 0 && second >= 0) {
         const NearestNeighbourStep& step = nearestNeighbourTable[first][second];
         sums.dH += step.dH;
         sums.dS += step.dS;
     }
+}
+
+// Adds the dinucleotide that starts at position j.
+void addPair(std::string_view primer, std::size_t j, NearestNeighbourSums& sums) {
+    addPair(primer[j], primer[j + 1], sums);
 }
 
 void addTerminalTerms(std::string_view primer, NearestNeighbourSums& sums) {
@@ -83,6 +92,29 @@ void completeTerms(PrimerTmTerms& terms, std::size_t primerLength, const TmCondi
     terms.denominator = conditions.strandTerm + terms.dSsalt;
     // dH in kcal/mol, dS in cal/(K mol): scale by 1000 after the division; Kelvin to C.
     terms.tm = (terms.sums.dH / terms.denominator) * 1000.0 - 273.15;
+}
+
+// The number of leading characters a and b share. Eight at a time where the machine is
+// little-endian (the first differing byte is then the lowest set byte of the XOR);
+// candidates of one start position share all but their last few bases.
+std::size_t commonPrefixLength(std::string_view a, std::string_view b) {
+    const std::size_t limit = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; k + 8 <= limit; k += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a.data() + k, 8);
+            std::memcpy(&y, b.data() + k, 8);
+            if (x != y) {
+                return k + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+            }
+        }
+    }
+    while (k < limit && a[k] == b[k]) {
+        ++k;
+    }
+    return k;
 }
 
 } // namespace
@@ -126,11 +158,7 @@ PrimerTmCalculator::PrimerTmCalculator(int strandConcentration, int cationConcen
 
 double PrimerTmCalculator::operator()(std::string_view primer) {
     // The pairs that start before position common - 1 lie wholly in the shared bases.
-    std::size_t common = 0;
-    while (common < primer.size() && common < previous_.size() &&
-           primer[common] == previous_[common]) {
-        ++common;
-    }
+    const std::size_t common = commonPrefixLength(primer, previous_);
     const std::size_t reused = common > 0 ? common - 1 : 0;
     partial_.resize(std::max<std::size_t>(primer.size(), 1));
     for (std::size_t j = reused; j + 1 < primer.size(); ++j) {
@@ -143,6 +171,79 @@ double PrimerTmCalculator::operator()(std::string_view primer) {
     terms.sums = partial_[primer.empty() ? 0 : primer.size() - 1];
     addTerminalTerms(primer, terms.sums);
     completeTerms(terms, primer.size(), conditions_);
+    return terms.tm;
+}
+
+StretchTmCalculator::StretchTmCalculator(int strandConcentration, int cationConcentration,
+                                         std::string_view bases, std::string_view mismatch)
+    : conditions_(tmConditions(strandConcentration, cationConcentration)), bases_(bases),
+      mismatch_(mismatch) {
+    const std::size_t size = std::min(bases.size(), mismatch.size());
+    const auto stepOf = [](char first, char second) {
+        Step step;
+        const int row = baseIndex(first);
+        const int column = baseIndex(second);
+        if (row >= 0 && column >= 0) {
+            step.dH = nearestNeighbourTable[row][column].dH;
+            step.dS = nearestNeighbourTable[row][column].dS;
+            step.adds = true;
+        }
+        return step;
+    };
+    plain_.resize(size);
+    into_.resize(size);
+    outOf_.resize(size);
+    for (std::size_t k = 0; k + 1 < size; ++k) {
+        plain_[k] = stepOf(bases[k], bases[k + 1]);
+        outOf_[k] = stepOf(mismatch[k], bases[k + 1]);
+    }
+    for (std::size_t k = 1; k < size; ++k) {
+        into_[k] = stepOf(bases[k - 1], mismatch[k]);
+    }
+}
+
+void StretchTmCalculator::add(const Step& step, NearestNeighbourSums& sums) {
+    if (step.adds) {
+        sums.dH += step.dH;
+        sums.dS += step.dS;
+    }
+}
+
+double StretchTmCalculator::operator()(std::size_t start, std::size_t length) {
+    if (length < 4) {
+        // The replaced base is among the first two: no pair before it to reuse.
+        std::string text(bases_.substr(start, length));
+        if (length >= 3) {
+            text[length - 3] = mismatch_[start + length - 3];
+        }
+        PrimerTmTerms terms;
+        terms.sums = nearestNeighbourSums(text);
+        completeTerms(terms, length, conditions_);
+        return terms.tm;
+    }
+    // Pairs 0 .. length - 5 lie before the replaced base, at index length - 3. The sums
+    // over them grow from the previous stretch's when it had the same start and no more
+    // of them (candidates are listed that way); otherwise they start again from the start.
+    const std::size_t clean = length - 4;
+    if (start != start_ || clean < pairs_) {
+        start_ = start;
+        pairs_ = 0;
+        sums_ = NearestNeighbourSums{};
+    }
+    for (; pairs_ < clean; ++pairs_) {
+        add(plain_[start + pairs_], sums_);
+    }
+    // The same additions in the same order as nearestNeighbourSums of the text: the pair
+    // into the replaced base, the pair out of it, the last pair, then both ends.
+    const std::size_t third = start + length - 3;
+    PrimerTmTerms terms;
+    terms.sums = sums_;
+    add(into_[third], terms.sums);
+    add(outOf_[third], terms.sums);
+    add(plain_[start + length - 2], terms.sums);
+    addTerminalTerm(bases_[start], terms.sums);              // 5' end
+    addTerminalTerm(bases_[start + length - 1], terms.sums); // 3' end
+    completeTerms(terms, length, conditions_);
     return terms.tm;
 }
 

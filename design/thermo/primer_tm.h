@@ -65,4 +65,39 @@ private:
     std::vector<NearestNeighbourSums> partial_;
 };
 
+// The Tm of stretches of one string of bases whose third base from the 3' end is taken from
+// a second string of the same size (the outer primer candidates, cut from a flank with their
+// mismatch), bit for bit PrimerTm of each stretch's text. The nearest-neighbour step of
+// every pair the stretches can hold is looked up once, and successive stretches from one
+// start reuse the running sums over the pairs before the replaced base, which all of them
+// share. Both strings must outlive the calculator and stay unchanged.
+class StretchTmCalculator {
+public:
+    StretchTmCalculator(int strandConcentration, int cationConcentration, std::string_view bases,
+                        std::string_view mismatch);
+
+    // The Tm of bases[start, start + length) with its third character from the end taken
+    // from mismatch; the stretch must lie within the strings.
+    double operator()(std::size_t start, std::size_t length);
+
+private:
+    // One nearest-neighbour step, or none (a pair that is no row of the table adds nothing).
+    struct Step {
+        double dH = 0.0;
+        double dS = 0.0;
+        bool adds = false;
+    };
+    static void add(const Step& step, NearestNeighbourSums& sums);
+
+    TmConditions conditions_;
+    std::string_view bases_;
+    std::string_view mismatch_;
+    std::vector<Step> plain_; // plain_[k]: bases[k] bases[k + 1]
+    std::vector<Step> into_;  // into_[k]: bases[k - 1] mismatch[k]
+    std::vector<Step> outOf_; // outOf_[k]: mismatch[k] bases[k + 1]
+    std::size_t start_ = static_cast<std::size_t>(-1);
+    std::size_t pairs_ = 0;       // how many pairs of bases from start_ sums_ holds
+    NearestNeighbourSums sums_{}; // the sums over those pairs, in order
+};
+
 } // namespace zelnor

@@ -5,8 +5,12 @@
 namespace zelnor {
 
 void PrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    InnerPrimerTmTables(workspace, parameters);
+    OuterPrimerTmTables(workspace, parameters);
+}
+
+void InnerPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters) {
     const int cip = parameters.cip; // nM
-    const int cop = parameters.cop; // nM
     const int cmc = parameters.cmc; // mM
 
     // Each list on its own calculator, so that neighbours within a list share their sums.
@@ -20,13 +24,38 @@ void PrimerTmTables(DesignWorkspace& workspace, const DesignParameters& paramete
     for (const std::string& primer : workspace.innerReversePrimers) {
         workspace.innerReverseTm.push_back(innerReverse(primer));
     }
-    PrimerTmCalculator outerForward(cop, cmc);
+}
+
+void OuterPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    const int cop = parameters.cop; // nM
+    const int cmc = parameters.cmc; // mM
+    // The outer candidates from their places in the flanks; a candidate whose stretch does
+    // not lie within its bases (only hand-made tables have one) from its clipped text.
+    const auto within = [](long long start, int length, const std::string& bases,
+                           const std::string& mismatch) {
+        return start >= 0 && length >= 0 && mismatch.size() == bases.size() &&
+               start + length <= static_cast<long long>(bases.size());
+    };
+    StretchTmCalculator outerForward(cop, cmc, workspace.outerForwardBases,
+                                     workspace.outerForwardMismatch);
     for (OuterForwardPrimer& entry : workspace.outerForwardPrimers) {
-        entry.tm = outerForward(entry.sequence);
+        const long long start = static_cast<long long>(entry.endPosition) - entry.length - 1;
+        entry.tm =
+            within(start, entry.length, workspace.outerForwardBases, workspace.outerForwardMismatch)
+                ? outerForward(static_cast<std::size_t>(start),
+                               static_cast<std::size_t>(entry.length))
+                : PrimerTm(workspace.outerForwardSequence(entry), cop, cmc);
     }
-    PrimerTmCalculator outerReverse(cop, cmc);
+    StretchTmCalculator outerReverse(cop, cmc, workspace.outerReverseBases,
+                                     workspace.outerReverseMismatch);
     for (OuterReversePrimer& entry : workspace.outerReversePrimers) {
-        entry.tm = outerReverse(entry.sequence);
+        const long long start = static_cast<long long>(workspace.outerReverseBases.size()) -
+                                entry.snpGap - entry.length;
+        entry.tm =
+            within(start, entry.length, workspace.outerReverseBases, workspace.outerReverseMismatch)
+                ? outerReverse(static_cast<std::size_t>(start),
+                               static_cast<std::size_t>(entry.length))
+                : PrimerTm(workspace.outerReverseSequence(entry), cop, cmc);
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "design/core/records.h"
+#include "design/core/workspace.h"
 
 #include <cstdint>
 #include <random>
@@ -60,6 +61,26 @@ inline std::string reverseComplement(const std::string& top) {
         }
     }
     return out;
+}
+
+// Lists a forward outer primer that reads `text`: the text goes to the end of the
+// workspace's forward outer bases and, unchanged, of its mismatch string, so the primer
+// reads back exactly as given.
+inline void addOuterForward(DesignWorkspace& ws, const std::string& text, double tm) {
+    ws.outerForwardBases += text;
+    ws.outerForwardMismatch += text;
+    const int length = static_cast<int>(text.size());
+    ws.outerForwardPrimers.push_back(
+        {static_cast<int>(ws.outerForwardBases.size()) + 1, length, tm});
+}
+
+// The same for a reverse outer primer; its text goes in front of the reverse outer bases,
+// which leaves the places of the primers listed before it unchanged.
+inline void addOuterReverse(DesignWorkspace& ws, const std::string& text, double tm) {
+    const int snpGap = static_cast<int>(ws.outerReverseBases.size());
+    ws.outerReverseBases.insert(0, text);
+    ws.outerReverseMismatch.insert(0, text);
+    ws.outerReversePrimers.push_back({snpGap, static_cast<int>(text.size()), tm});
 }
 
 } // namespace zelnor::test

@@ -4,9 +4,9 @@
 
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
-#include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
 #include "design/core/workspace.h"
+#include "design/pipeline/pipeline.h"
 #include "design/select/primer_set_search.h"
 
 #include <algorithm>
@@ -446,7 +446,7 @@ TEST_F(HostileInput, ShortLeftFlankLeavesOutWhatDoesNotFit) {
         for (const OuterForwardPrimer& outer : seen.outerForwardPrimers) {
             // Fits: it starts at position 1 or later and ends at L[n] or before.
             EXPECT_LE(outer.endPosition, static_cast<int>(c.leftBases) + 1);
-            EXPECT_GE(outer.endPosition - static_cast<int>(outer.sequence.size()), 1);
+            EXPECT_GE(outer.endPosition - outer.length, 1);
         }
         if (c.forwardInner == 0) {
             EXPECT_TRUE(seen.innerForwardProducts.empty());
@@ -467,9 +467,8 @@ TEST_F(HostileInput, MoreThanFiveThousandOuterCandidatesAreAllKept) {
     const std::string source = bases.next(1000) + "K" + bases.next(1000);
     ParameterTexts texts;
     texts.maxfragsize = "1000";
-    // Narrow Tm windows keep the product tables, and so the set search, small.
-    texts.mintm = "60";
-    texts.maxtm = "61";
+    // A narrow dtm keeps the product tables, and so the set search, small (a Tm window
+    // without an inner primer of each direction would leave out the outer primers).
     texts.dtm = "0.5";
     const DesignOutcome outcome = designPrimers(source, texts, &recordingSearch);
     EXPECT_EQ(outcome, designPrimers(source, texts));
@@ -481,6 +480,49 @@ TEST_F(HostileInput, MoreThanFiveThousandOuterCandidatesAreAllKept) {
     // Every candidate got its Tm, the last ones included.
     EXPECT_GT(seen.outerForwardPrimers.back().tm, 0.0);
     EXPECT_GT(seen.outerReversePrimers.back().tm, 0.0);
+}
+
+// A run in which no set can exist stops before the outer primers: long flanks whose
+// products would number in the millions, and each time one reason that no set exists.
+TEST_F(HostileInput, RunsThatCannotFindASetBuildNoOuterPrimers) {
+    BaseSource bases(11);
+    const std::string left = bases.next(5000);
+    const std::string right = bases.next(5000);
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* minfracratio;
+        const char* maxfracratio;
+        const char* nop;
+    };
+    std::string atRich;
+    for (int k = 0; k < 30; ++k) {
+        atRich += "at";
+    }
+    const std::vector<Case> cases = {
+        // Every reverse inner primer pairs with the a/t stretch next to the SNP: all far
+        // below the Tm window.
+        {"no reverse inner primer in the Tm window", left + "R" + atRich + right, "1.1", "3", "20"},
+        {"a ratio window nothing lies strictly inside", left + "R" + right, "3", "3", "20"},
+        {"no set asked for", left + "R" + right, "1.1", "3", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterTexts texts;
+        texts.maxfragsize = "5000";
+        texts.maxpl = "40";
+        texts.minfracratio = c.minfracratio;
+        texts.maxfracratio = c.maxfracratio;
+        texts.nop = c.nop;
+        seen = DesignWorkspace{};
+        const DesignOutcome outcome = designPrimers(c.source, texts, &recordingSearch);
+        EXPECT_EQ(outcome, emptyReport);
+        EXPECT_FALSE(seen.innerReversePrimers.empty());
+        EXPECT_TRUE(seen.outerForwardPrimers.empty());
+        EXPECT_TRUE(seen.outerReversePrimers.empty());
+        EXPECT_TRUE(seen.innerReverseProducts.empty());
+        EXPECT_TRUE(seen.innerForwardProducts.empty());
+    }
 }
 
 } // namespace

@@ -28,7 +28,8 @@ TEST(BuildOuterPrimers, WorkedExampleCodeS) {
     };
     ASSERT_EQ(ws.outerForwardPrimers.size(), forward.size());
     for (std::size_t i = 0; i < forward.size(); ++i) {
-        EXPECT_EQ(ws.outerForwardPrimers[i].sequence, forward[i].sequence) << "entry " << i + 1;
+        EXPECT_EQ(ws.outerForwardSequence(ws.outerForwardPrimers[i]), forward[i].sequence)
+            << "entry " << i + 1;
         EXPECT_EQ(ws.outerForwardPrimers[i].endPosition, forward[i].endPosition)
             << "entry " << i + 1;
         EXPECT_EQ(ws.outerForwardPrimers[i].tm, 0.0);
@@ -44,7 +45,8 @@ TEST(BuildOuterPrimers, WorkedExampleCodeS) {
     };
     ASSERT_EQ(ws.outerReversePrimers.size(), reverse.size());
     for (std::size_t i = 0; i < reverse.size(); ++i) {
-        EXPECT_EQ(ws.outerReversePrimers[i].sequence, reverse[i].sequence) << "entry " << i + 1;
+        EXPECT_EQ(ws.outerReverseSequence(ws.outerReversePrimers[i]), reverse[i].sequence)
+            << "entry " << i + 1;
         EXPECT_EQ(ws.outerReversePrimers[i].snpGap, reverse[i].snpGap) << "entry " << i + 1;
     }
 }
@@ -55,7 +57,9 @@ TEST(BuildOuterPrimers, WorkedExampleCodeS) {
 void expectCandidatesCopyTheirStretches(const DesignWorkspace& ws, const SnpFlanks& flanks,
                                         char code) {
     for (const OuterForwardPrimer& entry : ws.outerForwardPrimers) {
-        const int len = static_cast<int>(entry.sequence.size());
+        const std::string sequence = ws.outerForwardSequence(entry);
+        const int len = entry.length;
+        ASSERT_EQ(sequence.size(), static_cast<std::size_t>(len));
         const int p = entry.endPosition - len;
         ASSERT_GE(p, 1);
         ASSERT_LE(p + len - 1, flanks.leftLength);
@@ -63,11 +67,13 @@ void expectCandidatesCopyTheirStretches(const DesignWorkspace& ws, const SnpFlan
             flanks.leftFlank.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(len));
         const std::size_t third = static_cast<std::size_t>(len - 3);
         expected[third] = mismatchBase(code, expected[third]);
-        ASSERT_EQ(entry.sequence, expected) << "p " << p << " len " << len;
-        ASSERT_NE(entry.sequence[third], flanks.leftFlank[static_cast<std::size_t>(p - 1) + third]);
+        ASSERT_EQ(sequence, expected) << "p " << p << " len " << len;
+        ASSERT_NE(sequence[third], flanks.leftFlank[static_cast<std::size_t>(p - 1) + third]);
     }
     for (const OuterReversePrimer& entry : ws.outerReversePrimers) {
-        const int len = static_cast<int>(entry.sequence.size());
+        const std::string sequence = ws.outerReverseSequence(entry);
+        const int len = entry.length;
+        ASSERT_EQ(sequence.size(), static_cast<std::size_t>(len));
         ASSERT_GE(entry.snpGap, 0);
         ASSERT_LE(entry.snpGap + len, flanks.rightLength);
         std::string expected = test::reverseComplement(flanks.rightFlank.substr(
@@ -75,11 +81,11 @@ void expectCandidatesCopyTheirStretches(const DesignWorkspace& ws, const SnpFlan
         const std::size_t third = static_cast<std::size_t>(len - 3);
         const char perfect = expected[third];
         expected[third] = mismatchBase(code, perfect);
-        ASSERT_EQ(entry.sequence, expected) << "snpGap " << entry.snpGap << " len " << len;
-        ASSERT_NE(entry.sequence[third], perfect);
+        ASSERT_EQ(sequence, expected) << "snpGap " << entry.snpGap << " len " << len;
+        ASSERT_NE(sequence[third], perfect);
         if (mismatchRuleOf(code) == MismatchRule::Complement) {
             // The top-strand base itself: R[snpGap + 3].
-            ASSERT_EQ(entry.sequence[third],
+            ASSERT_EQ(sequence[third],
                       flanks.rightFlank[static_cast<std::size_t>(entry.snpGap) + 2]);
         }
     }
@@ -112,13 +118,13 @@ TEST(BuildOuterPrimers, DefaultCountsAndOrder) {
         // From the far end towards the SNP, shortest length first at each position.
         for (std::size_t i = 0; i < ws.outerForwardPrimers.size(); ++i) {
             const OuterForwardPrimer& entry = ws.outerForwardPrimers[i];
-            const int len = static_cast<int>(entry.sequence.size());
+            const int len = entry.length;
             EXPECT_EQ(len, 22 + static_cast<int>(i % 7)) << i;
             EXPECT_EQ(entry.endPosition - len, 1 + static_cast<int>(i / 7)) << i;
         }
         for (std::size_t i = 0; i < ws.outerReversePrimers.size(); ++i) {
             const OuterReversePrimer& entry = ws.outerReversePrimers[i];
-            const int len = static_cast<int>(entry.sequence.size());
+            const int len = entry.length;
             EXPECT_EQ(len, 22 + static_cast<int>(i % 7)) << i;
             EXPECT_EQ(entry.snpGap + len, static_cast<int>(c.flankLength - i / 7)) << i;
         }
@@ -159,9 +165,9 @@ TEST(BuildOuterPrimers, ShortFlanksGiveOneCandidateAtTheFarEnd) {
         ASSERT_EQ(ws.outerForwardPrimers.size(), c.forwardCount);
         ASSERT_EQ(ws.outerReversePrimers.size(), c.reverseCount);
         // Entry 1: the minpl-long primer at the far end (p = 1, q = m).
-        EXPECT_EQ(ws.outerForwardPrimers[0].sequence.size(), 22u);
+        EXPECT_EQ(ws.outerForwardPrimers[0].length, 22);
         EXPECT_EQ(ws.outerForwardPrimers[0].endPosition, 1 + 22);
-        EXPECT_EQ(ws.outerReversePrimers[0].sequence.size(), 22u);
+        EXPECT_EQ(ws.outerReversePrimers[0].length, 22);
         EXPECT_EQ(ws.outerReversePrimers[0].snpGap, c.right - 22);
         expectCandidatesCopyTheirStretches(ws, flanks, 'W');
     }

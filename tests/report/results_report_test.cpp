@@ -1,4 +1,5 @@
 #include "design/report/results_report.h"
+#include "tests/common/flank_fixtures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -83,12 +84,12 @@ DesignWorkspace exampleWorkspace() {
     ws.innerReversePrimers = {"wrongreverseinnerone", "wrongreverseinnertwo",
                               "tgcaatgcttaggcatcgatgtgtc"};
     ws.innerReverseTm = {11.0, 12.0, 60.96};
-    ws.outerForwardPrimers = {{"wrongforwardouter", 5, 13.0},
-                              {"wrongforwardoutertoo", 6, 14.0},
-                              {"wrongforwardouterthree", 7, 15.0},
-                              {"agctgatccagtaggtcaacgtta", 30, 62.04}};
-    ws.outerReversePrimers = {{"ggtcaatcgcatttgacctgatgc", 40, 59.87},
-                              {"wrongreverseouter", 41, 16.0}};
+    test::addOuterForward(ws, "wrongforwardouter", 13.0);
+    test::addOuterForward(ws, "wrongforwardoutertoo", 14.0);
+    test::addOuterForward(ws, "wrongforwardouterthree", 15.0);
+    test::addOuterForward(ws, "agctgatccagtaggtcaacgtta", 62.04);
+    test::addOuterReverse(ws, "ggtcaatcgcatttgacctgatgc", 59.87);
+    test::addOuterReverse(ws, "wrongreverseouter", 16.0);
     // Reverse inner primer 2 with forward outer primer 3.
     ws.innerReverseProducts = {{1.0, 0, 0, 1, 2.0}, {58.61, 2, 3, 245, 84.01}};
     // Forward inner primer 1 with reverse outer primer 0.

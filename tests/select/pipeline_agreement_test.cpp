@@ -1,12 +1,15 @@
 // Whole design runs on random sequences and parameter texts: the report with the
 // production search equals the report with the exhaustive reference, byte for byte.
 #include "design/pipeline/pipeline.h"
+#include "design/report/results_report.h"
+#include "design/select/tm_matching.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <variant>
 
 namespace zelnor {
 namespace {
@@ -72,6 +75,56 @@ TEST(PipelineAgreementTest, ReportsAreIdenticalWithEitherSearch) {
     }
     // Most generated runs must reach a non-empty report for the comparison to mean much.
     EXPECT_GT(reports, 30);
+}
+
+// The pipeline keeps only the products that can still be part of a set; the exhaustive
+// search over every pair of compatible Tm must report exactly the same sets. The ratio
+// window and dtm are drawn narrow as well, where most sizes and outer primers have no
+// partner and the filter drops most of both tables.
+TEST(PipelineAgreementTest, SetCandidateTablesReportWhatAllPairsReport) {
+    int reports = 0;
+    int dropped = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        Random random(seed);
+        const std::string source = randomSource(random);
+        ParameterTexts texts = randomTexts(random);
+        switch (seed % 3) {
+        case 0: { // a narrow ratio window
+            const int low = uniformInt(random, 1000, 2900);
+            texts.minfracratio =
+                std::to_string(low / 1000) + "." + std::to_string(1000 + low % 1000).substr(1);
+            const int high = low + uniformInt(random, 1, 60);
+            texts.maxfracratio =
+                std::to_string(high / 1000) + "." + std::to_string(1000 + high % 1000).substr(1);
+            break;
+        }
+        case 1: // outer primers must nearly match in Tm
+            texts.dtm = uniformInt(random, 0, 1) == 0 ? "0" : "0.3";
+            break;
+        default:
+            break;
+        }
+        auto prepared = prepareDesign(source, texts);
+        if (!std::holds_alternative<PreparedDesign>(prepared)) {
+            continue;
+        }
+        PreparedDesign& design = std::get<PreparedDesign>(prepared);
+        DesignWorkspace allPairs = design.workspace;
+        TmMatching(allPairs, design.parameters, design.flanks, ProductTables::AllPairs);
+        exhaustivePrimerSetSearch(allPairs, design.parameters);
+        const std::string expected = ResultsReport(allPairs, design.parameters);
+        const DesignOutcome outcome = designPrimers(source, texts);
+        ASSERT_EQ(outcome.text, expected) << "seed " << seed;
+        reports += expected.empty() ? 0 : 1;
+        dropped +=
+            design.workspace.innerReverseProducts.size() +
+                        design.workspace.innerForwardProducts.size() <
+                    allPairs.innerReverseProducts.size() + allPairs.innerForwardProducts.size()
+                ? 1
+                : 0;
+    }
+    EXPECT_GT(reports, 30);
+    EXPECT_GT(dropped, 100);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ template <class Outer>
 void addProducts(const std::vector<ProductSpec>& specs, std::vector<Outer>& outers,
                  std::vector<AlleleProduct>& products) {
     for (const ProductSpec& wanted : specs) {
-        outers.push_back({"acgt", 5, wanted.outerTm});
+        outers.push_back({5, 4, wanted.outerTm});
         AlleleProduct product;
         product.annealingTemp = wanted.annealingTemp;
         product.size = wanted.size;

@@ -78,8 +78,8 @@ DesignWorkspace randomTables(Random& random) {
     const std::vector<double> outerTmPool = valuePool(random, 55.0, 65.0);
     const int outerCount = uniformInt(random, 1, 40);
     for (int k = 0; k < outerCount; ++k) {
-        workspace.outerForwardPrimers.push_back({"acgt", 5, draw(random, outerTmPool, 55, 65)});
-        workspace.outerReversePrimers.push_back({"acgt", 5, draw(random, outerTmPool, 55, 65)});
+        workspace.outerForwardPrimers.push_back({5, 4, draw(random, outerTmPool, 55, 65)});
+        workspace.outerReversePrimers.push_back({5, 4, draw(random, outerTmPool, 55, 65)});
     }
     std::vector<double> reversePool = valuePool(random, 50.0, 70.0);
     std::vector<double> forwardPool = reversePool;

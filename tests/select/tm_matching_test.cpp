@@ -33,8 +33,8 @@ std::string randomBases(std::mt19937& random, std::size_t length) {
 
 using test::makeFlanks;
 
-// A workspace with one primer of each kind per given Tm; the sequences are placeholders of
-// length 20 that fit the 100-base flanks of tmFlanks().
+// A workspace with one primer of each kind per given Tm; the inner sequences are
+// placeholders and the outer primers have length 20 that fit the 100-base flanks of tmFlanks().
 DesignWorkspace tmWorkspace(const std::vector<double>& innerTm,
                             const std::vector<double>& outerTm) {
     DesignWorkspace workspace;
@@ -45,8 +45,8 @@ DesignWorkspace tmWorkspace(const std::vector<double>& innerTm,
         workspace.innerReverseTm.push_back(tm);
     }
     for (double tm : outerTm) {
-        workspace.outerForwardPrimers.push_back({std::string(20, 'c'), 21, tm});
-        workspace.outerReversePrimers.push_back({std::string(20, 'g'), 10, tm});
+        workspace.outerForwardPrimers.push_back({21, 20, tm});
+        workspace.outerReversePrimers.push_back({10, 20, tm});
     }
     return workspace;
 }
@@ -136,7 +136,7 @@ TEST(TmMatchingTest, EachTableRefersToItsOwnPass) {
     workspace.outerForwardPrimers[0].tm = 61.0;
     workspace.innerForwardTm = {55.0};
     workspace.outerReversePrimers[0].tm = 54.0;
-    workspace.outerReversePrimers.push_back({std::string(20, 'g'), 12, 61.0});
+    workspace.outerReversePrimers.push_back({12, 20, 61.0});
     TmMatching(workspace, defaultParameters(), tmFlanks());
     EXPECT_EQ(slots(workspace.innerReverseProducts), (std::vector<std::pair<int, int>>{{0, 0}}));
     EXPECT_EQ(slots(workspace.innerForwardProducts), (std::vector<std::pair<int, int>>{{0, 0}}));
@@ -155,9 +155,9 @@ TEST(TmMatchingTest, ProductValues) {
     workspace.innerForwardPrimers = {std::string(25, 'a')};
     workspace.innerForwardTm = {61.0};
     // s = 1: the product starts with the whole left flank.
-    workspace.outerForwardPrimers = {{std::string(22, 'c'), 23, 62.0}};
+    workspace.outerForwardPrimers = {{23, 22, 62.0}};
     // snpGap 100 and length 22: the first 122 right-flank bases, 40 of them G/C.
-    workspace.outerReversePrimers = {{std::string(22, 'c'), 100, 59.0}};
+    workspace.outerReversePrimers = {{100, 22, 59.0}};
     DesignParameters parameters = defaultParameters();
     TmMatching(workspace, parameters, flanks);
 
@@ -200,14 +200,12 @@ TEST(TmMatchingTest, PrefixCountsMatchTheProductText) {
         }
         for (int p = 1; p + maxpl - 1 <= flanks.leftLength; ++p) {
             for (int length = minpl; length <= maxpl; ++length) {
-                workspace.outerForwardPrimers.push_back(
-                    {flanks.leftFlank.substr(p - 1, length), p + length, 60.0});
+                workspace.outerForwardPrimers.push_back({p + length, length, 60.0});
             }
         }
         for (int q = flanks.rightLength; q >= maxpl; --q) {
             for (int length = minpl; length <= maxpl; ++length) {
-                workspace.outerReversePrimers.push_back(
-                    {randomBases(random, length), q - length, 60.0});
+                workspace.outerReversePrimers.push_back({q - length, length, 60.0});
             }
         }
         DesignParameters parameters = defaultParameters();
@@ -219,7 +217,7 @@ TEST(TmMatchingTest, PrefixCountsMatchTheProductText) {
                   workspace.innerForwardPrimers.size() * workspace.outerReversePrimers.size());
         for (const AlleleProduct& product : workspace.innerReverseProducts) {
             const OuterForwardPrimer& outer = workspace.outerForwardPrimers[product.outerSlot];
-            const int start = outer.endPosition - static_cast<int>(outer.sequence.size());
+            const int start = outer.endPosition - outer.length;
             const std::string text = flanks.leftFlank.substr(start - 1) +
                                      workspace.innerReversePrimers[product.innerSlot];
             ASSERT_EQ(product.size, static_cast<int>(text.size()));
@@ -229,9 +227,8 @@ TEST(TmMatchingTest, PrefixCountsMatchTheProductText) {
         }
         for (const AlleleProduct& product : workspace.innerForwardProducts) {
             const OuterReversePrimer& outer = workspace.outerReversePrimers[product.outerSlot];
-            const std::string text =
-                workspace.innerForwardPrimers[product.innerSlot] +
-                flanks.rightFlank.substr(0, outer.snpGap + outer.sequence.size());
+            const std::string text = workspace.innerForwardPrimers[product.innerSlot] +
+                                     flanks.rightFlank.substr(0, outer.snpGap + outer.length);
             ASSERT_EQ(product.size, static_cast<int>(text.size()));
             ASSERT_EQ(product.productTm, ProductTm(gcOf(text), product.size, parameters.cmc))
                 << text;

@@ -1,5 +1,6 @@
 #include "design/thermo/primer_tm.h"
 #include "design/thermo/primer_tm_tables.h"
+#include "tests/common/flank_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,11 +15,11 @@ DesignWorkspace sampleWorkspace() {
                               "tagcatgcatgcatgcatgcatgc"};
     ws.innerReversePrimers = {"ttacggatcgatcgttagcaat", "cttacggatcgatcgttagcaat",
                               "acttacggatcgatcgttagcaat"};
-    ws.outerForwardPrimers = {{"cagtcgatcgatgctagctaga", 23, 0.0},
-                              {"aaaaaaaaaaaaaaaaaaaaaa", 24, 0.0}, // far below any Tm window
-                              {"gcgcgcggccgcgcggcgcgcg", 25, 0.0}};
-    ws.outerReversePrimers = {{"tgcatgcaatcgatcgggatcc", 80, 0.0},
-                              {"ctgcatgcaatcgatcgggatcc", 79, 0.0}};
+    test::addOuterForward(ws, "cagtcgatcgatgctagctaga", 0.0);
+    test::addOuterForward(ws, "aaaaaaaaaaaaaaaaaaaaaa", 0.0); // far below any Tm window
+    test::addOuterForward(ws, "gcgcgcggccgcgcggcgcgcg", 0.0);
+    test::addOuterReverse(ws, "tgcatgcaatcgatcgggatcc", 0.0);
+    test::addOuterReverse(ws, "ctgcatgcaatcgatcgggatcc", 0.0);
     return ws;
 }
 
@@ -62,17 +63,19 @@ TEST(PrimerTmTables, InnerPrimersUseCipOuterPrimersCopAllCmc) {
         EXPECT_EQ(ws.innerReverseTm[i], PrimerTm(ws.innerReversePrimers[i], 250, 70)) << i;
     }
     for (const auto& entry : ws.outerForwardPrimers) {
-        EXPECT_EQ(entry.tm, PrimerTm(entry.sequence, 40, 70)) << entry.sequence;
+        const std::string sequence = ws.outerForwardSequence(entry);
+        EXPECT_EQ(entry.tm, PrimerTm(sequence, 40, 70)) << sequence;
     }
     for (const auto& entry : ws.outerReversePrimers) {
-        EXPECT_EQ(entry.tm, PrimerTm(entry.sequence, 40, 70)) << entry.sequence;
+        const std::string sequence = ws.outerReverseSequence(entry);
+        EXPECT_EQ(entry.tm, PrimerTm(sequence, 40, 70)) << sequence;
     }
     // Values outside the Tm window are stored like all others.
     EXPECT_LT(ws.outerForwardPrimers[1].tm, 50.0);
     EXPECT_GT(ws.outerForwardPrimers[2].tm, 65.0);
     // Positions written by the candidate stage are left alone.
-    EXPECT_EQ(ws.outerForwardPrimers[2].endPosition, 25);
-    EXPECT_EQ(ws.outerReversePrimers[1].snpGap, 79);
+    EXPECT_EQ(ws.outerForwardPrimers[2].endPosition, 67);
+    EXPECT_EQ(ws.outerReversePrimers[1].snpGap, 22);
 }
 
 TEST(PrimerTmTables, EachConcentrationChangesOnlyItsOwnPrimers) {

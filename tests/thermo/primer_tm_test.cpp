@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,55 @@ TEST(PrimerTmCalculator, EqualsPrimerTmBitForBit) {
             SCOPED_TRACE(primer);
             const double expected = PrimerTm(primer, strand, cation);
             const double actual = calculator(primer);
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(actual));
+            } else {
+                EXPECT_EQ(actual, expected);
+            }
+        }
+    }
+}
+
+// Outer primer candidates: stretches of one flank read from the same start with growing
+// lengths, from other starts, revisited and shortened, with the third base from the 3' end
+// taken from the mismatch string. Each Tm must be PrimerTm of the stretch's text.
+TEST(StretchTmCalculator, EqualsPrimerTmOfTheTextBitForBit) {
+    std::mt19937 random(20261222);
+    const auto randomBases = [&](std::size_t length) {
+        std::string text(length, 'a');
+        for (char& base : text) {
+            base = "acgt"[random() % 4];
+        }
+        return text;
+    };
+    const std::string bases = randomBases(300);
+    const std::string mismatch = randomBases(300);
+    struct Stretch {
+        std::size_t start;
+        std::size_t length;
+    };
+    std::vector<Stretch> stretches;
+    for (std::size_t start = 0; start < 40; ++start) {
+        for (std::size_t length = 18; length <= 38; ++length) {
+            stretches.push_back({start, length});
+        }
+    }
+    // Out of the usual order: shorter after longer, back to an earlier start, very short.
+    for (const Stretch stretch :
+         {Stretch{5, 30}, Stretch{5, 22}, Stretch{5, 31}, Stretch{0, 25}, Stretch{7, 3},
+          Stretch{7, 4}, Stretch{7, 1}, Stretch{7, 0}, Stretch{100, 200}, Stretch{100, 5}}) {
+        stretches.push_back(stretch);
+    }
+    for (const auto& [strand, cation] : {std::pair{200, 50}, std::pair{25, 1000}}) {
+        StretchTmCalculator calculator(strand, cation, bases, mismatch);
+        for (const Stretch& stretch : stretches) {
+            std::string text = bases.substr(stretch.start, stretch.length);
+            if (stretch.length >= 3) {
+                text[stretch.length - 3] = mismatch[stretch.start + stretch.length - 3];
+            }
+            SCOPED_TRACE(text);
+            const double expected = PrimerTm(text, strand, cation);
+            const double actual = calculator(stretch.start, stretch.length);
             if (std::isnan(expected)) {
                 EXPECT_TRUE(std::isnan(actual));
             } else {
