@@ -1,11 +1,14 @@
 // zelnor: the desktop window. Closing the window ends the program.
 #include "app/app_icon.h"
 #include "app/design_run.h"
+#include "app/explanation_dialog.h"
+#include "app/explanation_rows.h"
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
 
 #include <QApplication>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,11 +22,13 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(zelnor::app::applicationIcon());
 
     zelnor::app::MessageBoxDialogs dialogs;
+    // The inputs of the kept result, for "Explain This Result...".
+    const auto runs = std::make_shared<zelnor::app::RunMemory>();
     zelnor::app::SNPform window(
         dialogs,
-        [](std::string_view source, const zelnor::ParameterTexts& texts) {
+        runs->remembering([](std::string_view source, const zelnor::ParameterTexts& texts) {
             return zelnor::runDesign(source, texts);
-        },
+        }),
         [](const zelnor::Design& design) { return zelnor::outcomeOf(design); });
     // The TSV of the batch command line (zelnor-cli --format tsv) for the window's record.
     window.setPrimerSetsTable([](const zelnor::Design& design, const std::string& name) {
@@ -33,6 +38,8 @@ int main(int argc, char** argv) {
         record.design = design;
         return writer->header() + writer->record(record);
     });
+    window.addResultsMenuSection(
+        zelnor::app::explanationSection(runs, &zelnor::app::explainForWindow));
     window.show();
     return application.exec();
 }

@@ -15,6 +15,7 @@
 #include "design/core/parameter_table.h"
 #include "design/core/records.h"
 #include "design/input/parameter_checks.h"
+#include "design/explain/explanation.h"
 #include "design/pipeline/pipeline.h"
 #include "design/report/refusal_text.h"
 #include "formats/batch_runner.h"
@@ -133,6 +134,7 @@ struct Options {
     formats::OutputFormat format = formats::OutputFormat::Report;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     bool quiet = false;
+    bool explain = false;
     zelnor::ParameterTexts texts;
     PictureRequest pictures;
 
@@ -142,6 +144,28 @@ struct Options {
     std::vector<std::string> regions;
     bool avoidVariants = false;
 };
+
+// Whether a record gets an explanation: with --explain every record the design accepted;
+// a not-found record always in the data formats (its JSON explain object, its TSV reason).
+bool explains(const Options& options, zelnor::DesignStatus status) {
+    if (status == zelnor::DesignStatus::Refused) {
+        return false;
+    }
+    return options.explain ||
+           (status == zelnor::DesignStatus::NotFound && options.format != formats::OutputFormat::Report);
+}
+
+// --explain: the funnel and the suggestions on standard error, after the record's output.
+void writeExplanation(const Options& options, const formats::DesignedRecord& record) {
+    if (!options.explain || !record.explanation) {
+        return;
+    }
+    std::string text;
+    if (record.kind == formats::InputKind::Fasta) {
+        text = ">" + record.name + "\n";
+    }
+    writeStandardError(text + zelnor::explainText(*record.explanation));
+}
 
 // The name of a plain-text record in its pictures: the file's name without extension.
 std::string plainTextName(const Options& options) {
@@ -175,6 +199,9 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     designed.kind = formats::InputKind::PlainText;
     try {
         designed.design = zelnor::runDesign(record->sequence, options.texts);
+        if (explains(options, designed.design.status)) {
+            designed.explanation = zelnor::explainDesign(record->sequence, options.texts);
+        }
     } catch (const std::exception& failure) {
         // The design has no message for this; say so and end in order.
         sayFailure(std::string("the design run could not be completed (") + failure.what() +
@@ -194,6 +221,7 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     sink.write(writer.header());
     sink.write(writer.record(designed));
     sink.commit();
+    writeExplanation(options, designed);
     if (pictures != nullptr) {
         if (options.pictures.single()) {
             pictures->drawSingle(design, plainTextName(options));
@@ -236,6 +264,13 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     std::mutex renderedLock;
     std::map<std::size_t, RenderedPictures> rendered;
     const bool pictureFolder = pictures != nullptr && !options.pictures.folder.empty();
+    batch.explain = [&](const formats::InputRecord& record, const zelnor::Design& design)
+        -> std::optional<zelnor::Explanation> {
+        if (!explains(options, design.status)) {
+            return std::nullopt;
+        }
+        return zelnor::explainDesign(record.sequence, options.texts);
+    };
     batch.format = [&](const formats::DesignedRecord& record) {
         if (pictureFolder) {
             RenderedPictures drawn = pictures->renderRecord(record.design, record.name);
@@ -248,6 +283,7 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     std::size_t written = 0;
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
         sink.write(text);
+        writeExplanation(options, record);
         ++written;
         if (pictures == nullptr) {
             return;
@@ -373,6 +409,10 @@ int run(int argc, char** argv) {
         ->check(CLI::Range(1u, 1024u))
         ->capture_default_str();
     app.add_flag("-q,--quiet", options.quiet, "no progress line on standard error");
+    app.add_flag("--explain", options.explain,
+                 "after each record, the count that survives each filter and, when no set was "
+                 "found, the smallest change of one window box that gives one, on standard "
+                 "error");
 
     // VCF + reference input.
     CLI::Option* vcfOption =

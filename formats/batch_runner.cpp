@@ -72,6 +72,9 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         } else {
             out.design = design(item->input, workspaces.local());
         }
+        if (options.explain) {
+            out.explanation = options.explain(item->input, out.design);
+        }
         item->input.sequence = std::string(); // the text is no longer needed
         if (options.format) {
             item->text = options.format(out);

@@ -31,6 +31,9 @@ struct BatchCounts {
 struct BatchOptions {
     unsigned threads = 1;                    // 1 or more
     const std::atomic<bool>* stop = nullptr; // set by a signal handler: stop reading
+    // Called in the designing thread once a record is designed, with its text still
+    // there: the explanation to attach to the record, or nothing.
+    std::function<std::optional<Explanation>(const InputRecord&, const Design&)> explain;
     // Called in the designing thread once a record is designed: its text in the output
     // format, so that formatting runs in parallel too.
     std::function<std::string(const DesignedRecord&)> format;

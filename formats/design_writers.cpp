@@ -153,7 +153,11 @@ public:
                 out += '\t'; // no set, no variants under its primers
             }
             out += '\t';
-            out += tsvField(r.skipped ? *r.skipped : reasonText(d));
+            std::string reason = r.skipped ? *r.skipped : reasonText(d);
+            if (!r.skipped && d.status == DesignStatus::NotFound && r.explanation) {
+                reason += " (" + explainSummary(*r.explanation) + ")";
+            }
+            out += tsvField(std::move(reason));
             out += '\n';
             return out;
         }
@@ -264,6 +268,44 @@ Json locationJson(const GenomeLocation& at) {
     return {{"chrom", at.chrom}, {"position", at.position}, {"ref", at.ref}, {"alt", at.alt}};
 }
 
+Json changeJson(const ParameterChange& change) {
+    return {{"parameter", change.parameter}, {"from", change.from}, {"to", change.to}};
+}
+
+// The funnel of every explained record; for a not-found one also the suggestions (at most
+// the five shown), the best pair when no single change helps, and the boxes that cannot.
+Json explanationJson(const Explanation& e) {
+    Json j;
+    Json funnel = Json::array();
+    for (const FunnelCount& entry : e.funnel.counts) {
+        funnel.push_back({{"stage", funnelStageKey(entry.stage)}, {"count", entry.count}});
+    }
+    j["funnel"] = std::move(funnel);
+    const auto empty = e.funnel.firstEmpty();
+    j["first_empty"] = empty ? Json(funnelStageKey(*empty)) : Json(nullptr);
+    if (e.status != DesignStatus::NotFound) {
+        return j;
+    }
+    Json suggestions = Json::array();
+    for (std::size_t k = 0; k < e.suggestions.size() && k < shownSuggestions; ++k) {
+        Json suggestion = changeJson(e.suggestions[k].changes.front());
+        suggestion["sets"] = e.suggestions[k].sets;
+        suggestions.push_back(std::move(suggestion));
+    }
+    j["suggestions"] = std::move(suggestions);
+    if (e.pair) {
+        Json changes = Json::array();
+        for (const ParameterChange& change : e.pair->changes) {
+            changes.push_back(changeJson(change));
+        }
+        j["pair"] = {{"changes", std::move(changes)}, {"sets", e.pair->sets}};
+    } else {
+        j["pair"] = nullptr;
+    }
+    j["cannot_help"] = e.cannotHelp;
+    return j;
+}
+
 class JsonWriter final : public RecordWriter {
 public:
     std::string header() const override { return {}; }
@@ -318,6 +360,9 @@ public:
             sets.push_back(setJson(r, set));
         }
         j["sets"] = std::move(sets);
+        if (r.explanation && d.status != DesignStatus::Refused) {
+            j["explain"] = explanationJson(*r.explanation);
+        }
         // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
         return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     }

@@ -3,6 +3,7 @@
 
 #include "design/core/design.h"
 #include "design/core/design_options.h"
+#include "design/explain/explanation.h"
 
 #include <cstddef>
 #include <optional>
@@ -61,6 +62,8 @@ struct DesignedRecord {
     std::optional<std::string> skipped; // the reason; design is then empty
     std::optional<GenomeLocation> location;
     std::vector<KnownVariant> nearbyVariants;
+    // Why the design found what it found, when asked for (see the batch's explain hook).
+    std::optional<Explanation> explanation = std::nullopt;
 };
 
 } // namespace zelnor::formats

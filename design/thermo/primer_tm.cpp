@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <stdexcept>
 
 namespace zelnor {
 
@@ -128,17 +129,48 @@ NearestNeighbourSums nearestNeighbourSums(std::string_view primer) {
     return sums;
 }
 
-TmConditions tmConditions(int strandConcentration, int cationConcentration) {
+namespace {
+
+TmConditions tmConditionsForSodium(int strandConcentration, double sodiumMilliMolar) {
     TmConditions conditions;
     // ln[Na+] with [Na+] in mol/L, divided by ln(2.718282) (slightly above 1) rather than 1:
     // the salt term is defined with that rounded value of e.
-    conditions.lnNa =
-        std::log(static_cast<double>(cationConcentration) / 1000.0) / std::log(2.718282);
+    conditions.lnNa = std::log(sodiumMilliMolar / 1000.0) / std::log(2.718282);
     // Strand term: C in nM to mol/L, halved for two non-self-complementary strands;
     // gas constant 1.987 cal/(K mol).
     conditions.strandTerm =
         std::log((std::pow(10.0, -9.0) * static_cast<double>(strandConcentration)) / 2.0) * 1.987;
     return conditions;
+}
+
+} // namespace
+
+TmConditions tmConditions(int strandConcentration, int cationConcentration) {
+    return tmConditionsForSodium(strandConcentration, static_cast<double>(cationConcentration));
+}
+
+double monovalentEquivalent(double monovalentMilliMolar, double divalentMilliMolar,
+                            double dntpMilliMolar) {
+    if (!(monovalentMilliMolar >= 0.0) || !(divalentMilliMolar >= 0.0) || !(dntpMilliMolar >= 0.0)) {
+        throw std::invalid_argument("cation and dNTP concentrations must not be negative");
+    }
+    const double freeDivalent = divalentMilliMolar - dntpMilliMolar;
+    if (freeDivalent <= 0.0) {
+        return monovalentMilliMolar;
+    }
+    // 120 sqrt(mM) mM: von Ahsen 2001, fitted on duplex Tm over 0.5 to 5 mM Mg2+.
+    return monovalentMilliMolar + 120.0 * std::sqrt(freeDivalent);
+}
+
+double PrimerTmWithDivalent(std::string_view primer, int strandConcentration,
+                            int cationConcentration, double divalentMilliMolar,
+                            double dntpMilliMolar) {
+    const double sodium = monovalentEquivalent(static_cast<double>(cationConcentration),
+                                               divalentMilliMolar, dntpMilliMolar);
+    PrimerTmTerms terms;
+    terms.sums = nearestNeighbourSums(primer);
+    completeTerms(terms, primer.size(), tmConditionsForSodium(strandConcentration, sodium));
+    return terms.tm;
 }
 
 PrimerTmTerms primerTmTerms(std::string_view primer, int strandConcentration,

@@ -47,6 +47,21 @@ PrimerTmTerms primerTmTerms(std::string_view primer, int strandConcentration,
 // concentrations must be positive (the parameter checks reject anything else).
 double PrimerTm(std::string_view primer, int strandConcentration, int cationConcentration);
 
+// The monovalent cation concentration (mM) that stabilises a duplex as the given mix
+// of monovalent cations, Mg2+ and dNTPs does (von Ahsen et al. 2001, Clin Chem 47:1956):
+// [Na+]eq = [Na+] + 120 sqrt([Mg2+] - [dNTP]). The dNTPs bind Mg2+ one to one, so only
+// the free Mg2+ counts; with no free Mg2+ (or no Mg2+ at all) it is [Na+] itself. All
+// concentrations in mM; negative ones throw std::invalid_argument.
+double monovalentEquivalent(double monovalentMilliMolar, double divalentMilliMolar,
+                            double dntpMilliMolar);
+
+// PrimerTm in a buffer with Mg2+ and dNTPs: the same model with [Na+] replaced by the
+// monovalent equivalent above (the correction Primer3's oligotm applies for -sc 1 -dv -n).
+// With divalentMilliMolar = dntpMilliMolar = 0 it returns exactly PrimerTm.
+double PrimerTmWithDivalent(std::string_view primer, int strandConcentration,
+                            int cationConcentration, double divalentMilliMolar,
+                            double dntpMilliMolar);
+
 // The Tm of many primers under one set of conditions, bit for bit equal to PrimerTm.
 // The nearest-neighbour sums are running sums from the 5' end, so a primer that shares
 // its first k bases with the previous one reuses the previous sums over those bases and

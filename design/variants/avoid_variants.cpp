@@ -39,13 +39,14 @@ LetterInterval innerReverseInterval(const std::string& primer, std::size_t snpPo
 LetterInterval outerForwardInterval(const OuterForwardPrimer& primer, std::size_t snpPosition,
                                     int leftLength) {
     const long long base = static_cast<long long>(snpPosition) - leftLength - 1;
-    return {base + primer.endPosition - primer.length, base + primer.endPosition - 1};
+    const auto length = static_cast<long long>(primer.length);
+    return {base + primer.endPosition - length, base + primer.endPosition - 1};
 }
 
 // R[j] is the letter snp + j; the primer pairs with R[snpGap + 1] up to R[snpGap + length].
 LetterInterval outerReverseInterval(const OuterReversePrimer& primer, std::size_t snpPosition) {
     const long long first = static_cast<long long>(snpPosition) + primer.snpGap + 1;
-    return {first, first + primer.length - 1};
+    return {first, first + static_cast<long long>(primer.length) - 1};
 }
 
 namespace {

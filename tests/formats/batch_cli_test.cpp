@@ -225,4 +225,31 @@ TEST_F(BatchCli, MaxantempIsAnotherNameOfMaxantmep) {
     EXPECT_EQ(run("--maxantemp= " + example).status, 2);
 }
 
+TEST_F(BatchCli, ExplainWritesTheFunnelAndSuggestionsOnStandardError) {
+    const std::string example = "'" + std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt'";
+    const CliRun plain = run("--maxfragsize 100 " + example);
+    const CliRun explained = run("--explain --maxfragsize 100 " + example);
+    EXPECT_EQ(explained.status, 1);
+    EXPECT_EQ(explained.out, plain.out); // the report is untouched
+    EXPECT_EQ(explained.err.rfind("Funnel:\n", 0), 0u) << explained.err;
+    EXPECT_NE(explained.err.find("\nFirst empty filter: "), std::string::npos);
+    EXPECT_NE(explained.err.find("\nmaxfragsize 100 -> "), std::string::npos) << explained.err;
+
+    // A designed run: the funnel alone.
+    const CliRun designed = run("--explain " + example);
+    EXPECT_EQ(designed.status, 0);
+    EXPECT_EQ(designed.err.rfind("Funnel:\n", 0), 0u);
+    EXPECT_EQ(designed.err.find(" -> "), std::string::npos);
+
+    // A batch: one block per record the design accepted, named, in input order on any
+    // number of threads.
+    const std::string snps = "'" + std::string(ZELNOR_EXAMPLES_DIR) + "/snps.fa'";
+    const CliRun one = run("--explain --threads 1 " + snps);
+    const CliRun eight = run("--explain --threads 8 " + snps);
+    EXPECT_EQ(one.err, eight.err);
+    EXPECT_EQ(one.out, run(snps).out);
+    EXPECT_NE(one.err.find(">rs_code_K\nFunnel:\n"), std::string::npos);
+    EXPECT_EQ(one.err.find(">rs_indel"), std::string::npos);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The writers: the TSV's columns, the JSON contract, and primers that sit on the input
 // at the intervals the data states.
 
+#include "design/explain/explanation.h"
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
 #include "tests/common/dna.h"
@@ -147,6 +148,86 @@ TEST(JsonWriter, RecordsWithoutASetCarryTheirReasonAndNoSets) {
     EXPECT_EQ(notFound["status"], "not_found");
     EXPECT_EQ(notFound["message"], "Not found! Please change the input ranges.");
     EXPECT_TRUE(notFound["sets"].empty());
+}
+
+// A record with its explanation, as the command line builds it.
+DesignedRecord explained(const std::string& name, const std::string& sequence,
+                         const ParameterTexts& texts = {}) {
+    DesignedRecord record = designed(name, sequence, texts);
+    record.explanation = explainDesign(sequence, texts);
+    return record;
+}
+
+// A generated sequence that the defaults design, and texts that find nothing on it but
+// for a ratio window that no size pair can be inside.
+std::string designableSequence() {
+    std::mt19937 random(7);
+    for (;;) {
+        const std::string sequence = randomBases(random, 300) + "R" + randomBases(random, 300);
+        if (runDesign(sequence, {}).status == DesignStatus::Designed) {
+            return sequence;
+        }
+    }
+}
+
+ParameterTexts emptyRatioWindow() {
+    ParameterTexts texts;
+    texts.minfracratio = "1.5";
+    texts.maxfracratio = "1.5";
+    return texts;
+}
+
+TEST(JsonWriter, AnExplainedRecordCarriesItsFunnelAndSuggestions) {
+    const std::string good = designableSequence();
+    const ParameterTexts narrow = emptyRatioWindow();
+    const auto writer = makeWriter(OutputFormat::Json);
+
+    const DesignedRecord notFound = explained("n", good, narrow);
+    ASSERT_EQ(notFound.design.status, DesignStatus::NotFound);
+    const nlohmann::json j = nlohmann::json::parse(writer->record(notFound));
+    const Explanation& e = *notFound.explanation;
+    ASSERT_EQ(j["explain"]["funnel"].size(), e.funnel.counts.size());
+    EXPECT_EQ(j["explain"]["funnel"][0], (nlohmann::json{{"stage", "inner_forward_primers"},
+                                                         {"count", e.funnel.counts[0].count}}));
+    EXPECT_EQ(j["explain"]["first_empty"], std::string(funnelStageKey(*e.funnel.firstEmpty())));
+    ASSERT_FALSE(e.suggestions.empty());
+    const ParameterChange& best = e.suggestions.front().changes.front();
+    EXPECT_EQ(j["explain"]["suggestions"][0],
+              (nlohmann::json{{"parameter", best.parameter}, {"from", best.from}, {"to", best.to},
+                              {"sets", e.suggestions.front().sets}}));
+    EXPECT_LE(j["explain"]["suggestions"].size(), shownSuggestions);
+    EXPECT_TRUE(j["explain"]["pair"].is_null());
+    EXPECT_EQ(j["explain"]["cannot_help"].size(), e.cannotHelp.size());
+
+    // Two blocking boxes: no single suggestion, the pair instead.
+    ParameterTexts twoBlocks = narrow;
+    twoBlocks.dtm = "0";
+    const DesignedRecord pairRecord = explained("p", good, twoBlocks);
+    ASSERT_TRUE(pairRecord.explanation->pair.has_value());
+    const nlohmann::json pair = nlohmann::json::parse(writer->record(pairRecord))["explain"];
+    EXPECT_TRUE(pair["suggestions"].empty());
+    ASSERT_EQ(pair["pair"]["changes"].size(), 2u);
+    EXPECT_EQ(pair["pair"]["changes"][0]["parameter"],
+              pairRecord.explanation->pair->changes[0].parameter);
+    EXPECT_EQ(pair["pair"]["sets"], pairRecord.explanation->pair->sets);
+
+    // A designed record explained: the funnel only. Not explained: no explain object.
+    const nlohmann::json found = nlohmann::json::parse(writer->record(explained("d", good)));
+    EXPECT_EQ(found["explain"]["funnel"].size(), funnelStageCount);
+    EXPECT_TRUE(found["explain"]["first_empty"].is_null());
+    EXPECT_FALSE(found["explain"].contains("suggestions"));
+    EXPECT_FALSE(nlohmann::json::parse(writer->record(designed("d", good))).contains("explain"));
+}
+
+TEST(TsvWriter, TheReasonOfAnExplainedNotFoundRowNamesTheFilterAndTheBestChange) {
+    const DesignedRecord record = explained("n", designableSequence(), emptyRatioWindow());
+    ASSERT_FALSE(record.explanation->suggestions.empty());
+    const std::vector<std::string> row = split(makeWriter(OutputFormat::Tsv)->record(record), '\t');
+    EXPECT_EQ(row.back(), "Not found! Please change the input ranges. (" +
+                              explainSummary(*record.explanation) + ")\n");
+    EXPECT_NE(row.back().find("(first empty filter: "), std::string::npos);
+    EXPECT_NE(row.back().find(suggestionText(record.explanation->suggestions.front())),
+              std::string::npos);
 }
 
 } // namespace

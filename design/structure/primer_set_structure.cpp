@@ -1,0 +1,124 @@
+#include "design/structure/primer_set_structure.h"
+
+namespace zelnor {
+
+namespace {
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& base : out) {
+        if (base >= 'A' && base <= 'Z') {
+            base = static_cast<char>(base - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+CheckedStructure checked(const Structure& structure, double threshold) {
+    return {structure, structure.found && structure.dg < threshold};
+}
+
+// The more stable of two 3'-end dimers.
+Structure moreStable(const Structure& x, const Structure& y) {
+    if (!x.found) {
+        return y;
+    }
+    if (!y.found) {
+        return x;
+    }
+    return y.dg < x.dg ? y : x;
+}
+
+} // namespace
+
+int PrimerSetStructure::flagCount() const {
+    int count = 0;
+    for (const CheckedStructure& entry : hairpins) {
+        count += entry.flagged ? 1 : 0;
+    }
+    for (const PairStructures& pair : selfDimers) {
+        count += (pair.dimer.flagged ? 1 : 0) + (pair.endDimer.flagged ? 1 : 0);
+    }
+    for (const PairStructures& pair : crossDimers) {
+        count += (pair.dimer.flagged ? 1 : 0) + (pair.endDimer.flagged ? 1 : 0);
+    }
+    return count;
+}
+
+StructureChecker::StructureChecker(StructureConditions conditions, StructureThresholds thresholds)
+    : model_(conditions), thresholds_(thresholds) {}
+
+const StructureChecker::PrimerEntry& StructureChecker::primerEntry(const std::string& primer) {
+    auto found = primers_.find(primer);
+    if (found == primers_.end()) {
+        PrimerEntry entry{model_.hairpin(primer), model_.dimerBothModes(primer, primer)};
+        found = primers_.emplace(primer, entry).first;
+    }
+    return found->second;
+}
+
+Structure StructureChecker::hairpinOf(std::string_view primer) {
+    return primerEntry(lowerCase(primer)).hairpin;
+}
+
+StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::string_view b) {
+    std::string first = lowerCase(a);
+    std::string second = lowerCase(b);
+    if (first == second) {
+        const DimerPair& self = primerEntry(first).self;
+        return {self.any, self.endOfFirst, self.endOfFirst};
+    }
+    // One entry for both orders: kept under the smaller text first.
+    const bool swapped = second < first;
+    if (swapped) {
+        std::swap(first, second);
+    }
+    auto found = pairs_.find({first, second});
+    if (found == pairs_.end()) {
+        const DimerPair forward = model_.dimerBothModes(first, second);
+        const DimerPair backward = model_.dimerBothModes(second, first);
+        found = pairs_.emplace(std::make_pair(first, second),
+                               Dimers{forward.any, forward.endOfFirst, backward.endOfFirst})
+                    .first;
+    }
+    Dimers dimers = found->second;
+    if (swapped) {
+        std::swap(dimers.endOfFirst, dimers.endOfSecond);
+    }
+    return dimers;
+}
+
+PrimerSetStructure StructureChecker::check(
+    const std::array<std::string_view, setPrimerCount>& primers) {
+    PrimerSetStructure result;
+    auto pairOf = [&](int x, int y) {
+        const Dimers dimers = dimersOf(primers[static_cast<std::size_t>(x)],
+                                       primers[static_cast<std::size_t>(y)]);
+        PairStructures pair;
+        pair.first = x;
+        pair.second = y;
+        pair.dimer = checked(dimers.any, thresholds_.dimerDg);
+        pair.endDimer = checked(moreStable(dimers.endOfFirst, dimers.endOfSecond),
+                                thresholds_.endDimerDg);
+        return pair;
+    };
+    std::size_t cross = 0;
+    for (int x = 0; x < setPrimerCount; ++x) {
+        result.hairpins[static_cast<std::size_t>(x)] =
+            checked(hairpinOf(primers[static_cast<std::size_t>(x)]), thresholds_.hairpinDg);
+        result.selfDimers[static_cast<std::size_t>(x)] = pairOf(x, x);
+        for (int y = x + 1; y < setPrimerCount; ++y) {
+            result.crossDimers[cross++] = pairOf(x, y);
+        }
+    }
+    return result;
+}
+
+PrimerSetStructure checkPrimerSet(const std::array<std::string_view, setPrimerCount>& primers,
+                                  const StructureConditions& conditions,
+                                  const StructureThresholds& thresholds) {
+    StructureChecker checker(conditions, thresholds);
+    return checker.check(primers);
+}
+
+} // namespace zelnor

@@ -1,0 +1,819 @@
+#include "design/structure/secondary_structure.h"
+
+#include "design/structure/nearest_neighbour_tables.h"
+#include "design/thermo/primer_tm.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zelnor {
+
+namespace {
+
+using nn::inf;
+using nn::Step;
+
+constexpr double gasConstant = 1.9872; // cal/(K mol)
+constexpr double kelvinOffset = 273.15;
+constexpr int noBase = 4; // anything but a, c, g, t
+
+// Row index of a base in the parameter tables: a 0, c 1, g 2, t 3, either case.
+struct BaseCodeTable {
+    std::uint8_t code[256];
+    constexpr BaseCodeTable() : code{} {
+        for (std::uint8_t& entry : code) {
+            entry = noBase;
+        }
+        code[static_cast<unsigned char>('a')] = 0;
+        code[static_cast<unsigned char>('A')] = 0;
+        code[static_cast<unsigned char>('c')] = 1;
+        code[static_cast<unsigned char>('C')] = 1;
+        code[static_cast<unsigned char>('g')] = 2;
+        code[static_cast<unsigned char>('G')] = 2;
+        code[static_cast<unsigned char>('t')] = 3;
+        code[static_cast<unsigned char>('T')] = 3;
+    }
+};
+constexpr BaseCodeTable baseCodeTable;
+
+std::vector<std::uint8_t> encode(std::string_view sequence, bool reversed) {
+    std::vector<std::uint8_t> codes(sequence.size());
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        const char base = reversed ? sequence[sequence.size() - 1 - i] : sequence[i];
+        codes[i] = baseCodeTable.code[static_cast<unsigned char>(base)];
+    }
+    return codes;
+}
+
+void checkLength(std::string_view sequence) {
+    if (sequence.size() > maxStructureLength) {
+        throw std::length_error("sequence of " + std::to_string(sequence.size()) +
+                                " bases is longer than the " +
+                                std::to_string(maxStructureLength) +
+                                " bases a structure check accepts");
+    }
+}
+
+// Watson-Crick pairs only: a.t and c.g.
+inline bool canPair(int x, int y) {
+    return x < noBase && y < noBase && x + y == 3;
+}
+
+inline bool isAt(int x) {
+    return x == 0 || x == 3;
+}
+
+inline bool allowed(const Step& step) {
+    return step.dH != inf && step.dS != inf;
+}
+
+// A table term for four bases, or a disallowed one when a base is not a, c, g, t.
+inline Step lookup(const Step (&table)[4][4][4][4], int p, int q, int r, int s) {
+    if (p >= noBase || q >= noBase || r >= noBase || s >= noBase) {
+        return {inf, inf};
+    }
+    return table[p][q][r][s];
+}
+
+inline Step lookup(const Step (&table)[4][4][4], int p, int q, int r) {
+    if (p >= noBase || q >= noBase || r >= noBase) {
+        return {inf, inf};
+    }
+    return table[p][q][r];
+}
+
+// The sums of a partial structure: 1 M NaCl enthalpy (cal/mol) and entropy
+// (cal/(K mol)) and the number of base pairs. dH == inf marks no structure.
+struct Partial {
+    double dH = inf;
+    double dS = inf;
+    int pairs = 0;
+    double g = inf; // dH - T dS at the temperature, cal/mol (where it is kept)
+};
+
+// The melting temperature (K) of enthalpy dH over entropy dS, by which helix ends and
+// folds along a strand are compared. A denominator of the wrong sign means the structure
+// never forms.
+inline double meltingKelvin(double dH, double dS) {
+    if (!(dS < 0.0)) {
+        return -inf;
+    }
+    return dH / dS;
+}
+
+// The loop between two pairs of one helix: outer pair (p, q) followed on the strands by
+// p1 and q1, inner pair (r, u) preceded by r1 and u1; gap1 unpaired bases on the p
+// strand, gap2 on the q strand. Keys follow 5'-p p1-3'/3'-q q1-5'.
+Step loopTerm(int p, int q, int p1, int q1, int r, int u, int r1, int u1, int gap1, int gap2) {
+    const int length = gap1 + gap2;
+    if (length > nn::maxLoopLength) {
+        return {inf, inf};
+    }
+    if (gap1 == 0 || gap2 == 0) {
+        // Bulge. One base: the stack of the two pairs continues across it.
+        if (length == 1) {
+            const Step stack = lookup(nn::stack, p, r, q, u);
+            return {stack.dH, stack.dS + nn::loopEntropies[1].bulge};
+        }
+        double dH = 0.0;
+        double dS = nn::loopEntropies[length].bulge;
+        if (isAt(p)) {
+            dH += nn::terminalAtDH;
+            dS += nn::terminalAtDS;
+        }
+        if (isAt(r)) {
+            dH += nn::terminalAtDH;
+            dS += nn::terminalAtDS;
+        }
+        return {dH, dS};
+    }
+    if (gap1 == 1 && gap2 == 1) {
+        // Single mismatch: the two mismatch stacks around it.
+        const Step left = lookup(nn::mismatchStack, p, p1, q, q1);
+        const Step right = lookup(nn::mismatchStack, u, u1, r, r1);
+        return {left.dH + right.dH, left.dS + right.dS};
+    }
+    // Internal loop: initiation by length, asymmetry, and the terminal mismatch at each
+    // closing pair.
+    const Step left = lookup(nn::internalLoopMismatch, p, p1, q, q1);
+    const Step right = lookup(nn::internalLoopMismatch, u, u1, r, r1);
+    return {left.dH + right.dH,
+            left.dS + right.dS + nn::loopEntropies[length].internal +
+                nn::asymmetryDS * std::abs(gap1 - gap2)};
+}
+
+// Lower bounds of the free energy (cal/mol, 1 M, at one temperature) a loop can add.
+// An inner pair whose dG plus the bound is not below the best found so far cannot
+// improve it and is not tried, which leaves the result unchanged and skips most of the
+// loop search.
+struct LoopBounds {
+    // Over every loop of that total length.
+    double exact[nn::maxLoopLength + 2];
+    // Loops of at least [length] unpaired bases (three or more), without the terms of
+    // the closing pair on the cell's side (that pair's A.T penalty for a bulge, its
+    // terminal mismatch for an internal loop), which the cell adds itself.
+    double bulgeAtLeast[nn::maxLoopLength + 2];
+    double internalAtLeast[nn::maxLoopLength + 2];
+};
+
+LoopBounds loopBounds(double kelvin) {
+    auto freeEnergy = [kelvin](const Step& step) {
+        return allowed(step) ? step.dH - kelvin * step.dS : inf;
+    };
+    double stackMin = inf;
+    double mismatchMin = inf;
+    double loopMismatchMin = inf;
+    for (int i = 0; i < 256; ++i) {
+        const int a = i / 64, b = (i / 16) % 4, c = (i / 4) % 4, d = i % 4;
+        stackMin = std::min(stackMin, freeEnergy(nn::stack[a][b][c][d]));
+        mismatchMin = std::min(mismatchMin, freeEnergy(nn::mismatchStack[a][b][c][d]));
+        loopMismatchMin = std::min(loopMismatchMin, freeEnergy(nn::internalLoopMismatch[a][b][c][d]));
+    }
+    const double penaltyMin =
+        std::min(0.0, freeEnergy({nn::terminalAtDH, nn::terminalAtDS}));
+    LoopBounds bounds;
+    bounds.exact[0] = inf;
+    for (int length = 1; length <= nn::maxLoopLength; ++length) {
+        const nn::LoopEntropies& loop = nn::loopEntropies[length];
+        double best = length == 1 ? stackMin + freeEnergy({0.0, loop.bulge})
+                                  : freeEnergy({0.0, loop.bulge}) + 2.0 * penaltyMin;
+        if (length == 2) {
+            best = std::min(best, 2.0 * mismatchMin);
+        }
+        if (length >= 3) {
+            best = std::min(best, freeEnergy({0.0, loop.internal}) + 2.0 * loopMismatchMin);
+        }
+        bounds.exact[length] = best;
+    }
+    bounds.bulgeAtLeast[nn::maxLoopLength + 1] = inf;
+    bounds.internalAtLeast[nn::maxLoopLength + 1] = inf;
+    for (int length = nn::maxLoopLength; length >= 0; --length) {
+        const nn::LoopEntropies& loop = nn::loopEntropies[length];
+        const bool counted = length >= 3;
+        bounds.bulgeAtLeast[length] =
+            std::min(bounds.bulgeAtLeast[length + 1],
+                     counted ? freeEnergy({0.0, loop.bulge}) + penaltyMin : inf);
+        bounds.internalAtLeast[length] =
+            std::min(bounds.internalAtLeast[length + 1],
+                     counted ? freeEnergy({0.0, loop.internal}) + loopMismatchMin : inf);
+    }
+    bounds.exact[nn::maxLoopLength + 1] = inf;
+    return bounds;
+}
+
+// The melting temperature (K) a term or partial structure is compared by: with the
+// duplex initiation and the strand term (offsetS) for dimers.
+inline double compareKelvin(double dH, double dS, double offsetH, double offsetS) {
+    return meltingKelvin(dH + offsetH, dS + offsetS);
+}
+
+// Terms at the end of a helix whose end pair is (p, q), p on the strand whose 3' side
+// is open (over: the base 3' of p, under: the base 5' of q, noBase where the strand
+// ends). Always the A.T penalty of an A.T end pair; besides it the terminal mismatch or
+// the dangling ends of unpaired neighbours, when that term is stabilising on its own at
+// the temperature (dG < 0) and raises the melting temperature of the lone end. Bases
+// next to the end that could pair add nothing (the helix would rather grow).
+Step endTerm(int p, int q, int over, int under, double kelvin, double offsetH, double offsetS) {
+    const Step penalty = isAt(p) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
+    if (canPair(over, under)) {
+        return penalty;
+    }
+    Step best = penalty;
+    double bestKelvin = compareKelvin(penalty.dH, penalty.dS, offsetH, offsetS);
+    auto offer = [&](const Step& extra) {
+        if (!allowed(extra)) {
+            return;
+        }
+        const Step with{penalty.dH + extra.dH, penalty.dS + extra.dS};
+        if (!(with.dH - kelvin * with.dS < 0.0)) {
+            return;
+        }
+        const double withKelvin = compareKelvin(with.dH, with.dS, offsetH, offsetS);
+        if (withKelvin > bestKelvin) {
+            best = with;
+            bestKelvin = withKelvin;
+        }
+    };
+    const Step three = over < noBase ? lookup(nn::dangle3, p, q, over) : Step{inf, inf};
+    const Step five = under < noBase ? lookup(nn::dangle5, p, q, under) : Step{inf, inf};
+    if (over < noBase && under < noBase) {
+        offer(lookup(nn::terminalMismatch, p, over, q, under));
+        if (allowed(three) && allowed(five)) {
+            offer({three.dH + five.dH, three.dS + five.dS});
+        }
+    } else if (over < noBase) {
+        offer(three);
+    } else if (under < noBase) {
+        offer(five);
+    }
+    return best;
+}
+
+struct SaltTerms {
+    double perStep = 0.0;    // cal/(K mol) per base pair after the first
+    double strandTerm = 0.0; // R ln(C / 4), cal/(K mol)
+    double kelvin = 310.15;  // temperature dG is given at
+};
+
+SaltTerms saltTerms(const StructureConditions& conditions) {
+    SaltTerms terms;
+    terms.perStep = saltEntropyPerStep(conditions);
+    // Two different strands, each at C: R ln(C / 4).
+    terms.strandTerm = gasConstant * std::log(conditions.dnaNanoMolar * 1e-9 / 4.0);
+    terms.kelvin = conditions.temperatureC + kelvinOffset;
+    return terms;
+}
+
+// dG and Tm of a chosen structure: its 1 M sums with the salt term of every pair after
+// the first.
+Structure finish(double dH, double dS, int pairs, double strandTerm, const SaltTerms& salt) {
+    Structure result;
+    const double totalS = dS + salt.perStep * std::max(pairs - 1, 0);
+    result.found = true;
+    result.dg = (dH - salt.kelvin * totalS) / 1000.0;
+    result.tm = dH / (totalS + strandTerm) - kelvinOffset;
+    return result;
+}
+
+// End terms of a helix end for every end pair and neighbours: [p][q][over][under],
+// noBase (4) standing for a strand end.
+using EndTable = std::array<Step, 5 * 5 * 5 * 5>;
+
+inline std::size_t endIndex(int p, int q, int over, int under) {
+    return static_cast<std::size_t>(((p * 5 + q) * 5 + over) * 5 + under);
+}
+
+EndTable endTable(double kelvin, double offsetS) {
+    EndTable table;
+    table.fill(Step{inf, inf});
+    for (int p = 0; p < noBase; ++p) {
+        for (int q = 0; q < noBase; ++q) {
+            for (int over = 0; over <= noBase; ++over) {
+                for (int under = 0; under <= noBase; ++under) {
+                    table[endIndex(p, q, over, under)] =
+                        endTerm(p, q, over, under, kelvin, nn::initiationDH, offsetS);
+                }
+            }
+        }
+    }
+    return table;
+}
+
+} // namespace
+
+// Everything the alignment needs that depends on the conditions only.
+struct StructureModel::Terms {
+    StructureConditions conditions;
+    SaltTerms salt;
+    double symmetricStrandTerm = 0.0; // R ln(C), one self-complementary species
+    LoopBounds bounds;
+    EndTable ends;          // two strands: offsets with R ln(C / 4)
+    EndTable symmetricEnds; // one self-complementary strand: R ln(C)
+};
+
+namespace {
+
+using Terms = StructureModel::Terms;
+
+// The alignment of a (5' to 3') with b read 3' to 5' (bRev): pair (i, k) is a[i]
+// opposite bRev[k]. Each cell keeps the partial structure of lowest free energy at the
+// temperature from a first pair up to (i, k) (1 M sums without the initiation; the salt
+// term, the same per pair, is added to the result). The result is the complete structure
+// of lowest dG, with its end terms and the initiation, over all last pairs or over those
+// holding a's 3'-terminal base. Primer3's ntthal computes the same alignment.
+class DimerTable {
+public:
+    DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
+               const Terms& terms, bool symmetric)
+        : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
+          kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
+          bounds_(terms.bounds),
+          cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
+          rowStart_(static_cast<std::size_t>(n_) + 1, 0), prefixMin_(cells_.size(), inf),
+          cornerMin_(cells_.size(), inf) {
+        pairable_.reserve(cells_.size() / 2);
+        // The k of every pair each row can hold, ascending, rows one after the other.
+        // below_[i * (m + 1) + k]: the place in pairable_ of row i's first pairable
+        // column at k or after (so the ones before it lie below k).
+        below_.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_ + 1));
+        for (int i = 0; i < n_; ++i) {
+            for (int k = 0; k < m_; ++k) {
+                below_[static_cast<std::size_t>(i) * static_cast<std::size_t>(m_ + 1) +
+                       static_cast<std::size_t>(k)] = static_cast<int>(pairable_.size());
+                if (canPair(a_[i], b_[k])) {
+                    pairable_.push_back(k);
+                }
+            }
+            below_[static_cast<std::size_t>(i) * static_cast<std::size_t>(m_ + 1) +
+                   static_cast<std::size_t>(m_)] = static_cast<int>(pairable_.size());
+            rowStart_[static_cast<std::size_t>(i) + 1] = static_cast<int>(pairable_.size());
+        }
+        fill();
+    }
+
+    // The complete structure of lowest dG (1 M sums with initiation and end terms) over
+    // every last pair (anywhere) or over last pairs holding a's 3'-terminal base.
+    struct Complete {
+        double dH = 0.0;
+        double dS = 0.0;
+        int pairs = 0;
+        double g = inf;
+    };
+    const Complete& anywhere() const { return anywhere_; }
+    const Complete& atFirstEnd() const { return atFirstEnd_; }
+
+private:
+    std::size_t index(int i, int k) const {
+        return static_cast<std::size_t>(i) * static_cast<std::size_t>(m_) +
+               static_cast<std::size_t>(k);
+    }
+
+    // Free energy at the temperature, cal/mol, from 1 M sums.
+    double freeEnergy(double dH, double dS) const {
+        return dH - kelvin_ * dS;
+    }
+
+    void fill() {
+        for (int i = 0; i < n_; ++i) {
+            for (int slot = rowStart_[static_cast<std::size_t>(i)];
+                 slot < rowStart_[static_cast<std::size_t>(i) + 1]; ++slot) {
+                const int k = pairable_[static_cast<std::size_t>(slot)];
+                const std::size_t at = index(i, k);
+                // Built in a local (kept in registers) and stored when done; every cell it
+                // reads lies in an earlier row.
+                Partial cell;
+                const Partial* const cells = cells_.data();
+                const double* const exact = bounds_.exact;
+                // Opening the helix here: the end seen from the left, turned so that b's
+                // strand is the one whose 3' side is open.
+                const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
+                                                      i > 0 ? a_[i - 1] : noBase)];
+                cell = {start.dH, start.dS, 1, freeEnergy(start.dH, start.dS)};
+                if (i > 0 && k > 0) {
+                    const Partial& previous = cells_[index(i - 1, k - 1)];
+                    if (previous.dH != inf) {
+                        const Step stack = nn::stack[a_[i - 1]][a_[i]][b_[k - 1]][b_[k]];
+                        const double dH = previous.dH + stack.dH;
+                        const double dS = previous.dS + stack.dS;
+                        const double g = freeEnergy(dH, dS);
+                        if (g < cell.g) {
+                            cell = {dH, dS, previous.pairs + 1, g};
+                        }
+                    }
+                    // Loops: the previous pair (ii, kk) with gap1 + gap2 unpaired bases.
+                    auto tryLoop = [&](int ii, int kk) {
+                        const int gap1 = i - ii - 1;
+                        const int gap2 = k - kk - 1;
+                        const Partial& inner = cells[index(ii, kk)];
+                        if (inner.g + exact[gap1 + gap2] >= cell.g) {
+                            return; // also every cell without a structure (g = inf)
+                        }
+                        const Step loop = loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i],
+                                                   b_[k], a_[i - 1], b_[k - 1], gap1, gap2);
+                        if (!allowed(loop)) {
+                            return;
+                        }
+                        const double dH = inner.dH + loop.dH;
+                        const double dS = inner.dS + loop.dS;
+                        const double g = freeEnergy(dH, dS);
+                        if (g < cell.g) {
+                            cell = {dH, dS, inner.pairs + 1, g};
+                        }
+                    };
+                    // One or two unpaired bases: a single mismatch or a bulge of one or two.
+                    if (i >= 2) {
+                        tryLoop(i - 2, k - 1);
+                        if (k >= 2) {
+                            tryLoop(i - 2, k - 2);
+                        }
+                    }
+                    if (k >= 2) {
+                        tryLoop(i - 1, k - 2);
+                    }
+                    if (i >= 3) {
+                        tryLoop(i - 3, k - 1);
+                    }
+                    if (k >= 3) {
+                        tryLoop(i - 1, k - 3);
+                    }
+                    // Three or more unpaired bases. The terms on this cell's side are
+                    // known: its own A.T penalty closing a bulge, its own terminal
+                    // mismatch closing an internal loop; so a row whose lowest g below k
+                    // plus the smallest such loop does not beat the cell is skipped.
+                    const double penalty = freeEnergy(isAt(a_[i]) ? nn::terminalAtDH : 0.0,
+                                                      isAt(a_[i]) ? nn::terminalAtDS : 0.0);
+                    const Step near = lookup(nn::internalLoopMismatch, b_[k], b_[k - 1], a_[i], a_[i - 1]);
+                    const double longLoopMin =
+                        std::min(bounds_.bulgeAtLeast[3] + penalty,
+                                 allowed(near) ? bounds_.internalAtLeast[3] + freeEnergy(near.dH, near.dS)
+                                               : inf);
+                    // Longer loops cost more: once even the lowest g above and left of
+                    // the cell cannot pay for a loop of gap1 bases, no farther row can.
+                    const double nearMismatch = allowed(near) ? freeEnergy(near.dH, near.dS) : inf;
+                    const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
+                    for (int ii = i - 1; ii >= iLow; --ii) {
+                        const int gap1 = i - ii - 1;
+                        const double reachMin =
+                            std::min(bounds_.bulgeAtLeast[std::max(3, gap1)] + penalty,
+                                     bounds_.internalAtLeast[std::max(3, gap1 + 1)] + nearMismatch);
+                        if (cornerMin_[index(ii, k - 1)] + reachMin >= cell.g) {
+                            break;
+                        }
+                        if (prefixMin_[index(ii, k - 1)] + longLoopMin >= cell.g) {
+                            continue;
+                        }
+                        const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
+                        const int* rowBegin = pairable_.data() + rowStart_[static_cast<std::size_t>(ii)];
+                        const int* firstAtK =
+                            pairable_.data() + below_[static_cast<std::size_t>(ii) *
+                                                          static_cast<std::size_t>(m_ + 1) +
+                                                      static_cast<std::size_t>(k)];
+                        for (const int* slot = firstAtK; slot != rowBegin && *(slot - 1) >= kLow;) {
+                            --slot;
+                            if (gap1 + (k - *slot - 1) >= 3) {
+                                tryLoop(ii, *slot);
+                            }
+                        }
+                    }
+                }
+                cells_[at] = cell;
+            }
+            // The running minimum of g along the finished row, and the complete
+            // structures that end in it (in the order i, then k, the first of equal dG
+            // kept).
+            double running = inf;
+            for (int k = 0; k < m_; ++k) {
+                const Partial& cell = cells_[index(i, k)];
+                running = std::min(running, cell.g);
+                prefixMin_[index(i, k)] = running;
+                if (cell.dH == inf) {
+                    continue;
+                }
+                const Step& end = endTable_[endIndex(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
+                                                     k + 1 < m_ ? b_[k + 1] : noBase)];
+                Complete complete;
+                complete.dH = cell.dH + end.dH + nn::initiationDH;
+                complete.dS = cell.dS + end.dS + nn::initiationDS;
+                complete.pairs = cell.pairs;
+                complete.g = freeEnergy(complete.dH, complete.dS);
+                if (complete.g < anywhere_.g) {
+                    anywhere_ = complete;
+                }
+                if (i == n_ - 1 && complete.g < atFirstEnd_.g) {
+                    atFirstEnd_ = complete;
+                }
+            }
+            // And the lowest g up to row i and column k.
+            for (int k = 0; k < m_; ++k) {
+                const double above = i > 0 ? cornerMin_[index(i - 1, k)] : inf;
+                cornerMin_[index(i, k)] = std::min(above, prefixMin_[index(i, k)]);
+            }
+        }
+    }
+
+    const std::vector<std::uint8_t>& a_;
+    const std::vector<std::uint8_t>& b_;
+    int n_;
+    int m_;
+    double kelvin_;
+    const EndTable& endTable_;
+    const LoopBounds& bounds_;
+    std::vector<Partial> cells_;
+    Complete anywhere_;
+    Complete atFirstEnd_;
+    std::vector<int> rowStart_; // row i's pairable k: pairable_[rowStart_[i] .. rowStart_[i + 1])
+    std::vector<int> pairable_;
+    std::vector<int> below_;
+    std::vector<double> prefixMin_; // [i][k]: the lowest g of row i at k or before
+    std::vector<double> cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
+};
+
+// The triloop bonus for the closing pair and loop s[i..i+4], if listed. (The tetraloop
+// table is not applied: its entropies, -1290 to +1610, cannot be cal/(K mol), and
+// ntthal does not form those loops with them either.)
+Step triloopBonus(std::string_view sequence, int i) {
+    constexpr std::size_t length = 5;
+    const nn::SpecialLoop* table = nn::triloops;
+    const std::size_t count = nn::triloopCount;
+    char key[8] = {};
+    for (std::size_t x = 0; x < length; ++x) {
+        const char base = sequence[static_cast<std::size_t>(i) + x];
+        key[x] = static_cast<char>(base >= 'A' && base <= 'Z' ? base - 'A' + 'a' : base);
+    }
+    const nn::SpecialLoop* end = table + count;
+    const nn::SpecialLoop* found = std::lower_bound(
+        table, end, key, [](const nn::SpecialLoop& entry, const char* wanted) {
+            return std::strncmp(entry.sequence, wanted, length) < 0;
+        });
+    if (found != end && std::strncmp(found->sequence, key, length) == 0) {
+        return {found->dH, found->dS};
+    }
+    return {0.0, 0.0};
+}
+
+} // namespace
+
+double saltEntropyPerStep(const StructureConditions& conditions) {
+    const double sodium = monovalentEquivalent(conditions.monovalentMilliMolar,
+                                               conditions.divalentMilliMolar,
+                                               conditions.dntpMilliMolar);
+    return 0.368 * std::log(sodium / 1000.0);
+}
+
+StructureModel::StructureModel(const StructureConditions& conditions) {
+    // monovalentEquivalent refuses negative concentrations; the salt term needs some
+    // cations, the strand term some DNA.
+    if (!(monovalentEquivalent(conditions.monovalentMilliMolar, conditions.divalentMilliMolar,
+                               conditions.dntpMilliMolar) > 0.0)) {
+        throw std::invalid_argument("structure conditions without any cations");
+    }
+    if (!(conditions.dnaNanoMolar > 0.0) || !std::isfinite(conditions.dnaNanoMolar)) {
+        throw std::invalid_argument("structure conditions need a positive DNA concentration");
+    }
+    if (!(conditions.temperatureC > -kelvinOffset) || !std::isfinite(conditions.temperatureC)) {
+        throw std::invalid_argument("structure conditions need a temperature above absolute zero");
+    }
+    auto terms = std::make_shared<Terms>();
+    terms->conditions = conditions;
+    terms->salt = saltTerms(conditions);
+    terms->symmetricStrandTerm = gasConstant * std::log(conditions.dnaNanoMolar * 1e-9);
+    terms->bounds = loopBounds(terms->salt.kelvin);
+    terms->ends = endTable(terms->salt.kelvin, nn::initiationDS + terms->salt.strandTerm);
+    terms->symmetricEnds = endTable(terms->salt.kelvin, nn::initiationDS + terms->symmetricStrandTerm);
+    terms_ = std::move(terms);
+}
+
+const StructureConditions& StructureModel::conditions() const {
+    return terms_->conditions;
+}
+
+DimerPair StructureModel::dimerBothModes(std::string_view a, std::string_view b) const {
+    checkLength(a);
+    checkLength(b);
+    DimerPair result;
+    if (a.empty() || b.empty()) {
+        return result;
+    }
+    const SaltTerms& salt = terms_->salt;
+    const std::vector<std::uint8_t> top = encode(a, false);
+    const std::vector<std::uint8_t> bottom = encode(b, true);
+    // The dimer of a self-complementary strand with itself forms from one species:
+    // R ln(C) instead of R ln(C / 4) (SantaLucia 1998). Two different strands that
+    // happen to be complementary (a primer on its perfect template) keep C / 4.
+    bool selfComplementary = top.size() == bottom.size();
+    for (std::size_t i = 0; selfComplementary && i < top.size(); ++i) {
+        selfComplementary = top[i] == bottom[top.size() - 1 - i] && canPair(top[i], bottom[i]);
+    }
+    const double strandTerm = selfComplementary ? terms_->symmetricStrandTerm : salt.strandTerm;
+    const DimerTable table(top, bottom, *terms_, selfComplementary);
+    if (table.anywhere().g != inf) {
+        result.any = finish(table.anywhere().dH, table.anywhere().dS, table.anywhere().pairs,
+                            strandTerm, salt);
+    }
+    if (table.atFirstEnd().g != inf) {
+        result.endOfFirst = finish(table.atFirstEnd().dH, table.atFirstEnd().dS,
+                                   table.atFirstEnd().pairs, strandTerm, salt);
+    }
+    return result;
+}
+
+Structure StructureModel::templateDuplex(std::string_view primer, std::string_view site) const {
+    checkLength(site);
+    // The strand the primer anneals to is the reverse complement of the site.
+    std::string complement(site.size(), 'n');
+    for (std::size_t i = 0; i < site.size(); ++i) {
+        switch (baseCodeTable.code[static_cast<unsigned char>(site[site.size() - 1 - i])]) {
+        case 0:
+            complement[i] = 't';
+            break;
+        case 1:
+            complement[i] = 'g';
+            break;
+        case 2:
+            complement[i] = 'c';
+            break;
+        case 3:
+            complement[i] = 'a';
+            break;
+        default:
+            break;
+        }
+    }
+    return dimerBothModes(primer, complement).any;
+}
+
+Structure StructureModel::hairpin(std::string_view sequence) const {
+    checkLength(sequence);
+    Structure result;
+    const int n = static_cast<int>(sequence.size());
+    constexpr int minHairpinLoop = 3;
+    if (n < minHairpinLoop + 2) {
+        return result;
+    }
+    const std::vector<std::uint8_t> s = encode(sequence, false);
+    const SaltTerms& salt = terms_->salt;
+    const double kelvin = salt.kelvin;
+    // closed[i * n + j]: the stem-loop closed by the pair (i, j) of lowest free energy at
+    // the temperature (1 M sums).
+    std::vector<Partial> closed(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    auto at = [&](int i, int j) -> Partial& {
+        return closed[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                      static_cast<std::size_t>(j)];
+    };
+    auto consider = [&](Partial& cell, double dH, double dS, int pairs) {
+        const double g = dH - kelvin * dS;
+        if (g < cell.g) {
+            cell = {dH, dS, pairs, g};
+        }
+    };
+    const LoopBounds& bounds = terms_->bounds;
+    for (int span = minHairpinLoop + 1; span < n; ++span) {
+        for (int i = 0; i + span < n; ++i) {
+            const int j = i + span;
+            if (!canPair(s[i], s[j])) {
+                continue;
+            }
+            Partial& cell = at(i, j);
+            const int loop = j - i - 1;
+            if (loop <= nn::maxLoopLength) {
+                // Hairpin loop: initiation by length; a triloop takes the A.T penalty of
+                // its closing pair and its listed bonus, a longer loop the terminal
+                // mismatch.
+                Step term{0.0, nn::loopEntropies[loop].hairpin};
+                if (loop == 3) {
+                    if (isAt(s[i])) {
+                        term.dH += nn::terminalAtDH;
+                        term.dS += nn::terminalAtDS;
+                    }
+                } else {
+                    const Step mismatch =
+                        lookup(nn::terminalMismatch, s[i], s[i + 1], s[j], s[j - 1]);
+                    term.dH += mismatch.dH;
+                    term.dS += mismatch.dS;
+                }
+                if (loop == 3) {
+                    const Step bonus = triloopBonus(sequence, i);
+                    term.dH += bonus.dH;
+                    term.dS += bonus.dS;
+                }
+                if (allowed(term)) {
+                    consider(cell, term.dH, term.dS, 1);
+                }
+            }
+            const Partial& stacked = at(i + 1, j - 1);
+            if (stacked.dH != inf) {
+                const Step stack = nn::stack[s[i]][s[i + 1]][s[j]][s[j - 1]];
+                consider(cell, stacked.dH + stack.dH, stacked.dS + stack.dS, stacked.pairs + 1);
+            }
+            // Inner pair (ii, jj) with gap1 bases on the 5' side and gap2 on the 3' side.
+            for (int ii = i + 1; ii <= i + 1 + nn::maxLoopLength && ii < j; ++ii) {
+                const int gap1 = ii - i - 1;
+                for (int jj = j - 1;
+                     jj > ii + minHairpinLoop && gap1 + (j - jj - 1) <= nn::maxLoopLength; --jj) {
+                    const int gap2 = j - jj - 1;
+                    if (gap1 + gap2 == 0) {
+                        continue;
+                    }
+                    const Partial& inner = at(ii, jj);
+                    if (inner.g + bounds.exact[gap1 + gap2] >= cell.g) {
+                        continue; // cannot improve the cell (nor can a cell without a stem)
+                    }
+                    const Step term = loopTerm(s[i], s[j], s[i + 1], s[j - 1], s[ii], s[jj],
+                                               s[ii - 1], s[jj + 1], gap1, gap2);
+                    if (!allowed(term)) {
+                        continue;
+                    }
+                    consider(cell, inner.dH + term.dH, inner.dS + term.dS, inner.pairs + 1);
+                }
+            }
+        }
+    }
+
+    // The strand from its 5' end: stem-loops side by side, each with the terms of its
+    // outer end pair: the A.T penalty, and one of a 5' dangling base, a 3' dangling base
+    // or the terminal mismatch of both neighbours. prefix[x] is the fold of the first x
+    // bases; a stem is taken when the fold stays stable (dG < 0 at the temperature)
+    // and its melting temperature rises.
+    std::vector<Partial> prefix(static_cast<std::size_t>(n) + 1, Partial{0.0, 0.0, 0});
+    for (int x = 1; x <= n; ++x) {
+        Partial best = prefix[static_cast<std::size_t>(x) - 1];
+        auto offer = [&](int before, const Partial& stem, const Step& end) {
+            if (!allowed(end)) {
+                return;
+            }
+            const Partial& fold = prefix[static_cast<std::size_t>(before)];
+            const Partial candidate{fold.dH + stem.dH + end.dH, fold.dS + stem.dS + end.dS,
+                                    fold.pairs + stem.pairs};
+            if (!(candidate.dH - kelvin * candidate.dS < 0.0)) {
+                return;
+            }
+            if (best.pairs == 0 || meltingKelvin(candidate.dH, candidate.dS) >
+                                       meltingKelvin(best.dH, best.dS)) {
+                best = candidate;
+            }
+        };
+        auto plus = [](const Step& x1, const Step& x2) { return Step{x1.dH + x2.dH, x1.dS + x2.dS}; };
+        // Stems ending at the last base of the prefix, and stems ending one base earlier
+        // with that base dangling on their 3' side.
+        for (int j = x - 1; j >= x - 2 && j >= 0; --j) {
+            const bool dangling3 = j == x - 2;
+            for (int i = 0; i + minHairpinLoop + 1 <= j; ++i) {
+                const Partial& stem = at(i, j);
+                if (stem.dH == inf) {
+                    continue;
+                }
+                const Step penalty =
+                    isAt(s[j]) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
+                if (!dangling3) {
+                    offer(i, stem, penalty);
+                    if (i > 0) {
+                        offer(i - 1, stem, plus(penalty, lookup(nn::dangle5, s[j], s[i], s[i - 1])));
+                    }
+                } else {
+                    offer(i, stem, plus(penalty, lookup(nn::dangle3, s[j], s[i], s[j + 1])));
+                    if (i > 0) {
+                        offer(i - 1, stem,
+                              plus(penalty, lookup(nn::terminalMismatch, s[j], s[j + 1], s[i], s[i - 1])));
+                    }
+                }
+            }
+        }
+        prefix[static_cast<std::size_t>(x)] = best;
+    }
+    const Partial& whole = prefix[static_cast<std::size_t>(n)];
+    if (whole.pairs == 0) {
+        return result;
+    }
+    // One strand folding: no initiation or strand-concentration term in dG and Tm.
+    return finish(whole.dH, whole.dS, whole.pairs, 0.0, salt);
+}
+
+DimerPair dimerBothModes(std::string_view a, std::string_view b,
+                         const StructureConditions& conditions) {
+    return StructureModel(conditions).dimerBothModes(a, b);
+}
+
+Structure dimer(std::string_view a, std::string_view b, const StructureConditions& conditions,
+                DimerMode mode) {
+    const DimerPair both = dimerBothModes(a, b, conditions);
+    return mode == DimerMode::Any ? both.any : both.endOfFirst;
+}
+
+Structure hairpin(std::string_view sequence, const StructureConditions& conditions) {
+    return StructureModel(conditions).hairpin(sequence);
+}
+
+Structure templateDuplex(std::string_view primer, std::string_view site,
+                         const StructureConditions& conditions) {
+    return StructureModel(conditions).templateDuplex(primer, site);
+}
+
+} // namespace zelnor

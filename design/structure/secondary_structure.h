@@ -1,0 +1,91 @@
+// Secondary structure of primers: hairpins, dimers and primer/template duplexes from a
+// nearest-neighbour thermodynamic alignment (SantaLucia & Hicks 2004 parameters).
+//
+// Sequences are written 5' to 3', in lower or upper case. Bases other than a, c, g, t
+// pair with nothing and take part in no mismatch, dangling-end or loop term.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace zelnor {
+
+// The reaction the structures are computed for.
+struct StructureConditions {
+    double monovalentMilliMolar = 50.0; // Na+ / K+, mM
+    double divalentMilliMolar = 0.0;    // Mg2+, mM
+    double dntpMilliMolar = 0.0;        // total dNTP, mM
+    double dnaNanoMolar = 50.0;         // each strand, nM
+    double temperatureC = 37.0;         // temperature dG is given at, degrees C
+};
+
+// The most stable structure found (the one with the highest melting temperature, as
+// Primer3's ntthal chooses it). found is false when no base pair is possible; dg and tm
+// are then 0.
+struct Structure {
+    double dg = 0.0; // kcal/mol at StructureConditions::temperatureC
+    double tm = 0.0; // degrees C
+    bool found = false;
+};
+
+// How a dimer may lie: anywhere (Any), or with the 3'-terminal base of the first
+// sequence paired (End), the dimer a polymerase can extend.
+enum class DimerMode { Any, End };
+
+// The longest sequence the structure functions accept; longer ones throw
+// std::length_error (the alignment table grows with the product of the lengths).
+inline constexpr std::size_t maxStructureLength = 1000;
+
+// Dimer of a with b (both 5' to 3'; b is aligned antiparallel to a).
+Structure dimer(std::string_view a, std::string_view b, const StructureConditions& conditions,
+                DimerMode mode = DimerMode::Any);
+
+// The structures of one ordered pair from a single alignment table: the dimer anywhere
+// and the dimer with a's 3' end paired (dimer(a, b, c, Any) and dimer(a, b, c, End)).
+struct DimerPair {
+    Structure any;
+    Structure endOfFirst;
+};
+DimerPair dimerBothModes(std::string_view a, std::string_view b,
+                         const StructureConditions& conditions);
+
+// Hairpin (stem-loops of one strand folding back on itself).
+Structure hairpin(std::string_view sequence, const StructureConditions& conditions);
+
+// The primer annealed to its template site: site is the stretch of the template strand
+// that reads like the primer (the primer's own sense, 5' to 3', same length or with a
+// few flanking bases), so that the primer pairs with its complement; deliberate or
+// allele mismatches show as mismatches of the duplex. The Tm is that of the duplex at
+// conditions.dnaNanoMolar of each strand.
+Structure templateDuplex(std::string_view primer, std::string_view site,
+                         const StructureConditions& conditions);
+
+// The same computations with the terms that depend on the conditions worked out once
+// (loop bounds, helix end terms); a checker of many primers keeps one. The functions
+// above build one per call. Copies share their terms; immutable, so usable from
+// several threads.
+class StructureModel {
+public:
+    // Throws std::invalid_argument for negative concentrations, no cations at all, a DNA
+    // concentration that is not positive or a temperature not above absolute zero (the
+    // free functions above throw the same).
+    explicit StructureModel(const StructureConditions& conditions);
+
+    DimerPair dimerBothModes(std::string_view a, std::string_view b) const;
+    Structure hairpin(std::string_view sequence) const;
+    Structure templateDuplex(std::string_view primer, std::string_view site) const;
+    const StructureConditions& conditions() const;
+
+    struct Terms;
+
+private:
+    std::shared_ptr<const Terms> terms_;
+};
+
+// The SantaLucia 1998 entropy correction per nearest-neighbour step, 0.368 ln([Na+]eq /
+// 1 M) cal/(K mol), with [Na+]eq the monovalent equivalent of the conditions' cations
+// (monovalentEquivalent of design/thermo/primer_tm.h).
+double saltEntropyPerStep(const StructureConditions& conditions);
+
+} // namespace zelnor

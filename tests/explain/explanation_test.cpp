@@ -1,0 +1,278 @@
+// The explanation of a run: the first empty filter of inputs blocked by one known box,
+// and every suggestion checked by rerunning the design: applied it gives the sets it
+// promises, one step short (toward the box's given value) it gives none.
+#include "design/explain/explanation.h"
+#include "design/core/parameter_table.h"
+#include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline.h"
+#include "tests/common/flank_fixtures.h"
+#include "tests/explain/random_inputs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zelnor {
+namespace {
+
+// 300 bases, an R, 300 bases: the default input size.
+const std::string& defaultSizeSource() {
+    static const std::string source =
+        test::randomFlank(300, 11) + "R" + test::randomFlank(300, 12);
+    return source;
+}
+
+std::size_t setsWith(const std::string& source, ParameterTexts texts,
+                     const std::vector<ParameterChange>& changes) {
+    for (const ParameterChange& change : changes) {
+        texts.*findParameter(change.parameter)->text = change.to;
+    }
+    const Design design = runDesign(source, texts);
+    return design.status == DesignStatus::Designed ? design.sets.size() : 0;
+}
+
+// The box text one step of the box's resolution short of change.to, toward change.from;
+// the given text itself when that step reaches it.
+std::string oneStepShort(const ParameterChange& change) {
+    const ParameterInfo& info = *findParameter(change.parameter);
+    const double from = *readNumber(change.from);
+    const double to = *readNumber(change.to);
+    const double toward = from < to ? -1.0 : 1.0;
+    const long long units = info.wholeNumber ? std::llround(to) : std::llround(to * 10.0);
+    const long long shortUnits = units + static_cast<long long>(toward);
+    const double shortValue =
+        info.wholeNumber ? static_cast<double>(shortUnits) : static_cast<double>(shortUnits) / 10.0;
+    if ((shortValue - from) * toward >= 0.0) {
+        return change.from;
+    }
+    if (info.wholeNumber) {
+        return std::to_string(shortUnits);
+    }
+    const long long magnitude = std::llabs(shortUnits);
+    return (shortUnits < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." +
+           std::to_string(magnitude % 10);
+}
+
+// Applied, a suggestion gives its sets; each of its changes one step short (the other
+// change of a pair kept) gives none.
+void expectMinimal(const std::string& source, const ParameterTexts& texts,
+                   const Suggestion& suggestion, const std::string& context) {
+    SCOPED_TRACE(context + ": " + suggestionText(suggestion));
+    ASSERT_GT(suggestion.sets, 0);
+    EXPECT_EQ(setsWith(source, texts, suggestion.changes),
+              static_cast<std::size_t>(suggestion.sets));
+    for (std::size_t k = 0; k < suggestion.changes.size(); ++k) {
+        std::vector<ParameterChange> shortOne = suggestion.changes;
+        shortOne[k].to = oneStepShort(shortOne[k]);
+        EXPECT_EQ(setsWith(source, texts, shortOne), 0u) << shortOne[k].parameter << " "
+                                                         << shortOne[k].to;
+    }
+}
+
+// Each box at the far end of its valid range in the widening direction (far beyond any
+// primer, product or input): a box that cannot help must give no set there.
+std::string farEnd(std::string_view name, const ParameterTexts& texts) {
+    if (name == "minfragsize") return "1";
+    if (name == "maxfragsize") return "32767";
+    if (name == "minfracratio") return "0.5";
+    if (name == "maxfracratio") return "100000";
+    if (name == "minantemp" || name == "mintm") return "-1000";
+    if (name == "maxantmep" || name == "maxtm") return "1000";
+    if (name == "minpl") return std::to_string(std::max(3, std::stoi(texts.maxpl) - 20));
+    if (name == "maxpl") return std::to_string(std::stoi(texts.minpl) + 20);
+    return "1000"; // dtm
+}
+
+void expectCannotHelp(const std::string& source, const ParameterTexts& texts,
+                      const Explanation& explanation, const std::string& context) {
+    for (const std::string& name : explanation.cannotHelp) {
+        if (name == "maxpl") {
+            continue; // the length boxes are tried value by value; the far end proves nothing
+        }
+        SCOPED_TRACE(context + ": " + name);
+        EXPECT_EQ(setsWith(source, texts, {{name, "", farEnd(name, texts), 0.0}}), 0u);
+    }
+}
+
+struct BlockedCase {
+    const char* name;
+    ParameterTexts texts;
+    FunnelStage firstEmpty;
+    std::vector<std::string> helping; // the boxes that must be among the suggestions
+};
+
+ParameterTexts with(std::initializer_list<std::pair<const char*, const char*>> boxes) {
+    ParameterTexts texts;
+    for (const auto& [name, text] : boxes) {
+        texts.*findParameter(name)->text = text;
+    }
+    return texts;
+}
+
+TEST(ExplanationTest, InputsBlockedByOneKnownBoxNameTheirFilterAndAMinimalChange) {
+    const std::vector<BlockedCase> cases = {
+        {"a size window too small for any product", with({{"maxfragsize", "100"}}),
+         FunnelStage::InnerReverseProductsInSizeWindow, {"maxfragsize", "minfragsize"}},
+        {"a primer Tm window above every primer", with({{"mintm", "75"}, {"maxtm", "80"}}),
+         FunnelStage::InnerForwardInTmWindow, {"mintm"}},
+        {"a ratio window no size pair is inside",
+         with({{"minfracratio", "1.5"}, {"maxfracratio", "1.5"}}),
+         FunnelStage::PairsInSizeRatioWindow, {"minfracratio", "maxfracratio"}},
+        {"a dtm of 0", with({{"dtm", "0"}}), FunnelStage::InnerReverseProductsFormed, {"dtm"}},
+        {"a primer length range that cannot reach the Tm window",
+         with({{"minpl", "12"}, {"maxpl", "12"}}), FunnelStage::InnerForwardInTmWindow,
+         {"maxpl"}},
+        {"an annealing window above every product", with({{"minantemp", "70"}, {"maxantmep", "75"}}),
+         FunnelStage::InnerReverseProductsInAnnealingWindow, {"minantemp"}},
+    };
+    const std::string& source = defaultSizeSource();
+    for (const BlockedCase& blocked : cases) {
+        SCOPED_TRACE(blocked.name);
+        const Explanation explanation = explainDesign(source, blocked.texts);
+        ASSERT_EQ(explanation.status, DesignStatus::NotFound);
+        EXPECT_EQ(explanation.funnel.firstEmpty(), blocked.firstEmpty);
+        ASSERT_FALSE(explanation.suggestions.empty());
+        for (const std::string& name : blocked.helping) {
+            EXPECT_TRUE(std::any_of(explanation.suggestions.begin(), explanation.suggestions.end(),
+                                    [&](const Suggestion& s) {
+                                        return s.changes.front().parameter == name;
+                                    }))
+                << name;
+        }
+        for (const Suggestion& suggestion : explanation.suggestions) {
+            expectMinimal(source, blocked.texts, suggestion, blocked.name);
+        }
+        EXPECT_TRUE(std::is_sorted(explanation.suggestions.begin(), explanation.suggestions.end(),
+                                   [](const Suggestion& a, const Suggestion& b) {
+                                       return a.relativeChange < b.relativeChange;
+                                   }));
+        expectCannotHelp(source, blocked.texts, explanation, blocked.name);
+        EXPECT_EQ(explanation.suggestions.size() + explanation.cannotHelp.size(),
+                  std::size(relaxableParameters));
+    }
+}
+
+// Boxes the checks accept however far out they are typed: the walk back is still exact.
+TEST(ExplanationTest, BoxesTypedFarOutAreWalkedBackExactly) {
+    const std::vector<BlockedCase> cases = {
+        {"a negative dtm", with({{"dtm", "-1"}}), FunnelStage::InnerReverseProductsFormed, {"dtm"}},
+        {"a ratio window far above every size ratio",
+         with({{"minfracratio", "1e300"}, {"maxfracratio", "1e301"}}),
+         FunnelStage::PairsInSizeRatioWindow, {"minfracratio"}},
+        {"a ratio window below 1", with({{"minfracratio", "-5"}, {"maxfracratio", "0.5"}}),
+         FunnelStage::PairsInSizeRatioWindow, {"maxfracratio"}},
+        {"an annealing window at the lowest whole number",
+         with({{"minantemp", "-32768"}, {"maxantmep", "-32768"}}),
+         FunnelStage::InnerReverseProductsInAnnealingWindow, {"maxantmep"}},
+        {"a primer Tm window at the highest whole number",
+         with({{"mintm", "32767"}, {"maxtm", "32767"}}), FunnelStage::InnerForwardInTmWindow,
+         {"mintm"}},
+    };
+    const std::string& source = defaultSizeSource();
+    for (const BlockedCase& blocked : cases) {
+        SCOPED_TRACE(blocked.name);
+        const Explanation explanation = explainDesign(source, blocked.texts);
+        ASSERT_EQ(explanation.status, DesignStatus::NotFound);
+        EXPECT_EQ(explanation.funnel.firstEmpty(), blocked.firstEmpty);
+        ASSERT_FALSE(explanation.suggestions.empty());
+        EXPECT_EQ(explanation.suggestions.front().changes.front().parameter, blocked.helping.front());
+        for (const Suggestion& suggestion : explanation.suggestions) {
+            expectMinimal(source, blocked.texts, suggestion, blocked.name);
+        }
+    }
+}
+
+TEST(ExplanationTest, TwoBlockingBoxesGiveAMinimalPair) {
+    // No primer pair has equal Tm, and no size pair is inside an empty ratio window.
+    const ParameterTexts texts = with({{"dtm", "0"}, {"minfracratio", "1.5"}, {"maxfracratio", "1.5"}});
+    const std::string& source = defaultSizeSource();
+    const Explanation explanation = explainDesign(source, texts);
+    ASSERT_EQ(explanation.status, DesignStatus::NotFound);
+    EXPECT_TRUE(explanation.suggestions.empty());
+    ASSERT_TRUE(explanation.pair.has_value());
+    ASSERT_EQ(explanation.pair->changes.size(), 2u);
+    expectMinimal(source, texts, *explanation.pair, "pair");
+    EXPECT_NE(explainText(explanation).find("No single change helps; "), std::string::npos);
+}
+
+TEST(ExplanationTest, GeneratedNotFoundInputsGetMinimalSuggestions) {
+    int explained = 0;
+    int withSuggestion = 0;
+    for (std::uint32_t seed = 1; explained < 40 && seed <= 400; ++seed) {
+        test::Random random(seed + 5000);
+        const std::string source = test::randomSource(random, test::uniformInt(random, 150, 300),
+                                                      test::uniformInt(random, 150, 300));
+        const ParameterTexts texts = test::randomTexts(random);
+        if (runDesign(source, texts).status != DesignStatus::NotFound) {
+            continue;
+        }
+        ++explained;
+        const Explanation explanation = explainDesign(source, texts);
+        const std::string context = "seed " + std::to_string(seed);
+        ASSERT_EQ(explanation.status, DesignStatus::NotFound) << context;
+        ASSERT_TRUE(explanation.funnel.firstEmpty().has_value()) << context;
+        for (const Suggestion& suggestion : explanation.suggestions) {
+            expectMinimal(source, texts, suggestion, context);
+        }
+        if (explanation.pair) {
+            expectMinimal(source, texts, *explanation.pair, context);
+        }
+        expectCannotHelp(source, texts, explanation, context);
+        withSuggestion += explanation.suggestions.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(explained, 40);
+    EXPECT_GT(withSuggestion, 30);
+}
+
+TEST(ExplanationTest, DesignedAndRefusedRunsGetNoSuggestions) {
+    const std::string& source = defaultSizeSource();
+    const Explanation designed = explainDesign(source, ParameterTexts{});
+    EXPECT_EQ(designed.status, DesignStatus::Designed);
+    EXPECT_EQ(designed.sets, runDesign(source, ParameterTexts{}).sets.size());
+    EXPECT_EQ(designed.funnel.count(FunnelStage::SetsKept), designed.sets);
+    EXPECT_TRUE(designed.suggestions.empty());
+    EXPECT_TRUE(designed.cannotHelp.empty());
+    EXPECT_EQ(designed.designRuns, 1);
+
+    const Explanation refused = explainDesign("acgtRacgt", ParameterTexts{});
+    EXPECT_EQ(refused.status, DesignStatus::Refused);
+    EXPECT_TRUE(refused.funnel.counts.empty());
+    EXPECT_TRUE(refused.suggestions.empty());
+
+    // nop 0 keeps no set whatever the windows: nothing to suggest, no run wasted on it.
+    const Explanation noSlots = explainDesign(source, with({{"nop", "0"}}));
+    EXPECT_EQ(noSlots.funnel.firstEmpty(), FunnelStage::SetsKept);
+    EXPECT_TRUE(noSlots.suggestions.empty());
+    EXPECT_EQ(noSlots.cannotHelp.size(), std::size(relaxableParameters));
+    EXPECT_EQ(noSlots.designRuns, 1);
+}
+
+TEST(ExplanationTest, TextLines) {
+    Suggestion single{{{"maxfragsize", "400", "455", 0.17}}, 3, 0.17};
+    EXPECT_EQ(suggestionText(single), "maxfragsize 400 -> 455 gives 3 sets");
+    Suggestion pair{{{"dtm", "0", "0.4", 4.0}, {"minfracratio", "1.5", "1.4", 1.0}}, 1, 4.0};
+    EXPECT_EQ(suggestionText(pair), "dtm 0 -> 0.4 and minfracratio 1.5 -> 1.4 gives 1 set");
+
+    Explanation explanation = explainDesign(defaultSizeSource(), with({{"maxfragsize", "100"}}));
+    const std::string text = explainText(explanation);
+    EXPECT_EQ(text.rfind("Funnel:\n  forward inner primers: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nFirst empty filter: reverse inner products in the product size window\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n" + suggestionText(explanation.suggestions.front()) + "\n"),
+              std::string::npos);
+    // At most five suggestions are shown.
+    explanation.suggestions.assign(7, single);
+    const std::string many = explainText(explanation);
+    std::size_t shown = 0;
+    for (std::size_t at = many.find("gives 3 sets"); at != std::string::npos;
+         at = many.find("gives 3 sets", at + 1)) {
+        ++shown;
+    }
+    EXPECT_EQ(shown, shownSuggestions);
+}
+
+} // namespace
+} // namespace zelnor
