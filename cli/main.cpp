@@ -218,7 +218,7 @@ void writeExplanation(const Options& options, const formats::DesignedRecord& rec
         return;
     }
     std::string text;
-    if (record.kind == formats::InputKind::Fasta) {
+    if (record.kind != formats::InputKind::PlainText) {
         text = ">" + record.name + "\n";
     }
     writeStandardError(text + zelnor::explainText(*record.explanation));
@@ -329,7 +329,7 @@ int runFasta(formats::RecordReader& reader, const Options& options,
         if (!explains(options, design.status)) {
             return std::nullopt;
         }
-        return zelnor::explainDesign(record.sequence, options.texts);
+        return zelnor::explainDesign(record.sequence, options.texts, record.options);
     };
     batch.format = [&](const formats::DesignedRecord& record) {
         if (pictureFolder) {
@@ -418,10 +418,18 @@ int runVcf(const Options& options) {
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
+    batch.explain = [&](const formats::InputRecord& record, const zelnor::Design& design)
+        -> std::optional<zelnor::Explanation> {
+        if (!explains(options, design.status)) {
+            return std::nullopt;
+        }
+        return zelnor::explainDesign(record.sequence, options.texts, record.options);
+    };
     batch.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
         sink.write(text);
         sayStructureWarnings(options, record);
+        writeExplanation(options, record);
     };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) {

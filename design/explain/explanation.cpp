@@ -190,7 +190,8 @@ std::vector<Knob> makeKnobs(const PreparedDesign& prepared, const FunnelRanges& 
 // Design runs at changed box texts, counted.
 class Trials {
 public:
-    Trials(std::string_view source, const ParameterTexts& texts) : source_(source), texts_(texts) {}
+    Trials(std::string_view source, const ParameterTexts& texts, const DesignOptions& options)
+        : source_(source), texts_(texts), options_(options) {}
 
     // The sets the design reports with each knob moved by its step count (0: as given).
     int sets(const std::vector<std::pair<const Knob*, long long>>& moves) {
@@ -201,7 +202,7 @@ public:
             }
         }
         ++runs_;
-        const Design design = runDesign(source_, texts, workspace_);
+        const Design design = runDesign(source_, texts, options_, workspace_);
         return design.status == DesignStatus::Designed ? static_cast<int>(design.sets.size()) : 0;
     }
 
@@ -211,6 +212,7 @@ public:
 private:
     std::string_view source_;
     const ParameterTexts& texts_;
+    const DesignOptions& options_;
     DesignWorkspace workspace_;
     int runs_ = 0;
 };
@@ -366,15 +368,20 @@ std::string countText(std::uint64_t count, std::string_view one, std::string_vie
 
 Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
                           const ExplainOptions& options) {
+    return explainDesign(source, texts, DesignOptions{}, options);
+}
+
+Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
+                          const DesignOptions& designOptions, const ExplainOptions& options) {
     Explanation explanation;
-    auto prepared = primerTables(source, texts);
+    auto prepared = primerTables(source, texts, designOptions);
     if (std::holds_alternative<Warning>(prepared)) {
         return explanation;
     }
     const PreparedDesign& tables = std::get<PreparedDesign>(prepared);
     explanation.funnel = designFunnel(tables);
 
-    Trials trials(source, texts);
+    Trials trials(source, texts, designOptions);
     const int sets = trials.sets({});
     explanation.status = sets > 0 ? DesignStatus::Designed : DesignStatus::NotFound;
     explanation.sets = static_cast<std::size_t>(sets);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "design/core/design.h"
+#include "design/core/design_options.h"
 #include "design/core/records.h"
 #include "design/explain/funnel.h"
 
@@ -60,9 +61,12 @@ struct Explanation {
     bool operator==(const Explanation&) const = default;
 };
 
-// Runs the design on the given texts and explains its outcome.
+// Runs the design on the given texts (and design options, as the run to explain had
+// them) and explains its outcome.
 Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
                           const ExplainOptions& options = {});
+Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
+                          const DesignOptions& designOptions, const ExplainOptions& options = {});
 
 // How many suggestions are shown to a user (the rest are kept in the record).
 inline constexpr std::size_t shownSuggestions = 5;

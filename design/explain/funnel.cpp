@@ -8,6 +8,7 @@
 #include "design/primers/outer_primers.h"
 #include "design/select/product.h"
 #include "design/thermo/primer_tm_tables.h"
+#include "design/variants/avoid_variants.h"
 
 #include <algorithm>
 #include <array>
@@ -374,7 +375,8 @@ std::optional<FunnelStage> Funnel::firstEmpty() const {
     return std::nullopt;
 }
 
-StageResult<PreparedDesign> primerTables(std::string_view source, const ParameterTexts& texts) {
+StageResult<PreparedDesign> primerTables(std::string_view source, const ParameterTexts& texts,
+                                         const DesignOptions& options) {
     PreparedDesign tables;
     auto scanned = SourceSequenceScan(source);
     if (auto* warning = std::get_if<Warning>(&scanned)) {
@@ -393,7 +395,10 @@ StageResult<PreparedDesign> primerTables(std::string_view source, const Paramete
     tables.flanks = std::get<SnpFlanks>(std::move(extracted));
     const InnerPrimerEnds ends = buildInnerPrimerEnds(tables.scan.snpSite, tables.flanks);
     buildInnerPrimers(tables.flanks, ends, tables.parameters, tables.workspace);
+    const std::size_t snp = tables.scan.snpSite.letterPos;
+    AvoidKnownVariantsInInnerPrimers(tables.workspace, snp, options.avoidPositions);
     buildOuterPrimers(tables.flanks, tables.scan.snpSite.code, tables.parameters, tables.workspace);
+    AvoidKnownVariantsInOuterPrimers(tables.workspace, tables.flanks, snp, options.avoidPositions);
     PrimerTmTables(tables.workspace, tables.parameters);
     return tables;
 }

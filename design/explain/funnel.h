@@ -8,6 +8,7 @@
 // sizes, never by visiting every pair of products.
 #pragma once
 
+#include "design/core/design_options.h"
 #include "design/core/stage_result.h"
 #include "design/pipeline/pipeline.h"
 
@@ -83,7 +84,9 @@ struct Funnel {
 // prepareDesign because the design may skip what cannot lead to a set (outer primers when
 // no inner primer is usable, products outside the windows), while the funnel counts all.
 // The warning of the first checking stage that refuses the input, or the tables.
-StageResult<PreparedDesign> primerTables(std::string_view source, const ParameterTexts& texts);
+// Known variants in the options take their candidates out, as in the design.
+StageResult<PreparedDesign> primerTables(std::string_view source, const ParameterTexts& texts,
+                                         const DesignOptions& options = {});
 
 // The funnel of a run: reads the primer tables, the flanks and the parameters (not the
 // product tables, whose content is the stages' own business).

@@ -249,6 +249,36 @@ TEST(ExplanationTest, DesignedAndRefusedRunsGetNoSuggestions) {
     EXPECT_EQ(noSlots.designRuns, 1);
 }
 
+// A run with known variants to avoid is explained with them: the same outcome, and the
+// suggestions hold for that run.
+TEST(ExplanationTest, ARunWithVariantsToAvoidIsExplainedWithThem) {
+    const std::string& source = defaultSizeSource();
+    DesignOptions options;
+    // Every base more than about 100 bases from the SNP (at 301) avoided: the outer primers
+    // must sit close to it, where the products fall short of minfragsize 90.
+    for (std::size_t position = 1; position <= 601; ++position) {
+        if (position < 200 || position > 402) {
+            options.avoidPositions.push_back(position);
+        }
+    }
+    const ParameterTexts texts = with({{"minfragsize", "90"}});
+    DesignWorkspace workspace;
+    ASSERT_EQ(runDesign(source, texts, options, workspace).status, DesignStatus::NotFound);
+    ASSERT_EQ(runDesign(source, texts).status, DesignStatus::Designed);
+    const Explanation explanation = explainDesign(source, texts, options);
+    EXPECT_EQ(explanation.status, DesignStatus::NotFound);
+    ASSERT_FALSE(explanation.suggestions.empty());
+    for (const Suggestion& suggestion : explanation.suggestions) {
+        SCOPED_TRACE(suggestionText(suggestion));
+        ParameterTexts applied = texts;
+        for (const ParameterChange& change : suggestion.changes) {
+            applied.*findParameter(change.parameter)->text = change.to;
+        }
+        EXPECT_EQ(runDesign(source, applied, options, workspace).sets.size(),
+                  static_cast<std::size_t>(suggestion.sets));
+    }
+}
+
 TEST(ExplanationTest, TextLines) {
     Suggestion single{{{"maxfragsize", "400", "455", 0.17}}, 3, 0.17};
     EXPECT_EQ(suggestionText(single), "maxfragsize 400 -> 455 gives 3 sets");

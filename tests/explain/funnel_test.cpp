@@ -205,5 +205,41 @@ TEST(FunnelTest, AgreesWithTheDesignOnGeneratedInputs) {
     EXPECT_GT(notFound, 20);
 }
 
+// Known variants to avoid take their candidates out of the funnel as out of the design.
+TEST(FunnelTest, KnownVariantsAreLeftOutAsInTheDesign) {
+    int withSets = 0;
+    for (std::uint32_t seed = 1; seed <= 80; ++seed) {
+        Random random(seed + 3000);
+        const int left = uniformInt(random, 200, 300);
+        const std::string source = test::randomSource(random, left, uniformInt(random, 200, 300));
+        DesignOptions options;
+        for (int k = uniformInt(random, 1, 12); k > 0; --k) {
+            options.avoidPositions.push_back(static_cast<std::size_t>(uniformInt(random, 1, 2 * left)));
+        }
+        const ParameterTexts texts = test::randomTexts(random);
+        auto result = primerTables(source, texts, options);
+        if (!std::holds_alternative<PreparedDesign>(result)) {
+            continue;
+        }
+        DesignWorkspace workspace;
+        const Design design = runDesign(source, texts, options, workspace);
+        const Funnel funnel = designFunnel(std::get<PreparedDesign>(result));
+        ASSERT_EQ(funnel.count(FunnelStage::SetsKept), design.sets.size()) << "seed " << seed;
+        withSets += design.sets.empty() ? 0 : 1;
+    }
+    EXPECT_GT(withSets, 10);
+
+    // Every position right of the SNP avoided: no reverse outer candidate is left.
+    Random fixed(9);
+    const std::string source = test::randomSource(fixed, 300, 300);
+    DesignOptions everyRight;
+    for (std::size_t position = 302; position <= 601; ++position) {
+        everyRight.avoidPositions.push_back(position);
+    }
+    const Funnel funnel = designFunnel(std::get<PreparedDesign>(primerTables(source, {}, everyRight)));
+    EXPECT_EQ(funnel.count(FunnelStage::OuterReverseCandidates), 0u);
+    EXPECT_GT(funnel.count(FunnelStage::OuterForwardCandidates), 0u);
+}
+
 } // namespace
 } // namespace zelnor
