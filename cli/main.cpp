@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -164,6 +165,20 @@ std::string applyAssayOptions(Options& options) {
     options.design.checkStructure =
         !options.noCheckStructure && (data || options.checkStructure);
     options.structureWarnings = !data && options.checkStructure;
+    // CLI11's ranges let NaN through (every comparison with it is false).
+    const zelnor::DesignOptions& d = options.design;
+    const std::pair<const char*, double> numbers[] = {
+        {"--mg", d.divalentMilliMolar},
+        {"--dntp", d.dntpMilliMolar},
+        {"--dimer-dg", d.structureLimits.dimerDg},
+        {"--end-dimer-dg", d.structureLimits.endDimerDg},
+        {"--hairpin-dg", d.structureLimits.hairpinDg},
+        {"--target-ta", d.targetTa.value_or(0.0)}};
+    for (const auto& [name, value] : numbers) {
+        if (!std::isfinite(value)) {
+            return std::string(name) + ": a finite number, not " + std::to_string(value);
+        }
+    }
     if (options.distinctGiven) {
         options.design.distinct = true;
         if (!options.distinct.empty()) {

@@ -45,8 +45,11 @@ void RankSets(std::vector<DesignedSet>& sets, const DesignOptions& options) {
         for (DesignedSet& set : sets) {
             set.targetTaDistance = targetTaDistance(set, *options.targetTa);
         }
+        // A NaN distance (a NaN target) sorts last, so the order stays a strict weak one.
         std::stable_sort(sets.begin(), sets.end(), [](const DesignedSet& a, const DesignedSet& b) {
-            return *a.targetTaDistance < *b.targetTaDistance;
+            const double x = *a.targetTaDistance;
+            const double y = *b.targetTaDistance;
+            return std::isnan(y) ? !std::isnan(x) : x < y;
         });
     }
     if (options.ranking == SetRanking::Structure) {

@@ -227,7 +227,8 @@ TEST_F(AssayCli, RankingOptionsReorderAndFilterTheFoundSets) {
     EXPECT_EQ(ranksOf(target), oneToN);
 
     // Bad values: one line and the usage status.
-    for (const char* bad : {"--distinct=x", "--distinct=-1", "--rank size", "--mg -1",
+    for (const char* bad : {"--distinct=x", "--distinct=-1", "--rank size", "--mg -1", "--mg nan",
+                            "--dntp inf", "--target-ta nan", "--dimer-dg nan",
                             "--outer-primers both", "--check-structure --no-check-structure"}) {
         SCOPED_TRACE(bad);
         const CliRun result = run(std::string(bad) + " " + input);
