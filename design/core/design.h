@@ -27,7 +27,7 @@ enum class DesignStatus {
 };
 
 // The Tm model and the conditions of a run.
-struct TmConditions {
+struct ReactionConditions {
     std::string tmModel = "SantaLucia 1998 unified NN";
     double monovalentMilliMolar = 0.0; // cmc
     double innerPrimerNanoMolar = 0.0; // cip
@@ -37,7 +37,7 @@ struct TmConditions {
     // The product Tm and the annealing temperature formulas, by name.
     std::string productTmFormula = "81.5 + 16.6 log10([Na+]) + 0.41 %GC - 600/size";
     std::string annealingFormula = "0.3 Tm(lower primer) + 0.7 Tm(product) - 14.9";
-    bool operator==(const TmConditions&) const = default;
+    bool operator==(const ReactionConditions&) const = default;
 };
 
 // The SNP as the design saw it.
@@ -163,7 +163,7 @@ struct Design {
     int rightFlankLength = 0; // bases used right of the SNP
     std::size_t letterCount = 0;
     DesignParameters parameters; // the accepted parameters
-    TmConditions conditions;
+    ReactionConditions conditions;
 
     std::vector<DesignedSet> sets; // rank order, at most nop
     // With the structure check: how many of the sets carry a structure flag (counted

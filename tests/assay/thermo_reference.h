@@ -1,5 +1,5 @@
-// The primer Tm functions for tests that also see the design record: design/core/design.h
-// and design/thermo/primer_tm.h both name a TmConditions, so one file cannot include both.
+// The primer Tm functions for the tests of the design record, behind a small header of
+// their own so that those tests see only what they check against.
 #pragma once
 
 #include <string>
