@@ -274,7 +274,8 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
         designed.design =
             zelnor::runDesign(record->sequence, options.texts, options.design, workspace);
         if (explains(options, designed.design.status)) {
-            designed.explanation = zelnor::explainDesign(record->sequence, options.texts);
+            designed.explanation =
+                zelnor::explainDesign(record->sequence, options.texts, options.design);
         }
     } catch (const std::exception& failure) {
         // The design has no message for this; say so and end in order.
@@ -344,7 +345,11 @@ int runFasta(formats::RecordReader& reader, const Options& options,
         if (!explains(options, design.status)) {
             return std::nullopt;
         }
-        return zelnor::explainDesign(record.sequence, options.texts, record.options);
+        // The explanation reruns the design as the batch ran it: the command line's
+        // options with the record's own known variants.
+        zelnor::DesignOptions merged = options.design;
+        merged.avoidPositions = record.options.avoidPositions;
+        return zelnor::explainDesign(record.sequence, options.texts, merged);
     };
     batch.format = [&](const formats::DesignedRecord& record) {
         if (pictureFolder) {
@@ -438,7 +443,11 @@ int runVcf(const Options& options) {
         if (!explains(options, design.status)) {
             return std::nullopt;
         }
-        return zelnor::explainDesign(record.sequence, options.texts, record.options);
+        // The explanation reruns the design as the batch ran it: the command line's
+        // options with the record's own known variants.
+        zelnor::DesignOptions merged = options.design;
+        merged.avoidPositions = record.options.avoidPositions;
+        return zelnor::explainDesign(record.sequence, options.texts, merged);
     };
     batch.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {

@@ -397,9 +397,11 @@ StageResult<PreparedDesign> primerTables(std::string_view source, const Paramete
     buildInnerPrimers(tables.flanks, ends, tables.parameters, tables.workspace);
     const std::size_t snp = tables.scan.snpSite.letterPos;
     AvoidKnownVariantsInInnerPrimers(tables.workspace, snp, options.avoidPositions);
-    buildOuterPrimers(tables.flanks, tables.scan.snpSite.code, tables.parameters, tables.workspace);
+    buildOuterPrimers(tables.flanks, tables.scan.snpSite.code, tables.parameters, tables.workspace,
+                      options.outerPrimers == OuterPrimerDesign::Matched);
     AvoidKnownVariantsInOuterPrimers(tables.workspace, tables.flanks, snp, options.avoidPositions);
-    PrimerTmTables(tables.workspace, tables.parameters);
+    PrimerTmTables(tables.workspace, tables.parameters, options.divalentMilliMolar,
+                   options.dntpMilliMolar);
     return tables;
 }
 

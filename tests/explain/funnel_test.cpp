@@ -205,6 +205,35 @@ TEST(FunnelTest, AgreesWithTheDesignOnGeneratedInputs) {
     EXPECT_GT(notFound, 20);
 }
 
+// Mg2+, dNTPs and matched outer primers change the primers' Tm and texts: the funnel counts
+// the design that runs with them, not the window's.
+TEST(FunnelTest, TheReactionOptionsAreThoseOfTheDesign) {
+    int withSets = 0;
+    int differs = 0;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        Random random(seed + 5000);
+        const std::string source =
+            test::randomSource(random, uniformInt(random, 150, 300), uniformInt(random, 150, 300));
+        ParameterTexts texts = test::randomTexts(random);
+        DesignOptions options;
+        options.divalentMilliMolar = seed % 2 == 0 ? 1.5 : 0.0;
+        options.dntpMilliMolar = seed % 3 == 0 ? 0.6 : 0.0;
+        options.outerPrimers = seed % 4 < 2 ? OuterPrimerDesign::Matched : OuterPrimerDesign::Mismatched;
+        auto result = primerTables(source, texts, options);
+        if (!std::holds_alternative<PreparedDesign>(result)) {
+            continue;
+        }
+        DesignWorkspace workspace;
+        const Design design = runDesign(source, texts, options, workspace);
+        const Funnel funnel = designFunnel(std::get<PreparedDesign>(result));
+        ASSERT_EQ(funnel.count(FunnelStage::SetsKept), design.sets.size()) << "seed " << seed;
+        withSets += design.sets.empty() ? 0 : 1;
+        differs += design.sets.size() != runDesign(source, texts).sets.size() ? 1 : 0;
+    }
+    EXPECT_GT(withSets, 10);
+    EXPECT_GT(differs, 3) << "the options should change some designs";
+}
+
 // Known variants to avoid take their candidates out of the funnel as out of the design.
 TEST(FunnelTest, KnownVariantsAreLeftOutAsInTheDesign) {
     int withSets = 0;
