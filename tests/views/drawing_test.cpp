@@ -3,6 +3,7 @@
 #include "views/drawing_style.h"
 #include "views/drawings.h"
 #include "views/picture_file.h"
+#include "tests/common/example_design.h"
 
 #include <QFile>
 #include <QImage>
@@ -13,18 +14,9 @@
 
 using zelnor::Design;
 using zelnor::views::PictureKind;
+using zelnor::testing::exampleDesign;
 
 namespace {
-
-Design exampleDesign() {
-    QFile file(ZELNOR_EXAMPLE_SEQUENCE);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("cannot read %s", ZELNOR_EXAMPLE_SEQUENCE);
-    }
-    const QByteArray source = file.readAll();
-    return zelnor::runDesign(std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-                             zelnor::ParameterTexts{});
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
