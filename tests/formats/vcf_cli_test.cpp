@@ -3,6 +3,7 @@
 // --region selects rows of the whole run, --avoid-variants sets cover no other variant,
 // the outputs are the same on any number of threads, bad files end cleanly.
 
+#include "tests/common/cli_runner.h"
 #include "tests/common/genome_fixture.h"
 
 #include <algorithm>
@@ -25,17 +26,8 @@ namespace fs = std::filesystem;
 using zelnor::test::FixtureCall;
 using zelnor::test::GenomeFixture;
 using Json = nlohmann::json;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using zelnor::testing::CliRun;
+using zelnor::testing::readFile;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -89,15 +81,8 @@ protected:
     }
 
     static CliRun run(const std::string& arguments) {
-        const fs::path out = fixture->dir / "stdout", err = fixture->dir / "stderr";
-        const std::string command = std::string("'") + ZELNOR_CLI_PATH + "' " + arguments + " > '" +
-                                    out.string() + "' 2> '" + err.string() + "' < /dev/null";
-        const int raw = std::system(command.c_str());
-        CliRun result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments,
+                                         fixture->dir);
     }
 
     static std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
