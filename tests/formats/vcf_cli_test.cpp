@@ -4,6 +4,7 @@
 // the outputs are the same on any number of threads, bad files end cleanly.
 
 #include "tests/common/cli_runner.h"
+#include "tests/common/dna.h"
 #include "tests/common/genome_fixture.h"
 
 #include <algorithm>
@@ -48,21 +49,6 @@ std::vector<std::string> fields(const std::string& line) {
             return out;
         }
         from = tab + 1;
-    }
-}
-
-char complement(char base) {
-    switch (base) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    default:
-        return base;
     }
 }
 
@@ -118,8 +104,7 @@ TEST_F(VcfCli, EveryPrimerMatchesTheReferenceAtItsContigIntervalWithItsOneMismat
                 std::string top = primer["sequence"];
                 ASSERT_EQ(top.size(), end - start + 1);
                 if (primer["strand"] == "-") {
-                    std::reverse(top.begin(), top.end());
-                    std::transform(top.begin(), top.end(), top.begin(), complement);
+                    top = zelnor::testing::reverseComplementOf(top);
                 }
                 const std::size_t mismatch = primer["mismatch"]["position"];
                 ASSERT_GE(mismatch, start);
