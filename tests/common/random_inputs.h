@@ -1,6 +1,6 @@
-// Generated design inputs: random sequences around one SNP and numbers as box text. The
-// generator is mt19937, whose output the standard fixes, so a seed gives the same input on
-// every platform.
+// Generated test inputs: uniform numbers from any standard engine, random sequences
+// around one SNP and numbers as box text. A seed gives the same inputs wherever the
+// standard library is the same (the engines' output is fixed, the distributions' is not).
 #pragma once
 
 #include <random>
@@ -10,8 +10,16 @@ namespace zelnor::test {
 
 using Random = std::mt19937;
 
-inline int uniformInt(Random& random, int low, int high) {
+// From low to high, both included.
+template <class Engine>
+int uniformInt(Engine& random, int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+// From low up to, not including, high.
+template <class Engine>
+double uniformReal(Engine& random, double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
 }
 
 // A number from low to high in steps of 1 / tenths, as box text.
