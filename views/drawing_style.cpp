@@ -36,8 +36,8 @@ void beginDrawing(QPainter& painter, const QRectF& area, const QSizeF& natural) 
 void drawNoSetNotice(QPainter& painter, const QSizeF& natural) {
     painter.setFont(font(16));
     painter.setPen(ink);
-    text(painter, natural.width() / 2.0, natural.height() / 2.0, QStringLiteral("No primer set to draw."),
-         Anchor::Centre);
+    text(painter, natural.width() / 2.0, natural.height() / 2.0,
+         QStringLiteral("No primer set to draw."), Anchor::Centre);
 }
 
 double textWidth(const QFont& face, const QString& line) {

@@ -47,9 +47,9 @@ private slots:
     void init() {
         dialogs = ConfirmingDialogs{};
         runs = std::make_shared<zelnor::app::RunMemory>();
-        window = std::make_unique<SNPform>(
-            dialogs,
-            runs->remembering(zelnor::testing::realDesign()), zelnor::testing::realOutcome());
+        window =
+            std::make_unique<SNPform>(dialogs, runs->remembering(zelnor::testing::realDesign()),
+                                      zelnor::testing::realOutcome());
         window->addResultsMenuSection(
             zelnor::app::explanationSection(runs, &zelnor::app::explainForWindow));
         window->gcode->setPlainText(exampleSequence());

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     texts.maxfragsize = "100";
     zelnor::testing::useScreenshotFont();
     NoDialogs dialogs;
-    zelnor::app::SNPform window(dialogs, zelnor::testing::realDesign(), zelnor::testing::realOutcome());
+    zelnor::app::SNPform window(dialogs, zelnor::testing::realDesign(),
+                                zelnor::testing::realOutcome());
     zelnor::app::ExplanationDialog dialog(
         zelnor::app::explainForWindow(zelnor::testing::viewOf(input.source), texts), window);
     dialog.show();

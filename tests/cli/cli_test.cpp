@@ -2,9 +2,9 @@
 
 #include "design/core/messages.h"
 #include "design/pipeline/pipeline.h"
-#include "tests/oracle/exhaustive_search.h"
 #include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
 #include <csignal>

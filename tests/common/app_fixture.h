@@ -23,7 +23,9 @@ public:
 
 // The whole design, as the program runs it for the window.
 inline app::DesignFunction realDesign() {
-    return [](std::string_view source, const ParameterTexts& texts) { return runDesign(source, texts); };
+    return [](std::string_view source, const ParameterTexts& texts) {
+        return runDesign(source, texts);
+    };
 }
 
 inline app::OutcomeFunction realOutcome() {

@@ -11,14 +11,12 @@ namespace zelnor::test {
 using Random = std::mt19937;
 
 // From low to high, both included.
-template <class Engine>
-int uniformInt(Engine& random, int low, int high) {
+template <class Engine> int uniformInt(Engine& random, int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
 }
 
 // From low up to, not including, high.
-template <class Engine>
-double uniformReal(Engine& random, double low, double high) {
+template <class Engine> double uniformReal(Engine& random, double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,6 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -31,7 +31,8 @@ protected:
 
     // Runs zelnor-cli with the given arguments (already quoted for the shell).
     CliRun run(const std::string& arguments) const {
-        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments, dir);
+        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments,
+                                         dir);
     }
 
     fs::path dir;

@@ -1,9 +1,9 @@
 // The pictures drawn offscreen: what the SVG says, the PNG's size, the file handling.
 #include "design/pipeline/pipeline.h"
+#include "tests/common/example_design.h"
 #include "views/drawing_style.h"
 #include "views/drawings.h"
 #include "views/picture_file.h"
-#include "tests/common/example_design.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,8 +15,8 @@
 #include <QTest>
 
 using zelnor::Design;
-using zelnor::views::PictureKind;
 using zelnor::testing::exampleDesign;
+using zelnor::views::PictureKind;
 
 namespace {
 
@@ -190,7 +190,8 @@ void DrawingTest::withoutTheSetOnlyTheNoticeIsDrawn() {
     generator.setViewBox(QRectF(QPointF(0, 0), natural));
     {
         QPainter painter(&generator);
-        zelnor::views::drawPicture(painter, QRectF(QPointF(0, 0), natural), kind, drawn, set, "rs42");
+        zelnor::views::drawPicture(painter, QRectF(QPointF(0, 0), natural), kind, drawn, set,
+                                   "rs42");
     }
     const QMap<QString, double> rows = textRows(svg.data());
     QCOMPARE(rows.keys(), QStringList{"No primer set to draw."});
