@@ -26,6 +26,20 @@ void fitInto(QPainter& painter, const QRectF& area, const QSizeF& natural) {
     painter.translate(-natural.width() / 2.0, -natural.height() / 2.0);
 }
 
+void beginDrawing(QPainter& painter, const QRectF& area, const QSizeF& natural) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    fitInto(painter, area, natural);
+    painter.fillRect(QRectF(QPointF(0, 0), natural), Qt::white);
+}
+
+void drawNoSetNotice(QPainter& painter, const QSizeF& natural) {
+    painter.setFont(font(16));
+    painter.setPen(ink);
+    text(painter, natural.width() / 2.0, natural.height() / 2.0,
+         QStringLiteral("No primer set to draw."), Anchor::Centre);
+}
+
 double textWidth(const QFont& face, const QString& line) {
     return QFontMetricsF(face).horizontalAdvance(line);
 }

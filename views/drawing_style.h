@@ -33,6 +33,13 @@ inline const QColor warning{0xE6, 0x9F, 0x00}; // orange: light on the dark gel
 // save() and restore().
 void fitInto(QPainter& painter, const QRectF& area, const QSizeF& natural);
 
+// Starts a drawing laid out in `natural` on `area`: smooth lines and text, the drawing
+// fitted into the area on white. Call after save().
+void beginDrawing(QPainter& painter, const QRectF& area, const QSizeF& natural);
+// What a drawing of `natural` size shows, at its centre, when there is no primer set to
+// draw.
+void drawNoSetNotice(QPainter& painter, const QSizeF& natural);
+
 // One line of text whose left (or centre, or right) end sits at x, its baseline at y.
 enum class Anchor { Left, Centre, Right };
 void text(QPainter& painter, double x, double baseline, const QString& line, Anchor anchor);

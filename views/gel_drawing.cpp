@@ -37,12 +37,6 @@ double yOf(double distance) {
     return panelTop + distance * (panelBottom - panelTop);
 }
 
-void drawNotice(QPainter& painter, const QString& line) {
-    painter.setFont(style::font(16));
-    painter.setPen(style::ink);
-    style::text(painter, gelWidth / 2.0, gelHeight / 2.0, line, Anchor::Centre);
-}
-
 } // namespace
 
 QSizeF naturalSize(PictureKind kind) {
@@ -84,12 +78,9 @@ void drawPicture(QPainter& painter, const QRectF& area, PictureKind kind, const 
 void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::size_t set,
              const QString& recordName) {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    style::fitInto(painter, area, QSizeF(gelWidth, gelHeight));
-    painter.fillRect(QRectF(0, 0, gelWidth, gelHeight), Qt::white);
+    style::beginDrawing(painter, area, QSizeF(gelWidth, gelHeight));
     if (design.status != DesignStatus::Designed || set >= design.sets.size()) {
-        drawNotice(painter, QStringLiteral("No primer set to draw."));
+        style::drawNoSetNotice(painter, QSizeF(gelWidth, gelHeight));
         painter.restore();
         return;
     }

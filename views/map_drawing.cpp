@@ -103,15 +103,9 @@ void maskedText(QPainter& painter, double x, double baseline, const QString& lin
 void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
                    std::size_t set, const QString& recordName) {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    style::fitInto(painter, area, QSizeF(mapWidth, mapHeight));
-    painter.fillRect(QRectF(0, 0, mapWidth, mapHeight), Qt::white);
+    style::beginDrawing(painter, area, QSizeF(mapWidth, mapHeight));
     if (design.status != DesignStatus::Designed || set >= design.sets.size()) {
-        painter.setFont(style::font(16));
-        painter.setPen(style::ink);
-        style::text(painter, mapWidth / 2.0, mapHeight / 2.0, QStringLiteral("No primer set to draw."),
-                    Anchor::Centre);
+        style::drawNoSetNotice(painter, QSizeF(mapWidth, mapHeight));
         painter.restore();
         return;
     }

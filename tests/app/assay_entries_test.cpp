@@ -7,6 +7,8 @@
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
+#include "tests/common/app_fixture.h"
+#include "tests/common/example_design.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,25 +27,10 @@
 using zelnor::Design;
 using zelnor::DesignOutcome;
 using zelnor::app::SNPform;
+using zelnor::testing::ConfirmingDialogs;
+using zelnor::testing::exampleDesign;
 
 namespace {
-
-class ConfirmingDialogs final : public zelnor::app::RunDialogs {
-public:
-    QStringList warnings;
-    bool confirm(QWidget&) override { return true; }
-    void warn(QWidget&, const QString& text) override { warnings << text; }
-};
-
-Design exampleDesign() {
-    QFile file(ZELNOR_EXAMPLE_SEQUENCE);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("cannot read %s", ZELNOR_EXAMPLE_SEQUENCE);
-    }
-    const QByteArray source = file.readAll();
-    return zelnor::runDesign(std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-                             zelnor::ParameterTexts{});
-}
 
 std::string tsvOf(const Design& design, const std::string& name) {
     const auto writer = zelnor::formats::makeWriter(zelnor::formats::OutputFormat::Tsv);

@@ -4,8 +4,9 @@
 #include "app/snp_form.h"
 #include "design/core/messages.h"
 #include "design/pipeline/pipeline.h"
+#include "tests/common/app_fixture.h"
+#include "tests/common/example_design.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -14,24 +15,10 @@
 #include <memory>
 
 using zelnor::app::SNPform;
+using zelnor::testing::ConfirmingDialogs;
+using zelnor::testing::exampleSequence;
 
 namespace {
-
-// Confirms every run; keeps the warnings.
-class ConfirmingDialogs final : public zelnor::app::RunDialogs {
-public:
-    QStringList warnings;
-    bool confirm(QWidget&) override { return true; }
-    void warn(QWidget&, const QString& text) override { warnings << text; }
-};
-
-QString exampleSequence() {
-    QFile file(ZELNOR_EXAMPLE_SEQUENCE);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("cannot read %s", ZELNOR_EXAMPLE_SEQUENCE);
-    }
-    return QString::fromUtf8(file.readAll());
-}
 
 // The box shows lines; the report ends them with CR LF.
 QString asShown(const std::string& report) {
@@ -48,12 +35,8 @@ class EndToEndTest : public QObject {
 private slots:
     void init() {
         dialogs = ConfirmingDialogs{};
-        window = std::make_unique<SNPform>(
-            dialogs,
-            [](std::string_view source, const zelnor::ParameterTexts& texts) {
-                return zelnor::runDesign(source, texts);
-            },
-            [](const zelnor::Design& design) { return zelnor::outcomeOf(design); });
+        window = std::make_unique<SNPform>(dialogs, zelnor::testing::realDesign(),
+                                           zelnor::testing::realOutcome());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

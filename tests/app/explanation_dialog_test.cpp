@@ -6,10 +6,11 @@
 #include "app/explanation_rows.h"
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
+#include "tests/common/app_fixture.h"
+#include "tests/common/example_design.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,23 +24,10 @@ using zelnor::Design;
 using zelnor::app::ExplanationDialog;
 using zelnor::app::ExplanationRows;
 using zelnor::app::SNPform;
+using zelnor::testing::ConfirmingDialogs;
+using zelnor::testing::exampleSequence;
 
 namespace {
-
-class ConfirmingDialogs final : public zelnor::app::RunDialogs {
-public:
-    QStringList warnings;
-    bool confirm(QWidget&) override { return true; }
-    void warn(QWidget&, const QString& text) override { warnings << text; }
-};
-
-QString exampleSequence() {
-    QFile file(ZELNOR_EXAMPLE_SEQUENCE);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("cannot read %s", ZELNOR_EXAMPLE_SEQUENCE);
-    }
-    return QString::fromUtf8(file.readAll());
-}
 
 QAction* explainEntry(QMenu& menu) {
     for (QAction* action : menu.actions()) {
@@ -59,12 +47,9 @@ private slots:
     void init() {
         dialogs = ConfirmingDialogs{};
         runs = std::make_shared<zelnor::app::RunMemory>();
-        window = std::make_unique<SNPform>(
-            dialogs,
-            runs->remembering([](std::string_view source, const zelnor::ParameterTexts& texts) {
-                return zelnor::runDesign(source, texts);
-            }),
-            [](const Design& design) { return zelnor::outcomeOf(design); });
+        window =
+            std::make_unique<SNPform>(dialogs, runs->remembering(zelnor::testing::realDesign()),
+                                      zelnor::testing::realOutcome());
         window->addResultsMenuSection(
             zelnor::app::explanationSection(runs, &zelnor::app::explainForWindow));
         window->gcode->setPlainText(exampleSequence());

@@ -6,12 +6,10 @@
 #include "app/explanation_dialog.h"
 #include "app/explanation_rows.h"
 #include "app/snp_form.h"
-#include "design/pipeline/pipeline.h"
+#include "tests/common/app_fixture.h"
+#include "tests/common/example_design.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QPixmap>
-#include <cstdio>
 
 namespace {
 
@@ -25,34 +23,20 @@ public:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: app_explanation_screenshot SEQUENCE_FILE OUT.png\n");
-        return 64;
+    const zelnor::testing::ProgramInput input = zelnor::testing::readProgramInput(
+        argc, argv, "app_explanation_screenshot SEQUENCE_FILE OUT.png");
+    if (input.status != 0) {
+        return input.status;
     }
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 66;
-    }
-    const QByteArray source = file.readAll();
     zelnor::ParameterTexts texts;
     texts.maxfragsize = "100";
-    QFont font("Arial", 9);
-    font.setStyleHint(QFont::SansSerif);
-    QApplication::setFont(font);
+    zelnor::testing::useScreenshotFont();
     NoDialogs dialogs;
-    zelnor::app::SNPform window(
-        dialogs, [](std::string_view s, const zelnor::ParameterTexts& t) { return zelnor::runDesign(s, t); },
-        [](const zelnor::Design& design) { return zelnor::outcomeOf(design); });
+    zelnor::app::SNPform window(dialogs, zelnor::testing::realDesign(),
+                                zelnor::testing::realOutcome());
     zelnor::app::ExplanationDialog dialog(
-        zelnor::app::explainForWindow(
-            std::string_view(source.constData(), static_cast<std::size_t>(source.size())), texts),
-        window);
+        zelnor::app::explainForWindow(zelnor::testing::viewOf(input.source), texts), window);
     dialog.show();
     QApplication::processEvents();
-    if (!dialog.grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 74;
-    }
-    return 0;
+    return zelnor::testing::savePng(dialog.grab(), input.out);
 }

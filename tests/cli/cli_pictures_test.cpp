@@ -1,6 +1,8 @@
 // zelnor-cli's pictures: --gel/--map for one record, --pictures DIR for a batch, and the
 // one message and status of each way they can fail.
 
+#include "tests/common/cli_runner.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -17,45 +19,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using zelnor::testing::CliRun;
+using zelnor::testing::readFile;
 
 const std::string examples = ZELNOR_EXAMPLES_DIR;
 
 class CliPictures : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name) {
-            c = c == '/' ? '-' : c;
-        }
-        dir = fs::temp_directory_path() / ("zelnor-pictures-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = zelnor::testing::freshTestDir("zelnor-pictures-"); }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs zelnor-cli in `dir` with the given arguments (already quoted for the shell).
     // No display: the pictures must be drawn offscreen on their own.
     CliRun run(const std::string& arguments) const {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                                    ZELNOR_CLI_PATH + "' " + arguments + " > '" + out.string() +
-                                    "' 2> '" + err.string() + "' < /dev/null";
-        const int raw = std::system(command.c_str());
-        CliRun result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+        return zelnor::testing::runShell(
+            "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                ZELNOR_CLI_PATH + "' " + arguments,
+            dir);
     }
 
     fs::path dir;

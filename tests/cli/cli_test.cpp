@@ -2,8 +2,9 @@
 
 #include "design/core/messages.h"
 #include "design/pipeline/pipeline.h"
-#include "tests/oracle/exhaustive_search.h"
+#include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
 #include <csignal>
@@ -26,14 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using zelnor::testing::CliRun;
 using zelnor::testing::readFile;
 using zelnor::testing::writeFile;
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // What a run's standard streams are and how much memory it may map.
 enum class Stdin { Text, Closed, Directory };
@@ -49,28 +45,21 @@ struct RunSetup {
 // Runs zelnor-cli with the given arguments and standard input, capturing both outputs.
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-'); // parameterised tests: "Name/3"
-        dir = fs::temp_directory_path() /
-              ("zelnor-cli-test-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = zelnor::testing::freshTestDir("zelnor-cli-test-"); }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(dir / "unreadable.txt", fs::perms::owner_all, ignored);
         fs::remove_all(dir, ignored);
     }
 
-    RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+    CliRun run(const std::vector<std::string>& args, const std::string& input = "") {
         RunSetup setup;
         setup.input = input;
         return run(args, setup);
     }
 
     // fork and exec rather than posix_spawn, for the limits and the closed descriptors.
-    RunResult run(const std::vector<std::string>& args, const RunSetup& setup) {
+    CliRun run(const std::vector<std::string>& args, const RunSetup& setup) {
         const fs::path in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
         writeFile(in, setup.input);
         writeFile(out, "");
@@ -103,7 +92,7 @@ protected:
         cargv.push_back(nullptr);
         const rlimit limit{setup.addressSpace, setup.addressSpace};
 
-        RunResult result;
+        CliRun result;
         const pid_t pid = ::fork();
         if (pid == 0) {
             // Only async-signal-safe calls between fork and exec.
@@ -148,7 +137,7 @@ const std::string expectedReportPath =
     std::string(ZELNOR_TEST_DATA_DIR) + "/cli/example_report.txt";
 
 TEST_F(CliTest, ExampleReportMatchesTheCommittedFileByteForByte) {
-    const RunResult result = run({examplePath});
+    const CliRun result = run({examplePath});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, readFile(expectedReportPath));
@@ -170,7 +159,7 @@ TEST_F(CliTest, StandardInputWhenNoFileOrDash) {
     const std::string source = readFile(examplePath);
     const std::string expected = readFile(expectedReportPath);
     for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-"}}) {
-        const RunResult result = run(args, source);
+        const CliRun result = run(args, source);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, expected);
     }
@@ -180,7 +169,7 @@ TEST_F(CliTest, ParameterTextsAreTakenVerbatim) {
     // " 22.5 " is numeric (spaces trimmed) and rounds to 22, the default: same report.
     EXPECT_EQ(run({"--minpl", " 22.5 ", examplePath}).out, readFile(expectedReportPath));
     // A different count of results changes the report; nop "1" keeps one block.
-    const RunResult one = run({"--nop", "1", examplePath});
+    const CliRun one = run({"--nop", "1", examplePath});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.out, readFile(expectedReportPath).substr(0, one.out.size()));
 }
@@ -239,7 +228,7 @@ TEST_F(CliTest, OutcomesAndExitStatuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunResult result = run(c.args, c.input);
+        const CliRun result = run(c.args, c.input);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.err);
@@ -250,7 +239,7 @@ TEST_F(CliTest, UsageErrorsHaveTheirOwnStatus) {
     for (const auto& args :
          {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"a.txt", "b.txt"},
           std::vector<std::string>{"--minpl"}}) {
-        const RunResult result = run(args);
+        const CliRun result = run(args);
         EXPECT_EQ(result.status, 64);
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err, "");
@@ -258,11 +247,11 @@ TEST_F(CliTest, UsageErrorsHaveTheirOwnStatus) {
 }
 
 TEST_F(CliTest, HelpAndVersion) {
-    const RunResult help = run({"--help"});
+    const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
     EXPECT_NE(help.out.find("--maxantmep"), std::string::npos);
-    const RunResult version = run({"--version"});
+    const CliRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zelnor-cli ", 0), 0u);
 }
@@ -283,7 +272,7 @@ TEST_F(CliTest, UnreadableInputIsOneLineOnStandardError) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const RunResult result = run({c.path});
+        const CliRun result = run({c.path});
         EXPECT_EQ(result.status, 66);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "zelnor-cli: cannot read '" + c.path + "': " + c.message + "\n");
@@ -415,7 +404,7 @@ TEST_P(HostileCliTest, EndsInItsStatusAndOneLine) {
     for (const std::string& arg : c.args) {
         args.push_back(here(arg));
     }
-    const RunResult result = run(args, c.setup);
+    const CliRun result = run(args, c.setup);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     const std::string expected = here(c.err);

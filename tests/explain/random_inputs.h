@@ -1,42 +1,14 @@
-// Generated design inputs for the explanation tests: random sequences around one SNP and
-// parameter texts drawn around the defaults, with some windows drawn narrow so that many
-// runs find nothing.
+// Generated parameter texts for the explanation tests: drawn around the defaults, with
+// some windows drawn narrow so that many runs find nothing.
 #pragma once
 
 #include "design/core/records.h"
+#include "tests/common/random_inputs.h"
 
 #include <random>
 #include <string>
 
 namespace zelnor::test {
-
-using Random = std::mt19937;
-
-inline int uniformInt(Random& random, int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-}
-
-// A number from low to high in steps of 1 / tenths, as box text.
-inline std::string boxNumber(Random& random, int low, int high, int tenths) {
-    const int value = uniformInt(random, low * tenths, high * tenths);
-    return tenths == 1 ? std::to_string(value)
-                       : std::to_string(value / tenths) + "." + std::to_string(value % tenths);
-}
-
-// left + right random bases (mixed case) around one SNP code.
-inline std::string randomSource(Random& random, int left, int right) {
-    static constexpr char bases[] = "acgtACGT";
-    static constexpr char codes[] = "MRWSYKmrwsyk";
-    std::string text;
-    for (int k = 0; k < left; ++k) {
-        text.push_back(bases[uniformInt(random, 0, 7)]);
-    }
-    text.push_back(codes[uniformInt(random, 0, 11)]);
-    for (int k = 0; k < right; ++k) {
-        text.push_back(bases[uniformInt(random, 0, 7)]);
-    }
-    return text;
-}
 
 // Parameter texts that pass the checks: the defaults, with now and then one window (or
 // a few) drawn at random and often narrow.

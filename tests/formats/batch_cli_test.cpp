@@ -1,8 +1,10 @@
 // zelnor-cli as a batch tool: every output format over the same inputs, in order and
 // identical on any number of threads, golden outputs for the examples, atomic -o.
 
+#include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +12,6 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -19,37 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using zelnor::testing::CliRun;
 using zelnor::testing::readFile;
 using zelnor::testing::writeFile;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 class BatchCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zelnor-batch-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    void SetUp() override { dir = zelnor::testing::freshTestDir("zelnor-batch-"); }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs zelnor-cli with the given arguments (already quoted for the shell).
     CliRun run(const std::string& arguments) const {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command = std::string("'") + ZELNOR_CLI_PATH + "' " + arguments + " > '" +
-                                    out.string() + "' 2> '" + err.string() + "' < /dev/null";
-        const int raw = std::system(command.c_str());
-        CliRun result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments,
+                                         dir);
     }
 
     fs::path dir;

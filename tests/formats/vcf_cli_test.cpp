@@ -3,6 +3,8 @@
 // --region selects rows of the whole run, --avoid-variants sets cover no other variant,
 // the outputs are the same on any number of threads, bad files end cleanly.
 
+#include "tests/common/cli_runner.h"
+#include "tests/common/dna.h"
 #include "tests/common/genome_fixture.h"
 
 #include <algorithm>
@@ -25,17 +27,8 @@ namespace fs = std::filesystem;
 using zelnor::test::FixtureCall;
 using zelnor::test::GenomeFixture;
 using Json = nlohmann::json;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using zelnor::testing::CliRun;
+using zelnor::testing::readFile;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -59,21 +52,6 @@ std::vector<std::string> fields(const std::string& line) {
     }
 }
 
-char complement(char base) {
-    switch (base) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    default:
-        return base;
-    }
-}
-
 class VcfCli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -89,15 +67,8 @@ protected:
     }
 
     static CliRun run(const std::string& arguments) {
-        const fs::path out = fixture->dir / "stdout", err = fixture->dir / "stderr";
-        const std::string command = std::string("'") + ZELNOR_CLI_PATH + "' " + arguments + " > '" +
-                                    out.string() + "' 2> '" + err.string() + "' < /dev/null";
-        const int raw = std::system(command.c_str());
-        CliRun result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments,
+                                         fixture->dir);
     }
 
     static std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -133,8 +104,7 @@ TEST_F(VcfCli, EveryPrimerMatchesTheReferenceAtItsContigIntervalWithItsOneMismat
                 std::string top = primer["sequence"];
                 ASSERT_EQ(top.size(), end - start + 1);
                 if (primer["strand"] == "-") {
-                    std::reverse(top.begin(), top.end());
-                    std::transform(top.begin(), top.end(), top.begin(), complement);
+                    top = zelnor::testing::reverseComplementOf(top);
                 }
                 const std::size_t mismatch = primer["mismatch"]["position"];
                 ASSERT_GE(mismatch, start);

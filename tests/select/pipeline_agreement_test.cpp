@@ -3,6 +3,7 @@
 #include "design/pipeline/pipeline.h"
 #include "design/report/results_report.h"
 #include "design/select/tm_matching.h"
+#include "tests/common/random_inputs.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <cstdint>
@@ -14,51 +15,34 @@
 namespace zelnor {
 namespace {
 
-using Random = std::mt19937;
+using test::boxNumber;
+using test::Random;
+using test::uniformInt;
 
-int uniformInt(Random& random, int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-}
-
-std::string number(Random& random, int low, int high, int tenths) {
-    const int value = uniformInt(random, low * tenths, high * tenths);
-    return tenths == 1 ? std::to_string(value)
-                       : std::to_string(value / tenths) + "." + std::to_string(value % tenths);
-}
-
+// 100 to 300 bases each side; the two lengths are drawn first.
 std::string randomSource(Random& random) {
-    static constexpr char bases[] = "acgtACGT";
-    static constexpr char codes[] = "MRWSYKmrwsyk";
-    std::string text;
     const int left = uniformInt(random, 100, 300);
     const int right = uniformInt(random, 100, 300);
-    for (int k = 0; k < left; ++k) {
-        text.push_back(bases[uniformInt(random, 0, 7)]);
-    }
-    text.push_back(codes[uniformInt(random, 0, 11)]);
-    for (int k = 0; k < right; ++k) {
-        text.push_back(bases[uniformInt(random, 0, 7)]);
-    }
-    return text;
+    return test::randomSource(random, left, right);
 }
 
 ParameterTexts randomTexts(Random& random) {
     ParameterTexts texts;
-    texts.minpl = number(random, 16, 24, 1);
+    texts.minpl = boxNumber(random, 16, 24, 1);
     texts.maxpl = std::to_string(std::stoi(texts.minpl) + uniformInt(random, 0, 6));
-    texts.minfragsize = number(random, 40, 90, 1);
-    texts.maxfragsize = number(random, 200, 400, 1);
+    texts.minfragsize = boxNumber(random, 40, 90, 1);
+    texts.maxfragsize = boxNumber(random, 200, 400, 1);
     texts.minfracratio = uniformInt(random, 0, 1) == 0 ? "1" : "1.2";
-    texts.maxfracratio = number(random, 2, 4, 10);
+    texts.maxfracratio = boxNumber(random, 2, 4, 10);
     const int minAnnealing = uniformInt(random, 48, 58);
     texts.minantemp = std::to_string(minAnnealing);
     texts.maxantmep = std::to_string(minAnnealing + uniformInt(random, 2, 15));
     const int minTm = uniformInt(random, 45, 55);
     texts.mintm = std::to_string(minTm);
     texts.maxtm = std::to_string(minTm + uniformInt(random, 8, 25));
-    texts.dtm = number(random, 0, 6, 10);
-    texts.cmc = number(random, 30, 120, 1);
-    texts.nop = number(random, 0, 99, 1);
+    texts.dtm = boxNumber(random, 0, 6, 10);
+    texts.cmc = boxNumber(random, 30, 120, 1);
+    texts.nop = boxNumber(random, 0, 99, 1);
     return texts;
 }
 

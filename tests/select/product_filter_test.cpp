@@ -5,6 +5,7 @@
 // range) and the one on sizes (a partner in the ratio window) both drop products.
 #include "design/select/tm_matching.h"
 #include "tests/common/flank_fixtures.h"
+#include "tests/common/random_inputs.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
@@ -21,13 +22,8 @@ namespace {
 
 using Random = std::mt19937_64;
 
-int uniformInt(Random& random, int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-}
-
-double uniformReal(Random& random, double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random);
-}
+using test::uniformInt;
+using test::uniformReal;
 
 std::string randomBases(Random& random, int length) {
     std::string text;

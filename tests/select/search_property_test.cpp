@@ -1,6 +1,7 @@
 // PrimerSetSearch against the exhaustive reference on many generated product tables:
 // the two lists must be identical, set for set and in the same order.
 #include "design/select/primer_set_search.h"
+#include "tests/common/random_inputs.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
@@ -18,13 +19,8 @@ namespace {
 
 using Random = std::mt19937_64;
 
-int uniformInt(Random& random, int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-}
-
-double uniformReal(Random& random, double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random);
-}
+using test::uniformInt;
+using test::uniformReal;
 
 // Values drawn either from a few repeated ones or from a continuous range.
 std::vector<double> valuePool(Random& random, double low, double high) {

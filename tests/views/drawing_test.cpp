@@ -1,30 +1,24 @@
 // The pictures drawn offscreen: what the SVG says, the PNG's size, the file handling.
 #include "design/pipeline/pipeline.h"
+#include "tests/common/example_design.h"
 #include "views/drawing_style.h"
 #include "views/drawings.h"
 #include "views/picture_file.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 using zelnor::Design;
+using zelnor::testing::exampleDesign;
 using zelnor::views::PictureKind;
 
 namespace {
-
-Design exampleDesign() {
-    QFile file(ZELNOR_EXAMPLE_SEQUENCE);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("cannot read %s", ZELNOR_EXAMPLE_SEQUENCE);
-    }
-    const QByteArray source = file.readAll();
-    return zelnor::runDesign(std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-                             zelnor::ParameterTexts{});
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -67,6 +61,8 @@ private slots:
     void pngHasTheRequestedSize_data();
     void pngHasTheRequestedSize();
     void pdfIsAPdf();
+    void withoutTheSetOnlyTheNoticeIsDrawn_data();
+    void withoutTheSetOnlyTheNoticeIsDrawn();
     void refusedPicturesLeaveNoFile_data();
     void refusedPicturesLeaveNoFile();
     void failedSaveKeepsTheOldFile();
@@ -165,6 +161,42 @@ void DrawingTest::pngHasTheRequestedSize() {
         }
     }
     QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
+}
+
+void DrawingTest::withoutTheSetOnlyTheNoticeIsDrawn_data() {
+    QTest::addColumn<PictureKind>("kind");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("gel, set past the last") << PictureKind::Gel << true;
+    QTest::newRow("gel, nothing found") << PictureKind::Gel << false;
+    QTest::newRow("map, set past the last") << PictureKind::PrimerMap << true;
+    QTest::newRow("map, nothing found") << PictureKind::PrimerMap << false;
+}
+
+void DrawingTest::withoutTheSetOnlyTheNoticeIsDrawn() {
+    QFETCH(PictureKind, kind);
+    QFETCH(bool, found);
+    Design drawn = design;
+    std::size_t set = drawn.sets.size();
+    if (!found) {
+        drawn.status = zelnor::DesignStatus::NotFound;
+        drawn.sets.clear();
+        set = 0;
+    }
+    QBuffer svg;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    const QSizeF natural = zelnor::views::naturalSize(kind);
+    generator.setSize(natural.toSize());
+    generator.setViewBox(QRectF(QPointF(0, 0), natural));
+    {
+        QPainter painter(&generator);
+        zelnor::views::drawPicture(painter, QRectF(QPointF(0, 0), natural), kind, drawn, set,
+                                   "rs42");
+    }
+    const QMap<QString, double> rows = textRows(svg.data());
+    QCOMPARE(rows.keys(), QStringList{"No primer set to draw."});
+    // On the middle line of the picture.
+    QVERIFY(std::abs(rows.first() - natural.height() / 2.0) < 1.0);
 }
 
 void DrawingTest::pdfIsAPdf() {

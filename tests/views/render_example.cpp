@@ -1,29 +1,21 @@
 // Renders the pictures of a design of a sequence file, set 1, into a folder: the
 // screenshots of the documentation are made with it.
 //   views_render_example SEQUENCE_FILE OUT_DIR
-#include "design/pipeline/pipeline.h"
+#include "tests/common/example_design.h"
 #include "views/picture_file.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: views_render_example SEQUENCE_FILE OUT_DIR\n");
-        return 64;
+    const zelnor::testing::ProgramInput input =
+        zelnor::testing::readProgramInput(argc, argv, "views_render_example SEQUENCE_FILE OUT_DIR");
+    if (input.status != 0) {
+        return input.status;
     }
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 66;
-    }
-    const QByteArray source = file.readAll();
-    const zelnor::Design design =
-        zelnor::runDesign(std::string_view(source.constData(), static_cast<std::size_t>(source.size())),
-                          zelnor::ParameterTexts{});
-    const QString out = QString::fromLocal8Bit(argv[2]);
+    const zelnor::Design design = zelnor::testing::designOf(input.source);
+    const QString& out = input.out;
     int status = 0;
     for (const auto& [kind, name] : {std::pair{zelnor::views::PictureKind::Gel, "gel"},
                                      std::pair{zelnor::views::PictureKind::PrimerMap, "map"}}) {
