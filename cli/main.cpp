@@ -227,6 +227,20 @@ bool explains(const Options& options, zelnor::DesignStatus status) {
            (status == zelnor::DesignStatus::NotFound && options.format != formats::OutputFormat::Report);
 }
 
+// The batch's explanation of a record, where it gets one: the design rerun as the batch
+// ran it, with the command line's options and the record's own known variants.
+decltype(formats::BatchOptions::explain) explainerFor(const Options& options) {
+    return [&options](const formats::InputRecord& record, const zelnor::Design& design)
+               -> std::optional<zelnor::Explanation> {
+        if (!explains(options, design.status)) {
+            return std::nullopt;
+        }
+        zelnor::DesignOptions merged = options.design;
+        merged.avoidPositions = record.options.avoidPositions;
+        return zelnor::explainDesign(record.sequence, options.texts, merged);
+    };
+}
+
 // --explain: the funnel and the suggestions on standard error, after the record's output.
 void writeExplanation(const Options& options, const formats::DesignedRecord& record) {
     if (!options.explain || !record.explanation) {
@@ -340,17 +354,7 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     std::mutex renderedLock;
     std::map<std::size_t, RenderedPictures> rendered;
     const bool pictureFolder = pictures != nullptr && !options.pictures.folder.empty();
-    batch.explain = [&](const formats::InputRecord& record, const zelnor::Design& design)
-        -> std::optional<zelnor::Explanation> {
-        if (!explains(options, design.status)) {
-            return std::nullopt;
-        }
-        // The explanation reruns the design as the batch ran it: the command line's
-        // options with the record's own known variants.
-        zelnor::DesignOptions merged = options.design;
-        merged.avoidPositions = record.options.avoidPositions;
-        return zelnor::explainDesign(record.sequence, options.texts, merged);
-    };
+    batch.explain = explainerFor(options);
     batch.format = [&](const formats::DesignedRecord& record) {
         if (pictureFolder) {
             RenderedPictures drawn = pictures->renderRecord(record.design, record.name);
@@ -438,17 +442,7 @@ int runVcf(const Options& options) {
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
-    batch.explain = [&](const formats::InputRecord& record, const zelnor::Design& design)
-        -> std::optional<zelnor::Explanation> {
-        if (!explains(options, design.status)) {
-            return std::nullopt;
-        }
-        // The explanation reruns the design as the batch ran it: the command line's
-        // options with the record's own known variants.
-        zelnor::DesignOptions merged = options.design;
-        merged.avoidPositions = record.options.avoidPositions;
-        return zelnor::explainDesign(record.sequence, options.texts, merged);
-    };
+    batch.explain = explainerFor(options);
     batch.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
         sink.write(text);

@@ -1,5 +1,6 @@
 #include "design/assay/assay_checks.h"
 
+#include "design/primers/allele_ends.h"
 #include "design/structure/primer_set_structure.h"
 #include "design/structure/secondary_structure.h"
 
@@ -18,26 +19,11 @@ char lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-char complementOf(char base) {
-    switch (base) {
-    case 'a':
-        return 't';
-    case 'c':
-        return 'g';
-    case 'g':
-        return 'c';
-    case 't':
-        return 'a';
-    default:
-        return base;
-    }
-}
-
 std::string reverseComplement(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (auto it = text.rbegin(); it != text.rend(); ++it) {
-        out += complementOf(*it);
+        out += complementOrSame(*it);
     }
     return out;
 }

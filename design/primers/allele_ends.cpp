@@ -55,6 +55,21 @@ CodeAlleles allelesOf(char code) {
 
 } // namespace
 
+char complementOrSame(char base) {
+    switch (base) {
+    case 'a':
+        return 't';
+    case 'c':
+        return 'g';
+    case 'g':
+        return 'c';
+    case 't':
+        return 'a';
+    default:
+        return base;
+    }
+}
+
 char complementBase(char base) {
     switch (base) {
     case 'a':

@@ -16,6 +16,10 @@ enum class MismatchRule {
 // (the caller then adds nothing).
 char complementBase(char base);
 
+// The complement of a lower-case a, c, g, t; any other character stands for itself (so a
+// malformed primer's base is printed as it is, not dropped).
+char complementOrSame(char base);
+
 // The mismatch rule of an ambiguity code (either case). The code must be one of mrwsyk
 // (the sequence scan lets no other through); anything else gets Transition.
 MismatchRule mismatchRuleOf(char code);

@@ -1,5 +1,7 @@
 #include "design/result/design_assembly.h"
 
+#include "design/primers/allele_ends.h"
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -8,23 +10,6 @@
 namespace zelnor {
 
 namespace {
-
-// The lower-case complement of a base; any other character stands for itself (as the
-// report has always printed the allele of a malformed primer).
-char complementOf(char base) {
-    switch (base) {
-    case 'a':
-        return 't';
-    case 'c':
-        return 'g';
-    case 'g':
-        return 'c';
-    case 't':
-        return 'a';
-    default:
-        return base;
-    }
-}
 
 char lastBase(const std::string& primer) {
     return primer.empty() ? '?' : primer.back();
@@ -134,7 +119,7 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
         }
 
         const char forwardAllele = lastBase(fi);
-        const char reverseAllele = complementOf(lastBase(ri));
+        const char reverseAllele = complementOrSame(lastBase(ri));
         set.primers[static_cast<std::size_t>(PrimerRole::InnerForward)].allele = forwardAllele;
         set.primers[static_cast<std::size_t>(PrimerRole::InnerReverse)].allele = reverseAllele;
 
