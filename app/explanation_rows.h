@@ -44,6 +44,8 @@ inline ExplanationRows explanationRows(const Explanation& explanation) {
         if (explanation.pair) {
             rows.note = "No single change helps; the best pair of changes:";
             add(*explanation.pair);
+        } else if (!explanation.pairSearchComplete) {
+            rows.note = "No single change helps; no pair of changes found within the time allowed.";
         } else {
             rows.note = "No change of one or two window boxes gives a primer set.";
         }

@@ -187,6 +187,44 @@ std::vector<Knob> makeKnobs(const PreparedDesign& prepared, const FunnelRanges& 
     return knobs;
 }
 
+// The grid of a knob joined with the grid the same box has in a run where more candidates
+// pass: from the value nearer the present one to the bound farther away. The present value
+// and window stay those of the run as given, so relative changes are measured alike.
+Knob widest(const Knob& knob, const Knob& relaxed) {
+    if (relaxed.steps <= 0) {
+        return knob;
+    }
+    Knob out = knob;
+    if (knob.steps <= 0) {
+        out.first = relaxed.first;
+        out.steps = relaxed.steps;
+        return out;
+    }
+    const long long d = knob.direction;
+    const long long lastKnob = knob.index(knob.steps);
+    const long long lastRelaxed = relaxed.index(relaxed.steps);
+    out.first = d > 0 ? std::min(knob.first, relaxed.first) : std::max(knob.first, relaxed.first);
+    const long long last = d > 0 ? std::max(lastKnob, lastRelaxed) : std::min(lastKnob, lastRelaxed);
+    out.steps = d * (last - out.first) + 1;
+    return out;
+}
+
+// The knobs of the run with `moved` at its bound. A box's grid is read off the candidates
+// of the run as given (the primers' Tm range, the products' annealing range, the sizes in
+// the windows); with another box moved, more candidates may pass and the grid reach
+// farther, or a grid exist where the run as given had no candidate to read one from.
+std::vector<Knob> knobsWith(const Knob& moved, std::string_view source, const ParameterTexts& texts,
+                            const DesignOptions& options) {
+    ParameterTexts relaxed = texts;
+    relaxed.*moved.info->text = gridText(moved, moved.index(moved.steps));
+    auto prepared = primerTables(source, relaxed, options);
+    if (std::holds_alternative<Warning>(prepared)) {
+        return {};
+    }
+    const PreparedDesign& tables = std::get<PreparedDesign>(prepared);
+    return makeKnobs(tables, designFunnel(tables).ranges);
+}
+
 // Design runs at changed box texts, counted.
 class Trials {
 public:
@@ -411,16 +449,28 @@ Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
 
     if (anySetKept && explanation.suggestions.empty()) {
         const int budgetEnd = trials.runs() + options.pairRunBudget;
+        // Each box's grid for a pair is that of the run with the other box at its bound
+        // joined with its own (a filter the run as given left empty, such as the products
+        // before the annealing window, has no grid of its own to offer).
+        std::vector<std::vector<Knob>> widened(knobs.size());
+        for (std::size_t i = 0; i < knobs.size(); ++i) {
+            if (knobs[i].steps > 0) {
+                widened[i] = knobsWith(knobs[i], source, texts, designOptions);
+            }
+        }
         for (std::size_t i = 0; i < knobs.size(); ++i) {
             for (std::size_t j = i + 1; j < knobs.size(); ++j) {
-                const Knob& a = knobs[i];
-                const Knob& b = knobs[j];
+                const Knob a = widened[j].empty() ? knobs[i] : widest(knobs[i], widened[j][i]);
+                const Knob b = widened[i].empty() ? knobs[j] : widest(knobs[j], widened[i][j]);
                 // Both length boxes at once would break the 20-base span rule.
                 if (a.tryEach && b.tryEach) {
                     continue;
                 }
-                if (a.steps <= 0 || b.steps <= 0 || a.steps > maxPairSteps ||
-                    b.steps > maxPairSteps) {
+                if (a.steps <= 0 || b.steps <= 0) {
+                    continue;
+                }
+                if (a.steps > maxPairSteps || b.steps > maxPairSteps) {
+                    explanation.pairSearchComplete = false; // not searched: no claim
                     continue;
                 }
                 std::optional<Suggestion> found =
@@ -467,6 +517,8 @@ std::string explainSummary(const Explanation& explanation) {
         text += suggestionText(explanation.suggestions.front());
     } else if (explanation.pair) {
         text += suggestionText(*explanation.pair);
+    } else if (!explanation.pairSearchComplete) {
+        text += "no change of one window box helps; no pair found within the time allowed";
     } else {
         text += "no change of one or two window boxes helps";
     }

@@ -56,7 +56,9 @@ struct Explanation {
     std::vector<std::string> cannotHelp;
     // Not found and no single change helps: the best pair of changes found, if any.
     std::optional<Suggestion> pair;
-    bool pairSearchComplete = true; // false when the run budget ended the pair search
+    // false when the pair search ended before it had tried every pair: the run budget ran
+    // out, or a box had more grid values than the search lists
+    bool pairSearchComplete = true;
     int designRuns = 0;             // design runs spent, the first included
     bool operator==(const Explanation&) const = default;
 };

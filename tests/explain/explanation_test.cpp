@@ -185,16 +185,27 @@ TEST(ExplanationTest, BoxesTypedFarOutAreWalkedBackExactly) {
 }
 
 TEST(ExplanationTest, TwoBlockingBoxesGiveAMinimalPair) {
-    // No primer pair has equal Tm, and no size pair is inside an empty ratio window.
-    const ParameterTexts texts = with({{"dtm", "0"}, {"minfracratio", "1.5"}, {"maxfracratio", "1.5"}});
+    const struct {
+        const char* name;
+        ParameterTexts texts;
+    } cases[] = {
+        // No primer pair has equal Tm, and no size pair is inside an empty ratio window.
+        {"dtm and ratio", with({{"dtm", "0"}, {"minfracratio", "1.5"}, {"maxfracratio", "1.5"}})},
+        // No primer in the Tm window, so the run as given forms no product and has no
+        // annealing range; with the Tm window wider the products miss the annealing window.
+        {"Tm before annealing", with({{"mintm", "64.5"}, {"minantemp", "70"}, {"maxantmep", "70.1"}})},
+    };
     const std::string& source = defaultSizeSource();
-    const Explanation explanation = explainDesign(source, texts);
-    ASSERT_EQ(explanation.status, DesignStatus::NotFound);
-    EXPECT_TRUE(explanation.suggestions.empty());
-    ASSERT_TRUE(explanation.pair.has_value());
-    ASSERT_EQ(explanation.pair->changes.size(), 2u);
-    expectMinimal(source, texts, *explanation.pair, "pair");
-    EXPECT_NE(explainText(explanation).find("No single change helps; "), std::string::npos);
+    for (const auto& blocked : cases) {
+        SCOPED_TRACE(blocked.name);
+        const Explanation explanation = explainDesign(source, blocked.texts);
+        ASSERT_EQ(explanation.status, DesignStatus::NotFound);
+        EXPECT_TRUE(explanation.suggestions.empty());
+        ASSERT_TRUE(explanation.pair.has_value());
+        ASSERT_EQ(explanation.pair->changes.size(), 2u);
+        expectMinimal(source, blocked.texts, *explanation.pair, "pair");
+        EXPECT_NE(explainText(explanation).find("No single change helps; "), std::string::npos);
+    }
 }
 
 TEST(ExplanationTest, GeneratedNotFoundInputsGetMinimalSuggestions) {
