@@ -25,6 +25,22 @@ OutputSink::OutputSink(const std::string& path, std::string what) : path_(path) 
         return;
     }
     displayName_ = "'" + path + "'";
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0) {
+        if (S_ISDIR(target.st_mode)) {
+            throw OutputError("cannot write " + displayName_ + ": " + reason(EISDIR));
+        }
+        if (!S_ISREG(target.st_mode)) {
+            // A device, a FIFO or a socket (/dev/stdout, a named pipe): written in place.
+            // Renaming a temporary file over it would replace the node with a plain file.
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd_ < 0) {
+                throw OutputError("cannot write " + displayName_ + ": " + reason(errno));
+            }
+            direct_ = true;
+            return;
+        }
+    }
     std::vector<char> name(path.begin(), path.end());
     const std::string suffix = ".zelnor-XXXXXX";
     name.insert(name.end(), suffix.begin(), suffix.end());
@@ -41,6 +57,9 @@ OutputSink::OutputSink(const std::string& path, std::string what) : path_(path) 
 }
 
 OutputSink::~OutputSink() {
+    if (direct_) {
+        ::close(fd_);
+    }
     if (!temporary_.empty()) {
         ::close(fd_);
         if (!committed_) {
@@ -62,6 +81,14 @@ void OutputSink::write(std::string_view text) {
 }
 
 void OutputSink::commit() {
+    if (direct_) {
+        // Some devices (a terminal, a pipe) cannot be synced; a full one fails here or
+        // in write.
+        if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+            throw OutputError("cannot write " + displayName_ + ": " + reason(errno));
+        }
+        return;
+    }
     if (temporary_.empty()) {
         return;
     }

@@ -1,6 +1,8 @@
 // Where the output goes: standard output, or a file written atomically (a temporary
 // file in the same folder, renamed over the target only when the whole output is
-// written, so that a failed or interrupted run leaves no half file).
+// written, so that a failed or interrupted run leaves no half file). A target that
+// exists and is not a regular file (a device such as /dev/stdout, a named pipe) is
+// written in place; a folder is refused.
 #pragma once
 
 #include <exception>
@@ -35,6 +37,7 @@ private:
     std::string temporary_;
     std::string displayName_;
     bool committed_ = false;
+    bool direct_ = false; // fd_ is the target itself, opened here
 };
 
 class OutputError : public std::exception {

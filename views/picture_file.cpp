@@ -6,9 +6,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QFile>
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace zelnor::views {
 
@@ -126,6 +128,22 @@ std::optional<QByteArray> renderPicture(PictureFormat format, PictureKind kind,
 }
 
 QString writePictureFile(const QString& path, const QByteArray& bytes) {
+    struct stat target {};
+    if (::stat(QFile::encodeName(path).constData(), &target) == 0 && !S_ISREG(target.st_mode) &&
+        !S_ISDIR(target.st_mode)) {
+        // A device or a named pipe (/dev/stdout): written in place, since a temporary
+        // file renamed over it would replace the node with a plain file.
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly) || device.write(bytes) != bytes.size() ||
+            !device.flush()) {
+            return QStringLiteral("%1: cannot write (%2)").arg(path, device.errorString());
+        }
+        device.close();
+        if (device.error() != QFileDevice::NoError) {
+            return QStringLiteral("%1: cannot write (%2)").arg(path, device.errorString());
+        }
+        return {};
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return QStringLiteral("%1: cannot write (%2)").arg(path, file.errorString());

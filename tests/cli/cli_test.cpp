@@ -256,6 +256,33 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("zelnor-cli ", 0), 0u);
 }
 
+TEST_F(CliTest, AnOutputThatIsNotARegularFileIsWrittenInPlace) {
+    // A named pipe stands for any such node (/dev/stdout, a device): written through and
+    // left as it is, where a temporary file renamed over it would replace it with a plain
+    // file (as root, /dev/full itself). The read end is open before the run, so the
+    // program never waits for a reader, and the one set's report fits the pipe's buffer.
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int readEnd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    const CliRun result = run({"--nop", "1", "-o", pipe.string(), examplePath});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(readEnd, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(readEnd);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(received, run({"--nop", "1", examplePath}).out);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+
+    // A folder is refused before any work is done.
+    const CliRun folder = run({"-o", dir.string(), examplePath});
+    EXPECT_EQ(folder.status, 74);
+    EXPECT_EQ(folder.err, "zelnor-cli: cannot write '" + dir.string() + "': Is a directory\n");
+}
+
 TEST_F(CliTest, UnreadableInputIsOneLineOnStandardError) {
     writeFile(dir / "unreadable.txt", "acgtRacgt");
     fs::permissions(dir / "unreadable.txt", fs::perms::none);
