@@ -4,8 +4,9 @@
 #include "design/structure/primer_set_structure.h"
 #include "design/structure/secondary_structure.h"
 
-#include <cctype>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -121,6 +122,14 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
     };
     int flaggedSets = 0;
     for (DesignedSet& set : design.sets) {
+        // The alignment tables grow with the product of the lengths: primers longer than
+        // the check accepts (only far-out length boxes give them) keep no structure
+        // figures and no template Tm, rather than end the run.
+        if (std::any_of(set.primers.begin(), set.primers.end(), [](const DesignedPrimer& primer) {
+                return primer.sequence.size() > maxStructureLength;
+            })) {
+            continue;
+        }
         std::array<std::string_view, setPrimerCount> texts;
         for (std::size_t k = 0; k < primerRoleCount; ++k) {
             texts[k] = set.primers[k].sequence;

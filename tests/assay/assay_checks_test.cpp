@@ -184,6 +184,22 @@ TEST(AssayChecks, TheTemplateTmIsThatOfThePrimerOnItsOwnSite) {
     }
 }
 
+TEST(AssayChecks, PrimersLongerThanTheCheckAcceptsKeepNoFigures) {
+    // Length boxes far out give such primers; the run must go on without their figures.
+    const std::string longest(maxStructureLength, 'a');
+    const Design kept = checkedSet({"acgtacgtacgtacgtacgt", "ttgcattgcattgcattgca", longest,
+                                    "ggatcggatcggatcggatc"});
+    ASSERT_TRUE(kept.sets.front().structure);
+    const Design over = checkedSet({"acgtacgtacgtacgtacgt", "ttgcattgcattgcattgca", longest + "c",
+                                    "ggatcggatcggatcggatc"});
+    ASSERT_EQ(over.sets.size(), 1u);
+    EXPECT_FALSE(over.sets.front().structure);
+    for (const DesignedPrimer& primer : over.sets.front().primers) {
+        EXPECT_FALSE(primer.templateTm);
+    }
+    EXPECT_EQ(over.flaggedSets, 0);
+}
+
 TEST(AssayChecks, WithoutTheCheckTheRunIsUnchanged) {
     const std::string source = generatedRecord(5);
     DesignWorkspace scratch;
