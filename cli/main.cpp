@@ -196,6 +196,36 @@ std::string applyAssayOptions(Options& options) {
     return {};
 }
 
+// Two of -o, --gel and --map naming one file would leave only the last written. Returns
+// a usage message, or empty.
+std::string sameOutputFiles(const Options& options) {
+    std::vector<std::pair<const char*, std::string>> files;
+    if (!options.output.empty() && options.output != "-") {
+        files.emplace_back("-o", options.output);
+    }
+    if (!options.pictures.gel.empty()) {
+        files.emplace_back("--gel", options.pictures.gel);
+    }
+    if (!options.pictures.map.empty()) {
+        files.emplace_back("--map", options.pictures.map);
+    }
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code error;
+        const std::filesystem::path x = std::filesystem::absolute(a, error).lexically_normal();
+        const std::filesystem::path y = std::filesystem::absolute(b, error).lexically_normal();
+        return x == y || std::filesystem::equivalent(a, b, error);
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (std::size_t j = i + 1; j < files.size(); ++j) {
+            if (same(files[i].second, files[j].second)) {
+                return std::string(files[i].first) + " and " + files[j].first +
+                       " name the same file: " + files[j].second;
+            }
+        }
+    }
+    return {};
+}
+
 // The warning lines of the report format's --check-structure, and the count of flagged
 // sets of --rank structure.
 void sayStructureWarnings(const Options& options, const formats::DesignedRecord& record) {
@@ -338,7 +368,19 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
 int runFasta(formats::RecordReader& reader, const Options& options,
              const formats::RecordWriter& writer, formats::OutputSink& sink,
              PictureWriter* pictures) {
-    sink.write(writer.header());
+    // --gel and --map need a one-record input, which is known only when a second record
+    // arrives: until the batch is over the output is held here (one record at most), so
+    // that a refused input writes nothing.
+    const bool holdOutput = pictures != nullptr && options.pictures.single();
+    std::string held;
+    const auto emit = [&](std::string_view text) {
+        if (holdOutput) {
+            held += text;
+        } else {
+            sink.write(text);
+        }
+    };
+    emit(writer.header());
     const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
     std::optional<ProgressLine> progress;
     if (showProgress) {
@@ -366,18 +408,18 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     std::optional<formats::DesignedRecord> only;
     std::size_t written = 0;
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
-        sink.write(text);
+        if (holdOutput && written > 0) {
+            throw PictureError(exitUsage, "--gel and --map draw a one-record input; this one "
+                                          "has more records: use --pictures DIR");
+        }
+        emit(text);
         sayStructureWarnings(options, record);
         writeExplanation(options, record);
         ++written;
         if (pictures == nullptr) {
             return;
         }
-        if (options.pictures.single()) {
-            if (written > 1) {
-                throw PictureError(exitUsage, "--gel and --map draw a one-record input; this one "
-                                              "has more records: use --pictures DIR");
-            }
+        if (holdOutput) {
             only = record;
         }
         if (pictureFolder) {
@@ -405,6 +447,7 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     if (progress) {
         progress->finish(counts.records);
     }
+    sink.write(held);
     sink.commit();
     if (only) {
         pictures->drawSingle(only->design, only->name);
@@ -553,7 +596,7 @@ int run(int argc, char** argv) {
                        "draw the primer map of set N of a one-record design to FILE")
             ->type_name("FILE")
             ->check(pictureFile);
-    app.add_option("--set", options.pictures.set,
+    CLI::Option* setOption = app.add_option("--set", options.pictures.set,
                    "the primer set --gel, --map and --pictures draw (1 = best)")
         ->check(CLI::Range(std::size_t{1}, std::size_t{99}))
         ->capture_default_str();
@@ -666,6 +709,14 @@ int run(int argc, char** argv) {
     options.distinctGiven = distinctOption->count() > 0;
     if (const std::string problem = applyAssayOptions(options); !problem.empty()) {
         sayFailure(problem);
+        return exitUsage;
+    }
+    if (setOption->count() > 0 && !options.pictures.any()) {
+        sayFailure("--set chooses the set of --gel, --map or --pictures; none of them is given");
+        return exitUsage;
+    }
+    if (const std::string clash = sameOutputFiles(options); !clash.empty()) {
+        sayFailure(clash);
         return exitUsage;
     }
     // An empty FILE argument is a name that cannot be opened, not standard input.

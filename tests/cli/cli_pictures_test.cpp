@@ -118,6 +118,9 @@ TEST_P(CliPictureFailures, OneLineAndItsStatus) {
     const CliRun result = run(GetParam().arguments);
     EXPECT_EQ(result.status, GetParam().status) << result.err;
     EXPECT_NE(result.err.find(GetParam().says), std::string::npos) << result.err;
+    if (GetParam().status == 64) {
+        EXPECT_EQ(result.out, "") << "a refused command line writes no output";
+    }
     // No picture was left behind.
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
@@ -134,6 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"no set N", "--nop 3 --set 4 --map map.svg " + example, 1, "no primer set 4"},
         FailureCase{"set 0", "--set 0 --gel gel.svg " + example, 64, "--set"},
         FailureCase{"many records", "--gel gel.svg '" + examples + "/snps.fa'", 64, "use --pictures DIR"},
+        FailureCase{"gel and map in one file", "--gel same.svg --map ./same.svg " + example, 64,
+                    "--gel and --map name the same file"},
+        FailureCase{"output and gel in one file", "-o gel.svg --gel gel.svg " + example, 64,
+                    "-o and --gel name the same file"},
+        FailureCase{"set without a picture", "--set 2 " + example, 64, "--set chooses the set"},
         FailureCase{"missing folder", "--gel no/such/gel.svg " + example, 74, "cannot write"},
         FailureCase{"format without a folder", "--picture-format png " + example, 64, "requires --pictures"},
         FailureCase{"unknown format", "--pictures out --picture-format gif " + example, 64, "--picture-format"},
