@@ -116,10 +116,12 @@ std::vector<std::string> assayFields(const DesignedSet& set) {
     return fields;
 }
 
+// dg and tm are null when no structure forms (no base pair is possible), rather than a
+// 0 that would read as a structure melting at 0 degC.
 Json figureJson(Json j, const StructureFigure& figure, bool withTm) {
-    j["dg"] = figure.dg;
+    j["dg"] = figure.found ? Json(figure.dg) : Json(nullptr);
     if (withTm) {
-        j["tm"] = figure.tm;
+        j["tm"] = figure.found ? Json(figure.tm) : Json(nullptr);
     }
     j["flagged"] = figure.flagged;
     return j;

@@ -108,8 +108,14 @@ TEST_F(AssayCli, JsonCarriesTheStructureAndTemplateTmContract) {
             single.clear();
             for (const Json& entry : s[kind]) {
                 single.insert(entry["primer"].get<std::string>());
-                EXPECT_TRUE(entry["dg"].is_number());
-                EXPECT_TRUE(entry["tm"].is_number());
+                // A structure that does not form has null figures and no flag.
+                if (entry["dg"].is_null()) {
+                    EXPECT_TRUE(entry["tm"].is_null());
+                    EXPECT_EQ(entry["flagged"], false);
+                } else {
+                    EXPECT_TRUE(entry["dg"].is_number());
+                    EXPECT_TRUE(entry["tm"].is_number());
+                }
                 EXPECT_TRUE(entry["flagged"].is_boolean());
             }
             EXPECT_EQ(single.size(), 4u);
@@ -121,7 +127,7 @@ TEST_F(AssayCli, JsonCarriesTheStructureAndTemplateTmContract) {
         for (const Json& entry : s["cross_dimers"]) {
             pairs.insert({entry["primers"][0].get<std::string>(), entry["primers"][1].get<std::string>()});
             EXPECT_NE(entry["primers"][0], entry["primers"][1]);
-            EXPECT_TRUE(entry["tm"].is_number());
+            EXPECT_TRUE(entry["tm"].is_number() || entry["dg"].is_null());
         }
         EXPECT_EQ(pairs.size(), 6u);
         bool any = false;
