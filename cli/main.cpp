@@ -196,6 +196,21 @@ std::string applyAssayOptions(Options& options) {
     return {};
 }
 
+// The run's reaction conditions, for the TSV's comment line: the concentrations of the
+// boxes when they pass the checks, and Mg2+ and dNTP.
+formats::RunConditions runConditions(const Options& options) {
+    formats::RunConditions conditions;
+    const auto checked = zelnor::ParameterChecks(options.texts);
+    if (const auto* parameters = std::get_if<zelnor::DesignParameters>(&checked)) {
+        conditions.monovalentMilliMolar = parameters->cmc;
+        conditions.innerPrimerNanoMolar = parameters->cip;
+        conditions.outerPrimerNanoMolar = parameters->cop;
+    }
+    conditions.divalentMilliMolar = options.design.divalentMilliMolar;
+    conditions.dntpMilliMolar = options.design.dntpMilliMolar;
+    return conditions;
+}
+
 // Two of -o, --gel and --map naming one file would leave only the last written. Returns
 // a usage message, or empty.
 std::string sameOutputFiles(const Options& options) {
@@ -473,7 +488,7 @@ int runVcf(const Options& options) {
     }
     formats::VcfReader reader(input);
     const std::unique_ptr<formats::RecordWriter> writer =
-        formats::makeWriter(options.format, formats::InputKind::Vcf);
+        formats::makeWriter(options.format, formats::InputKind::Vcf, runConditions(options));
     formats::OutputSink sink(options.output, options.format == formats::OutputFormat::Report
                                                  ? "the report"
                                                  : "the output");
@@ -740,7 +755,8 @@ int run(int argc, char** argv) {
     try {
         formats::ByteSource input(source);
         formats::RecordReader reader(input);
-        const std::unique_ptr<formats::RecordWriter> writer = formats::makeWriter(options.format);
+        const std::unique_ptr<formats::RecordWriter> writer =
+            formats::makeWriter(options.format, formats::InputKind::Fasta, runConditions(options));
         formats::OutputSink sink(options.output, options.format == formats::OutputFormat::Report
                                                      ? "the report"
                                                      : "the output");

@@ -5,6 +5,7 @@
 #include "design/report/refusal_text.h"
 #include "design/report/results_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -70,9 +71,11 @@ const char* roleKey(PrimerRole role) {
 // The TSV columns of the assay checks, before reason: the lowest dG of each kind of
 // structure, the number of flagged structures, each primer's template Tm and the
 // distance from the target annealing temperature. Empty when the run did not compute them.
-constexpr std::array<const char*, 12> assayColumns{
+constexpr std::array<const char*, 16> assayColumns{
     "hairpin_min_dg",         "self_dimer_min_dg",       "cross_dimer_min_dg",
-    "end_dimer_min_dg",       "structure_flags",         "outer_forward_template_tm",
+    "end_dimer_min_dg",       "structure_flags",         "hairpin_flags",
+    "self_dimer_flags",       "cross_dimer_flags",       "end_dimer_flags",
+    "outer_forward_template_tm",
     "inner_forward_template_tm", "inner_forward_template_tm_other_allele",
     "inner_reverse_template_tm", "inner_reverse_template_tm_other_allele",
     "outer_reverse_template_tm", "target_ta_distance"};
@@ -93,15 +96,23 @@ std::string lowestDgField(const Entries& entries) {
     return optionalField(lowest);
 }
 
+// How many of the entries are flagged.
+template <typename Entries>
+std::string flagsField(const Entries& entries) {
+    return std::to_string(std::count_if(entries.begin(), entries.end(),
+                                        [](const auto& entry) { return entry.figure.flagged; }));
+}
+
 std::vector<std::string> assayFields(const DesignedSet& set) {
     std::vector<std::string> fields;
     if (set.structure) {
         const SetStructure& s = *set.structure;
         fields = {lowestDgField(s.hairpins), lowestDgField(s.selfDimers),
                   lowestDgField(s.crossDimers), lowestDgField(s.endDimers),
-                  std::to_string(s.flagCount)};
+                  std::to_string(s.flagCount), flagsField(s.hairpins),
+                  flagsField(s.selfDimers), flagsField(s.crossDimers), flagsField(s.endDimers)};
     } else {
-        fields.assign(5, std::string());
+        fields.assign(9, std::string());
     }
     const auto tm = [&](PrimerRole role) { return optionalField(set.primer(role).templateTm); };
     const auto other = [&](PrimerRole role) {
@@ -193,10 +204,30 @@ public:
 
 class TsvWriter final : public RecordWriter {
 public:
-    explicit TsvWriter(InputKind kind) : genome_(kind == InputKind::Vcf) {}
+    TsvWriter(InputKind kind, const std::optional<RunConditions>& conditions)
+        : genome_(kind == InputKind::Vcf), conditions_(conditions) {}
 
     std::string header() const override {
-        std::string out = "name\tstatus\trank";
+        std::string out;
+        if (conditions_) {
+            const RunConditions& c = *conditions_;
+            out = "# conditions: tm_model=" + ReactionConditions{}.tmModel;
+            const auto add = [&out](const char* key, const std::optional<double>& value) {
+                if (value) {
+                    out += "; ";
+                    out += key;
+                    out += '=';
+                    out += numberField(*value);
+                }
+            };
+            add("monovalent_mM", c.monovalentMilliMolar);
+            add("mg_mM", c.divalentMilliMolar);
+            add("dntp_mM", c.dntpMilliMolar);
+            add("inner_primer_nM", c.innerPrimerNanoMolar);
+            add("outer_primer_nM", c.outerPrimerNanoMolar);
+            out += '\n';
+        }
+        out += "name\tstatus\trank";
         for (const RoleName& role : roleNames) {
             for (const char* field : {"sequence", "length", "tm", "start", "end"}) {
                 out += '\t';
@@ -296,6 +327,7 @@ public:
 
 private:
     bool genome_;
+    std::optional<RunConditions> conditions_;
 };
 
 // ---- json --------------------------------------------------------------------------
@@ -489,10 +521,11 @@ public:
 
 } // namespace
 
-std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind) {
+std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind,
+                                         const std::optional<RunConditions>& conditions) {
     switch (format) {
     case OutputFormat::Tsv:
-        return std::make_unique<TsvWriter>(kind);
+        return std::make_unique<TsvWriter>(kind, conditions);
     case OutputFormat::Json:
         return std::make_unique<JsonWriter>();
     case OutputFormat::Report:

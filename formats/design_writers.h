@@ -6,6 +6,7 @@
 #include "formats/input_record.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,19 @@ public:
 // with each position and the variants under each set's primers; a skipped record is one
 // row or object with status "skipped" and its reason (report: ">name" and
 // "Skipped: reason").
-std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind = InputKind::Fasta);
+//
+// With conditions, tsv starts with one comment line that names the run's reaction
+// conditions ("# conditions: tm_model=...; monovalent_mM=50; mg_mM=0; ..."); JSON carries
+// them in every record.
+struct RunConditions {
+    std::optional<double> monovalentMilliMolar; // cmc; none when the boxes are refused
+    std::optional<double> innerPrimerNanoMolar; // cip
+    std::optional<double> outerPrimerNanoMolar; // cop
+    double divalentMilliMolar = 0.0;            // Mg2+, mM
+    double dntpMilliMolar = 0.0;                // total dNTP, mM
+};
+std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind = InputKind::Fasta,
+                                         const std::optional<RunConditions>& conditions = std::nullopt);
 
 // A known variant under a set's primers, with the roles of the primers it lies under.
 struct VariantUnderPrimers {

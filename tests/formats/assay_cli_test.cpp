@@ -250,6 +250,11 @@ TEST_F(AssayCli, ConditionsAndMatchedOuterPrimersReachTheJson) {
     EXPECT_EQ(record["conditions"]["mg_mM"], 1.5);
     EXPECT_EQ(record["conditions"]["dntp_mM"], 0.8);
     ASSERT_FALSE(record["sets"].empty());
+    // The TSV names them in its comment line, before the header.
+    const std::string tsv = run("--format tsv --mg 1.5 --dntp 0.8 --cmc 40 --cop 100 " + input).out;
+    EXPECT_EQ(tsv.substr(0, tsv.find('\n')),
+              "# conditions: tm_model=SantaLucia 1998 unified NN; monovalent_mM=40; mg_mM=1.5; "
+              "dntp_mM=0.8; inner_primer_nM=200; outer_primer_nM=100");
 
     const Json matched = json("--outer-primers matched " + input);
     ASSERT_FALSE(matched["sets"].empty());

@@ -30,11 +30,14 @@ using Json = nlohmann::json;
 using zelnor::testing::CliRun;
 using zelnor::testing::readFile;
 
+// The lines of an output, without the TSV's "# conditions" comment line.
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        out.push_back(line);
+        if (!line.starts_with("# ")) {
+            out.push_back(line);
+        }
     }
     return out;
 }
