@@ -3,6 +3,7 @@
 #include "app/design_run.h"
 #include "app/explanation_dialog.h"
 #include "app/explanation_rows.h"
+#include "app/primer_sets_tsv.h"
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
@@ -30,8 +31,13 @@ int main(int argc, char** argv) {
             return zelnor::runDesign(source, texts);
         }),
         [](const zelnor::Design& design) { return zelnor::outcomeOf(design); });
-    // The TSV of the batch command line (zelnor-cli --format tsv) for the window's record.
-    window.setPrimerSetsTable([](const zelnor::Design& design, const std::string& name) {
+    // The TSV of the batch command line (zelnor-cli --format tsv) for the window's record,
+    // from the inputs of the result the window keeps.
+    window.setPrimerSetsTable([runs, &window](const zelnor::Design& design, const std::string& name) {
+        if (const zelnor::app::RunMemory::Run* run = runs->keptRun(window);
+            run != nullptr && run->design == design) {
+            return zelnor::app::primerSetsTsv(run->source, run->texts, name);
+        }
         const auto writer = zelnor::formats::makeWriter(zelnor::formats::OutputFormat::Tsv);
         zelnor::formats::DesignedRecord record;
         record.name = name;

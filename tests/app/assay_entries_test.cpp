@@ -4,6 +4,7 @@
 #include "app/assay_entries.h"
 #include "app/assay_view.h"
 #include "app/design_run.h"
+#include "app/primer_sets_tsv.h"
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
@@ -89,6 +90,7 @@ private slots:
     void assayViewSavesWhatItShows();
     void orderSheetIsTheChosenSetsPrimers();
     void exportWritesTheBatchTable();
+    void exportedTableCarriesTheStructureCheck();
 
 private:
     void run(const Design& design, bool refused = false) {
@@ -264,6 +266,32 @@ void AssayEntriesTest::exportWritesTheBatchTable() {
     std::unique_ptr<QMenu> menu(window->createResultsMenu(QPoint(4, 4)));
     QVERIFY(!entry(*menu, zelnor::app::exportSetsText)->isEnabled());
     QVERIFY(entry(*menu, zelnor::app::copyOrderSheetText)->isEnabled());
+}
+
+void AssayEntriesTest::exportedTableCarriesTheStructureCheck() {
+    // The window's run has no structure figures; the exported table has them, with the
+    // conditions line, for the same sets.
+    const QByteArray source = zelnor::testing::exampleSource();
+    const std::string table =
+        zelnor::app::primerSetsTsv(zelnor::testing::viewOf(source), zelnor::ParameterTexts{}, "SNP");
+    const QStringList lines = QString::fromStdString(table).split('\n', Qt::SkipEmptyParts);
+    const QStringList plain =
+        QString::fromStdString(tsvOf(designed, "SNP")).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.front().startsWith("# conditions: tm_model=SantaLucia 1998 unified NN; "
+                                     "monovalent_mM=50; mg_mM=0; dntp_mM=0;"));
+    QCOMPARE(lines.size(), plain.size() + 1);
+    const QStringList header = lines[1].split('\t');
+    QCOMPARE(lines[1], plain[0]);
+    const qsizetype hairpin = header.indexOf("hairpin_min_dg");
+    const qsizetype templateTm = header.indexOf("inner_forward_template_tm");
+    QVERIFY(hairpin > 0 && templateTm > 0);
+    for (qsizetype row = 2; row < lines.size(); ++row) {
+        const QStringList fields = lines[row].split('\t');
+        const QStringList plainFields = plain[row - 1].split('\t');
+        QVERIFY(!fields[templateTm].isEmpty());
+        QVERIFY(plainFields[templateTm].isEmpty());
+        QCOMPARE(fields.mid(0, hairpin), plainFields.mid(0, hairpin)); // the same sets
+    }
 }
 
 QTEST_MAIN(AssayEntriesTest)
