@@ -44,6 +44,12 @@ double textWidth(const QFont& face, const QString& line) {
     return QFontMetricsF(face).horizontalAdvance(line);
 }
 
+QString titleLine(const QPainter& painter, const QString& name, const QString& rest, double width) {
+    const QFontMetricsF metrics(painter.font());
+    const double room = std::max(0.0, width - metrics.horizontalAdvance(rest));
+    return metrics.elidedText(name, Qt::ElideMiddle, room) + rest;
+}
+
 void text(QPainter& painter, double x, double baseline, const QString& line, Anchor anchor) {
     const double width = textWidth(painter.font(), line);
     double left = x;

@@ -44,6 +44,9 @@ void drawNoSetNotice(QPainter& painter, const QSizeF& natural);
 enum class Anchor { Left, Centre, Right };
 void text(QPainter& painter, double x, double baseline, const QString& line, Anchor anchor);
 double textWidth(const QFont& font, const QString& line);
+// A title "<name><rest>" in the painter's font no wider than `width`: a long record name
+// is shortened in its middle ("rs_very_lo…_name") so that `rest` always shows.
+QString titleLine(const QPainter& painter, const QString& name, const QString& rest, double width);
 
 // One decimal as the report rounds it: the exact binary value, a true tie to the even
 // digit (QString::number rounds ties away from zero); the trailing zero is kept ("57.0").

@@ -91,7 +91,9 @@ void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::s
     painter.setPen(style::ink);
     painter.setFont(style::font(17, true));
     style::text(painter, 16, 28,
-                QStringLiteral("%1: primer set %2, virtual gel").arg(recordName).arg(chosen.rank),
+                style::titleLine(painter, recordName,
+                                 QStringLiteral(": primer set %1, virtual gel").arg(chosen.rank),
+                                 gelWidth - 32),
                 Anchor::Left);
     const QString percent = percentText(gel.agarosePercent);
     painter.setFont(style::font(13));

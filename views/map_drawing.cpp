@@ -120,7 +120,9 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
     painter.setPen(style::ink);
     painter.setFont(style::font(17, true));
     style::text(painter, 16, 28,
-                QStringLiteral("%1: primer set %2, primer map").arg(recordName).arg(chosen.rank),
+                style::titleLine(painter, recordName,
+                                 QStringLiteral(": primer set %1, primer map").arg(chosen.rank),
+                                 mapWidth - 32),
                 Anchor::Left);
     painter.setFont(style::font(13));
     style::text(painter, 16, 50,

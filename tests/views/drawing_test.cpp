@@ -58,6 +58,7 @@ private slots:
     void oneDecimalRoundsAsTheReport();
     void gelSvgHoldsGenotypesAndSizes();
     void mapSvgHoldsPrimersSnpAndProducts();
+    void longNamesAreShortenedInTheTitle();
     void pngHasTheRequestedSize_data();
     void pngHasTheRequestedSize();
     void pdfIsAPdf();
@@ -115,6 +116,26 @@ void DrawingTest::gelSvgHoldsGenotypesAndSizes() {
     QVERIFY(rows[control] < rows[larger]);
     QVERIFY(rows[larger] < rows[smaller]);
     QVERIFY(svg.contains("% agarose"));
+}
+
+void DrawingTest::longNamesAreShortenedInTheTitle() {
+    // A long name would push the set and the kind off the picture.
+    const QString name = QString("rs_long_record_name_").repeated(15);
+    for (const auto& [kind, rest] : {std::pair{PictureKind::Gel, QString(": primer set 2, virtual gel")},
+                                     std::pair{PictureKind::PrimerMap, QString(": primer set 2, primer map")}}) {
+        const QString file = path("long.svg");
+        QCOMPARE(zelnor::views::savePicture(file, kind, design, 1, name), QString());
+        bool found = false;
+        for (const QString& text : textRows(readAll(file)).keys()) {
+            if (text.endsWith(rest)) {
+                found = true;
+                QVERIFY2(text.startsWith("rs_long_record_name_") && text.contains(QChar(0x2026)) &&
+                             text.size() < name.size(),
+                         qPrintable(text));
+            }
+        }
+        QVERIFY2(found, qPrintable(rest));
+    }
 }
 
 void DrawingTest::mapSvgHoldsPrimersSnpAndProducts() {
