@@ -128,15 +128,21 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next(std::string& line) {
+    // Where the search for the line's end goes on: the bytes already searched are not
+    // searched again after each read, so that one very long line costs linear time.
+    std::size_t from = position_;
     for (;;) {
-        const std::size_t newline = buffer_.find('\n', position_);
+        const std::size_t newline = buffer_.find('\n', from);
         if (newline != std::string::npos) {
             line.assign(buffer_, position_, newline - position_);
             position_ = newline + 1;
             ++lineNumber_;
             return true;
         }
-        if (!fill()) {
+        const std::size_t searched = buffer_.size() - position_;
+        const bool more = fill(); // may move the line to the front of the buffer
+        from = position_ + searched;
+        if (!more) {
             if (position_ < buffer_.size()) {
                 line.assign(buffer_, position_, std::string::npos);
                 position_ = buffer_.size();

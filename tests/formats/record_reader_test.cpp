@@ -206,6 +206,30 @@ TEST(GzipInput, FastaReadsAsPlainFastaAndCorruptDataIsAnError) {
     }
 }
 
+TEST(LineReaderTest, LinesLongerThanOneReadEndWhereTheirLineFeedIs) {
+    // The reader fills its buffer 64 KiB at a time: line feeds just before, at and after
+    // those bounds, lines of several reads, and a last line without a line feed.
+    constexpr std::size_t read = 1 << 16;
+    for (const std::size_t first : {read - 2, read - 1, read, read + 1, 3 * read + 5}) {
+        SCOPED_TRACE(first);
+        const std::vector<std::string> lines{std::string(first, 'a'), std::string(2 * read, 'c'),
+                                             "", "t", std::string(read + 7, 'g')};
+        std::string text;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            text += lines[k] + (k + 1 < lines.size() ? "\n" : "");
+        }
+        const TempFile file(text);
+        ByteSource source(file.path());
+        LineReader reader(source);
+        std::vector<std::string> got;
+        for (std::string line; reader.next(line);) {
+            got.push_back(line);
+        }
+        EXPECT_EQ(got, lines);
+        EXPECT_EQ(reader.lineNumber(), lines.size());
+    }
+}
+
 TEST(ByteSourceErrors, MissingFilesAndDirectoriesCannotBeRead) {
     const auto messageOf = [](const std::string& path) {
         try {
