@@ -15,7 +15,9 @@
 #include <htslib/kstring.h>
 #include <htslib/tbx.h>
 #include <htslib/vcf.h>
+#include <limits>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <unordered_set>
 #include <utility>
@@ -225,18 +227,62 @@ Target parseRegion(const std::string& text, const Reference& reference) {
     hts_pos_t begin = 0;
     hts_pos_t end = 0;
     const char* nameEnd = hts_parse_reg64(text.c_str(), &begin, &end);
+    if (nameEnd == nullptr && text.size() > 1 && text.back() == '-') {
+        // "CHROM:START-": htslib finds the name without the open end.
+        const std::string closed = text.substr(0, text.size() - 1);
+        const char* closedEnd = hts_parse_reg64(closed.c_str(), &begin, &end);
+        if (closedEnd != nullptr) {
+            nameEnd = text.c_str() + (closedEnd - closed.c_str());
+        }
+    }
     if (nameEnd == nullptr || nameEnd == text.c_str()) {
         fail(exitUsageError, "--region " + text +
-                                 ": not a region (CHROM, CHROM:START or "
-                                 "CHROM:START-END, 1-based)");
-    }
-    if (end <= begin) {
-        fail(exitUsageError, "--region " + text + ": the end lies before the start");
+                                 ": not a region (CHROM, CHROM:START, CHROM:START-END, "
+                                 "CHROM:START- or CHROM:-END, 1-based)");
     }
     Target target;
     target.chrom.assign(text.c_str(), nameEnd);
     target.first = static_cast<std::size_t>(begin) + 1;
     target.last = std::min(static_cast<std::size_t>(end), wholeContig);
+    // The range as samtools reads it: START-END, START, START- (to the contig's end) and
+    // -END (from its start); thousands may be separated by commas. htslib's parser takes
+    // "-END" for the whole contig and refuses "START-", so the range is read here.
+    std::string range(nameEnd);
+    if (!range.empty() && range.front() == ':') {
+        range.erase(0, 1);
+        range.erase(std::remove(range.begin(), range.end(), ','), range.end());
+        const std::size_t dash = range.find('-');
+        const auto number = [&](const std::string& digits, std::size_t& value) {
+            if (digits.empty() || digits.size() > 18 ||
+                !std::all_of(digits.begin(), digits.end(),
+                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+                return false;
+            }
+            value = std::stoull(digits);
+            return true;
+        };
+        const std::string from = range.substr(0, dash);
+        const std::string to = dash == std::string::npos ? std::string() : range.substr(dash + 1);
+        bool readable = true;
+        if (dash == std::string::npos) {
+            readable = number(from, target.first);
+            target.last = wholeContig;
+        } else {
+            target.first = 1;
+            target.last = wholeContig;
+            readable = (from.empty() || number(from, target.first)) &&
+                       (to.empty() || number(to, target.last)) && !(from.empty() && to.empty());
+        }
+        if (!readable || target.first == 0) {
+            fail(exitUsageError, "--region " + text +
+                                     ": not a region (CHROM, CHROM:START, CHROM:START-END, "
+                                     "CHROM:START- or CHROM:-END, 1-based)");
+        }
+        target.last = std::min(target.last, wholeContig);
+    }
+    if (target.last < target.first) {
+        fail(exitUsageError, "--region " + text + ": the end lies before the start");
+    }
     return target;
 }
 
@@ -349,6 +395,7 @@ struct VcfReader::State {
 
     // Order checks of a whole-file read.
     std::string currentContig;
+    int currentRid = -1; // the header's number of currentContig
     std::size_t lastPosition = 0;
     std::unordered_set<std::string> finishedContigs;
 
@@ -460,8 +507,14 @@ struct VcfReader::State {
             fail(exitNoInput, "--region needs an indexed VCF: " + name +
                                   " has no .tbi or .csi index (make it with " + how + ")");
         }
-        // Each target with the flanks around it, merged per contig in the index's order.
+        // Each target with the flanks around it, merged per contig, the contigs in the
+        // header's order (a tabix index numbers them in file order, a BCF's in header
+        // order: the output must not depend on which).
         std::vector<std::pair<int, Target>> targets;
+        const auto headerRank = [&](const Target& target) {
+            const int rid = bcf_hdr_name2id(header, target.chrom.c_str());
+            return rid >= 0 ? rid : std::numeric_limits<int>::max();
+        };
         for (const std::string& text : input.regions) {
             Target target = parseRegion(text, *reference);
             const int tid = binary ? bcf_hdr_name2id(header, target.chrom.c_str())
@@ -474,8 +527,9 @@ struct VcfReader::State {
                 targets.emplace_back(tid, std::move(target));
             }
         }
-        std::sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.first, a.second.first) < std::tie(b.first, b.second.first);
+        std::sort(targets.begin(), targets.end(), [&](const auto& a, const auto& b) {
+            return std::tuple(headerRank(a.second), a.first, a.second.first) <
+                   std::tuple(headerRank(b.second), b.first, b.second.first);
         });
         for (const auto& [tid, target] : targets) {
             const std::size_t first = target.first > flank ? target.first - flank : 1;
@@ -612,10 +666,19 @@ struct VcfReader::State {
                                         " comes back after " + currentContig +
                                         "); sort it with bcftools sort");
             }
+            // Sorted as bcftools sort writes it: contigs in the order the header lists
+            // them (an index of a BCF lists them so, and so do the workflow's parts).
+            if (!currentContig.empty() && record->rid < currentRid) {
+                fail(exitDataError, place() + ": the VCF is not sorted (contig " + call.chrom +
+                                        " after " + currentContig +
+                                        ", but the header lists it first); sort it with "
+                                        "bcftools sort");
+            }
             if (!currentContig.empty()) {
                 finishedContigs.insert(currentContig);
             }
             currentContig = call.chrom;
+            currentRid = record->rid;
         }
         lastPosition = call.position;
         return true;

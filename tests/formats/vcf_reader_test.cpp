@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -253,6 +254,8 @@ TEST_F(VcfReaderTest, RegionsSelectExactlyTheRecordsInsideOnceEachInFileOrder) {
         {{"chr1:2001-2039"}},                               // nothing inside
         {{"chr2:2000-2500"}},
         {{"chr1:4100-4100", "chr1:4950-5050"}}, // two reads, the long sv1 (to 5000) in both
+        {{"chr1:-2040"}},                       // from the contig's start
+        {{"chr1:2041-"}},                       // to the contig's end
     };
     for (const Case& c : cases) {
         std::string label;
@@ -271,8 +274,10 @@ TEST_F(VcfReaderTest, RegionsSelectExactlyTheRecordsInsideOnceEachInFileOrder) {
                     std::string range = text.substr(colon + 1);
                     range.erase(std::remove(range.begin(), range.end(), ','), range.end());
                     const std::size_t dash = range.find('-');
-                    first = std::stoul(range.substr(0, dash));
-                    if (dash != std::string::npos) {
+                    if (dash != 0) {
+                        first = std::stoul(range.substr(0, dash));
+                    }
+                    if (dash != std::string::npos && dash + 1 < range.size()) {
                         last = std::stoul(range.substr(dash + 1));
                     }
                 }
@@ -326,6 +331,16 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
     malformed.insert(lineStart, "chr1\t2x00\t.\tA\tG\t.\t.\t.\n");
     std::string unsorted = vcfText;
     unsorted.insert(lineStart, "chr1\t5\t.\tA\tG\t.\t.\t.\n");
+    // Each contig in one piece, but chr1, which the header lists first, last.
+    std::string contigsOutOfOrder;
+    {
+        std::string chr1Lines;
+        std::istringstream in(vcfText);
+        for (std::string line; std::getline(in, line);) {
+            (line.starts_with("chr1\t") ? chr1Lines : contigsOutOfOrder) += line + "\n";
+        }
+        contigsOutOfOrder += chr1Lines;
+    }
     std::string corrupt = gz;
     for (std::size_t k = corrupt.size() / 3; k < corrupt.size() / 3 + 8; ++k) {
         corrupt[k] = static_cast<char>(corrupt[k] ^ 0x5a);
@@ -366,6 +381,8 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
     const Case cases[] = {
         {write("malformed.vcf", malformed), ref, {}, 65, "line 12: malformed VCF record (POS"},
         {write("unsorted.vcf", unsorted), ref, {}, 65, "line 12: the VCF is not sorted"},
+        {write("contigs.vcf", contigsOutOfOrder), ref, {}, 65,
+         "the VCF is not sorted (contig chr1 after chrUn, but the header lists it first)"},
         {fewColumnsGz, ref, {"chr1:2000-2200"}, 65,
          "(reading chr1:1600-2600): malformed VCF record (fewer than 8 columns)"},
         {write("corrupt.vcf.gz", corrupt), ref, {}, 65, "corrupt or truncated compressed data"},
@@ -383,6 +400,8 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
         {write("noindex.vcf.gz", gz), ref, {"chr1"}, 66, "tabix -p vcf"},
         {fixture->vcfGz.string(), ref, {"chrZ:1-10"}, 64, "has a contig 'chrZ'"},
         {fixture->vcfGz.string(), ref, {"chr1:20-10"}, 64, "not a region"},
+        {fixture->vcfGz.string(), ref, {"chr1:-"}, 64, "not a region"},
+        {fixture->vcfGz.string(), ref, {"chr1:0-10"}, 64, "not a region"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vcf + " " + c.reference);
