@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,22 @@ std::string reason(int error) {
     return std::strerror(error);
 }
 
+// The file a chain of symbolic links ends in (at most 40 links, as the kernel allows).
+std::filesystem::path followLinks(std::filesystem::path path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+            return path;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return path;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
 } // namespace
 
 OutputSink::OutputSink(const std::string& path, std::string what) : path_(path) {
@@ -25,15 +42,18 @@ OutputSink::OutputSink(const std::string& path, std::string what) : path_(path) 
         return;
     }
     displayName_ = "'" + path + "'";
+    // A symbolic link is followed (a dangling one too, as a shell's > does): the file it
+    // names is replaced, the link stays.
+    path_ = followLinks(path).string();
     struct stat target {};
-    if (::stat(path.c_str(), &target) == 0) {
+    if (::stat(path_.c_str(), &target) == 0) {
         if (S_ISDIR(target.st_mode)) {
             throw OutputError("cannot write " + displayName_ + ": " + reason(EISDIR));
         }
         if (!S_ISREG(target.st_mode)) {
             // A device, a FIFO or a socket (/dev/stdout, a named pipe): written in place.
             // Renaming a temporary file over it would replace the node with a plain file.
-            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd_ < 0) {
                 throw OutputError("cannot write " + displayName_ + ": " + reason(errno));
             }
@@ -41,7 +61,7 @@ OutputSink::OutputSink(const std::string& path, std::string what) : path_(path) 
             return;
         }
     }
-    std::vector<char> name(path.begin(), path.end());
+    std::vector<char> name(path_.begin(), path_.end());
     const std::string suffix = ".zelnor-XXXXXX";
     name.insert(name.end(), suffix.begin(), suffix.end());
     name.push_back('\0');

@@ -2,7 +2,8 @@
 // file in the same folder, renamed over the target only when the whole output is
 // written, so that a failed or interrupted run leaves no half file). A target that
 // exists and is not a regular file (a device such as /dev/stdout, a named pipe) is
-// written in place; a folder is refused.
+// written in place; a folder is refused. A symbolic link is followed: the file it
+// names is replaced and the link stays.
 #pragma once
 
 #include <exception>

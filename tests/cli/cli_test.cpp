@@ -256,7 +256,7 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("zelnor-cli ", 0), 0u);
 }
 
-TEST_F(CliTest, AnOutputThatIsNotARegularFileIsWrittenInPlace) {
+TEST_F(CliTest, AnOutputThatIsNotAPlainFileIsWrittenThroughOrRefused) {
     // A named pipe stands for any such node (/dev/stdout, a device): written through and
     // left as it is, where a temporary file renamed over it would replace it with a plain
     // file (as root, /dev/full itself). The read end is open before the run, so the
@@ -276,6 +276,13 @@ TEST_F(CliTest, AnOutputThatIsNotARegularFileIsWrittenInPlace) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(received, run({"--nop", "1", examplePath}).out);
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+
+    // A symbolic link is followed: the file it names gets the report, the link stays.
+    writeFile(dir / "target.txt", "old");
+    fs::create_symlink("target.txt", dir / "link.txt");
+    EXPECT_EQ(run({"--nop", "1", "-o", (dir / "link.txt").string(), examplePath}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(readFile(dir / "target.txt"), received);
 
     // A folder is refused before any work is done.
     const CliRun folder = run({"-o", dir.string(), examplePath});
