@@ -359,11 +359,12 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     writeExplanation(options, designed);
     if (pictures != nullptr) {
         if (options.pictures.single()) {
-            pictures->drawSingle(design, plainTextName(options));
+            pictures->drawSingle(design, plainTextName(options), std::string());
         }
         if (!options.pictures.folder.empty()) {
             const std::string name = plainTextName(options);
-            const std::string note = pictures->writeRecord(pictures->renderRecord(design, name), name);
+            const std::string note =
+                pictures->writeRecord(pictures->renderRecord(design, name, std::string()), name);
             if (!note.empty()) {
                 sayFailure(note);
             }
@@ -380,13 +381,93 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     return exitWarning;
 }
 
+// The pictures of a batch. --pictures: each designed record drawn in memory in the
+// parallel stage, its files written in input order, so that the file names are in input
+// order too. --gel and --map: the one record kept and drawn once the batch is over. A
+// record from a genome is drawn in its contig's coordinates.
+class BatchPictures {
+public:
+    BatchPictures(const Options& options, PictureWriter* writer)
+        : writer_(writer), folder_(writer != nullptr && !options.pictures.folder.empty()),
+          single_(writer != nullptr && options.pictures.single()) {}
+
+    // Whether the output is held until the batch is over: --gel and --map need a
+    // one-record input, which is known only when a second record arrives.
+    bool holdsOutput() const { return single_; }
+
+    // The parallel stage: safe on any thread.
+    void render(const formats::DesignedRecord& record) {
+        if (!folder_ || record.skipped) {
+            return;
+        }
+        RenderedPictures drawn =
+            writer_->renderRecord(formats::placedDesign(record), record.name, frameOf(record));
+        const std::lock_guard<std::mutex> hold(lock_);
+        rendered_[record.index] = std::move(drawn);
+    }
+
+    // The ordered stage, before anything of the record is written: a second record of
+    // --gel or --map (a skipped VCF record does not count) ends the run.
+    void admit(const formats::DesignedRecord& record) const {
+        if (single_ && only_ && !record.skipped) {
+            throw PictureError(exitUsage, "--gel and --map draw a one-record input; this one "
+                                          "has more records: use --pictures DIR");
+        }
+    }
+
+    // The ordered stage, after the record's output.
+    void write(const formats::DesignedRecord& record) {
+        if (record.skipped) {
+            return;
+        }
+        if (single_) {
+            only_ = record;
+        }
+        if (!folder_) {
+            return;
+        }
+        RenderedPictures drawn;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            const auto found = rendered_.find(record.index);
+            if (found != rendered_.end()) {
+                drawn = std::move(found->second);
+                rendered_.erase(found);
+            }
+        }
+        const std::string note = writer_->writeRecord(drawn, record.name);
+        if (!note.empty()) {
+            sayFailure(note);
+        }
+    }
+
+    // Once the batch is over.
+    void finish() {
+        if (only_) {
+            writer_->drawSingle(formats::placedDesign(*only_), only_->name, frameOf(*only_));
+        }
+    }
+
+private:
+    static std::string frameOf(const formats::DesignedRecord& record) {
+        return record.location ? record.location->chrom : std::string();
+    }
+
+    PictureWriter* writer_;
+    bool folder_;
+    bool single_;
+    std::mutex lock_;
+    std::map<std::size_t, RenderedPictures> rendered_;
+    std::optional<formats::DesignedRecord> only_;
+};
+
 int runFasta(formats::RecordReader& reader, const Options& options,
              const formats::RecordWriter& writer, formats::OutputSink& sink,
              PictureWriter* pictures) {
-    // --gel and --map need a one-record input, which is known only when a second record
-    // arrives: until the batch is over the output is held here (one record at most), so
-    // that a refused input writes nothing.
-    const bool holdOutput = pictures != nullptr && options.pictures.single();
+    // Until the batch is over the output of --gel/--map is held here (one record at
+    // most), so that a refused input writes nothing.
+    BatchPictures drawings(options, pictures);
+    const bool holdOutput = drawings.holdsOutput();
     std::string held;
     const auto emit = [&](std::string_view text) {
         if (holdOutput) {
@@ -405,53 +486,17 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
-    // --gel and --map draw the one record once the batch is over. --pictures draws each
-    // designed record in memory in the parallel stage and writes its files in input order,
-    // so that the file names are in input order too.
-    std::mutex renderedLock;
-    std::map<std::size_t, RenderedPictures> rendered;
-    const bool pictureFolder = pictures != nullptr && !options.pictures.folder.empty();
     batch.explain = explainerFor(options);
     batch.format = [&](const formats::DesignedRecord& record) {
-        if (pictureFolder) {
-            RenderedPictures drawn = pictures->renderRecord(record.design, record.name);
-            const std::lock_guard<std::mutex> hold(renderedLock);
-            rendered[record.index] = std::move(drawn);
-        }
+        drawings.render(record);
         return writer.record(record);
     };
-    std::optional<formats::DesignedRecord> only;
-    std::size_t written = 0;
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
-        if (holdOutput && written > 0) {
-            throw PictureError(exitUsage, "--gel and --map draw a one-record input; this one "
-                                          "has more records: use --pictures DIR");
-        }
+        drawings.admit(record);
         emit(text);
         sayStructureWarnings(options, record);
         writeExplanation(options, record);
-        ++written;
-        if (pictures == nullptr) {
-            return;
-        }
-        if (holdOutput) {
-            only = record;
-        }
-        if (pictureFolder) {
-            RenderedPictures drawn;
-            {
-                const std::lock_guard<std::mutex> hold(renderedLock);
-                const auto found = rendered.find(record.index);
-                if (found != rendered.end()) {
-                    drawn = std::move(found->second);
-                    rendered.erase(found);
-                }
-            }
-            const std::string note = pictures->writeRecord(drawn, record.name);
-            if (!note.empty()) {
-                sayFailure(note);
-            }
-        }
+        drawings.write(record);
     };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
@@ -464,9 +509,7 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     }
     sink.write(held);
     sink.commit();
-    if (only) {
-        pictures->drawSingle(only->design, only->name);
-    }
+    drawings.finish();
     return withPictureStatus(worstStatus(counts), pictures);
 }
 
@@ -493,7 +536,21 @@ int runVcf(const Options& options) {
                                                  ? "the report"
                                                  : "the output");
     removeOnInterrupt(sink.temporaryPath());
-    sink.write(writer->header());
+    std::unique_ptr<PictureWriter> pictureWriter;
+    if (options.pictures.any()) {
+        pictureWriter = openPictureWriter(options.pictures);
+    }
+    PictureWriter* const pictures = pictureWriter.get();
+    BatchPictures drawings(options, pictures);
+    std::string held; // as for FASTA: --gel/--map hold the output until the batch is over
+    const auto emit = [&](std::string_view text) {
+        if (drawings.holdsOutput()) {
+            held += text;
+        } else {
+            sink.write(text);
+        }
+    };
+    emit(writer->header());
     std::optional<ProgressLine> progress;
     if (!options.quiet && ::isatty(STDERR_FILENO) == 1) {
         progress.emplace(reader.recordCount());
@@ -501,11 +558,16 @@ int runVcf(const Options& options) {
     formats::BatchOptions batch;
     batch.threads = options.threads;
     batch.explain = explainerFor(options);
-    batch.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
+    batch.format = [&](const formats::DesignedRecord& record) {
+        drawings.render(record);
+        return writer->record(record);
+    };
     batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
-        sink.write(text);
+        drawings.admit(record);
+        emit(text);
         sayStructureWarnings(options, record);
         writeExplanation(options, record);
+        drawings.write(record);
     };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) {
@@ -519,8 +581,10 @@ int runVcf(const Options& options) {
     if (progress) {
         progress->finish(counts.records);
     }
+    sink.write(held);
     sink.commit();
-    return worstStatus(counts);
+    drawings.finish();
+    return withPictureStatus(worstStatus(counts), pictures);
 }
 
 // -------------------------------------------------------------------------------------
@@ -625,9 +689,6 @@ int run(int argc, char** argv) {
         ->type_name("FORMAT")
         ->needs(picturesOption);
     picturesOption->excludes(gelOption)->excludes(mapOption);
-    // The pictures are drawn in the record's own letter coordinates; a VCF's are the
-    // contig's, so the two are not combined yet.
-    vcfOption->excludes(gelOption)->excludes(mapOption)->excludes(picturesOption);
 
     // Assay checks, conditions and ranking.
     CLI::Option* checkOption = app.add_flag(
@@ -742,6 +803,9 @@ int run(int argc, char** argv) {
     if (!options.vcf.empty() || vcfOption->count() > 0) {
         try {
             return runVcf(options);
+        } catch (const PictureError& failure) {
+            sayFailure(failure.what());
+            return failure.status();
         } catch (const formats::InputError& failure) {
             sayFailure(failure.what());
             return failure.status();

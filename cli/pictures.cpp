@@ -67,8 +67,10 @@ namespace {
 class OffscreenPictureWriter final : public PictureWriter {
 public:
     explicit OffscreenPictureWriter(const PictureRequest& request);
-    void drawSingle(const Design& design, const std::string& name) override;
-    RenderedPictures renderRecord(const Design& design, std::string_view name) const override;
+    void drawSingle(const Design& design, const std::string& name,
+                    const std::string& frame) override;
+    RenderedPictures renderRecord(const Design& design, std::string_view name,
+                                  const std::string& frame) const override;
     std::string writeRecord(const RenderedPictures& rendered, std::string_view name) override;
     std::size_t missingSets() const override { return missingSets_; }
 
@@ -94,7 +96,8 @@ OffscreenPictureWriter::OffscreenPictureWriter(const PictureRequest& request) : 
     }
 }
 
-void OffscreenPictureWriter::drawSingle(const Design& design, const std::string& name) {
+void OffscreenPictureWriter::drawSingle(const Design& design, const std::string& name,
+                                        const std::string& frame) {
     if (design.status != DesignStatus::Designed) {
         return; // the run's own message and status say why there is nothing to draw
     }
@@ -109,7 +112,7 @@ void OffscreenPictureWriter::drawSingle(const Design& design, const std::string&
             continue;
         }
         const QString error = views::savePicture(fromUtf8(path), kind, design, request_.set - 1,
-                                                 fromUtf8(name));
+                                                 fromUtf8(name), QSize(), fromUtf8(frame));
         if (!error.isEmpty()) {
             throw PictureError(exitOutputError, error.toStdString());
         }
@@ -117,7 +120,8 @@ void OffscreenPictureWriter::drawSingle(const Design& design, const std::string&
 }
 
 RenderedPictures OffscreenPictureWriter::renderRecord(const Design& design,
-                                                      std::string_view name) const {
+                                                      std::string_view name,
+                                                      const std::string& frame) const {
     RenderedPictures rendered;
     if (design.status != DesignStatus::Designed) {
         return rendered;
@@ -134,7 +138,7 @@ RenderedPictures OffscreenPictureWriter::renderRecord(const Design& design,
         QString error;
         const std::optional<QByteArray> bytes = views::renderPicture(
             format.value_or(views::PictureFormat::Svg), kind, design, request_.set - 1,
-            fromUtf8(name), QSize(), error);
+            fromUtf8(name), QSize(), error, fromUtf8(frame));
         if (!bytes) {
             rendered.error = "record '" + std::string(name) + "': " + error.toStdString();
             return rendered;

@@ -71,13 +71,17 @@ public:
     virtual ~PictureWriter() = default;
     // --gel and --map for the one record. Throws PictureError: 1 when the design has no
     // set N, 74 when a file cannot be written.
-    virtual void drawSingle(const Design& design, const std::string& name) = 0;
+    // `frame`: the coordinates the design's positions are in, named on the map (empty:
+    // the record's own letters; a contig's name for a VCF record in contig coordinates).
+    virtual void drawSingle(const Design& design, const std::string& name,
+                            const std::string& frame) = 0;
     // --pictures, in two steps so that a batch draws on all its threads: the gel and the
     // map of a designed record drawn in memory (others have none), safe on any thread;
     // then, in input order, the files named and written. writeRecord throws PictureError
     // (74) when a file cannot be written. A record with fewer than N sets gets no
     // pictures: the returned line says so (empty otherwise).
-    virtual RenderedPictures renderRecord(const Design& design, std::string_view name) const = 0;
+    virtual RenderedPictures renderRecord(const Design& design, std::string_view name,
+                                          const std::string& frame) const = 0;
     virtual std::string writeRecord(const RenderedPictures& pictures, std::string_view name) = 0;
     // Records of --pictures that had no set N.
     virtual std::size_t missingSets() const = 0;

@@ -534,6 +534,24 @@ std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind,
     return std::make_unique<ReportWriter>();
 }
 
+Design placedDesign(const DesignedRecord& record) {
+    Design design = record.design;
+    if (!record.location) {
+        return design;
+    }
+    design.snp.position = placed(record, design.snp.position);
+    for (DesignedSet& set : design.sets) {
+        for (DesignedPrimer& primer : set.primers) {
+            primer.start = placed(record, primer.start);
+            primer.end = placed(record, primer.end);
+            if (primer.mismatchPosition != 0) { // 0: a matched outer primer has none
+                primer.mismatchPosition = placed(record, primer.mismatchPosition);
+            }
+        }
+    }
+    return design;
+}
+
 std::vector<VariantUnderPrimers> variantsUnderPrimers(const DesignedRecord& record,
                                                       const DesignedSet& set) {
     std::vector<VariantUnderPrimers> found;

@@ -58,6 +58,11 @@ struct VariantUnderPrimers {
 std::vector<VariantUnderPrimers> variantsUnderPrimers(const DesignedRecord& record,
                                                       const DesignedSet& set);
 
+// The record's design with every position (the SNP's, each primer's interval and
+// mismatch) in the coordinates the outputs give: the contig's for a record from a genome,
+// the record's own otherwise (the design unchanged). For pictures, which show positions.
+Design placedDesign(const DesignedRecord& record);
+
 // The same as one TSV field: "name@position" (the variant's first base), comma-separated.
 std::string variantsField(const std::vector<VariantUnderPrimers>& variants);
 

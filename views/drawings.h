@@ -26,10 +26,13 @@ void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::s
              const QString& recordName);
 
 // The control amplicon to scale with the four primers, the SNP and the three products.
+// `frame` names the coordinates the design's positions are in: empty for the record's
+// own letters ("of the record"), a contig's name for a VCF record's design given in
+// contig coordinates.
 void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
-                   std::size_t set, const QString& recordName);
+                   std::size_t set, const QString& recordName, const QString& frame = QString());
 
 void drawPicture(QPainter& painter, const QRectF& area, PictureKind kind, const Design& design,
-                 std::size_t set, const QString& recordName);
+                 std::size_t set, const QString& recordName, const QString& frame = QString());
 
 } // namespace zelnor::views

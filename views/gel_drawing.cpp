@@ -53,13 +53,13 @@ QSizeF naturalSize(PictureKind kind) {
 }
 
 void drawPicture(QPainter& painter, const QRectF& area, PictureKind kind, const Design& design,
-                 std::size_t set, const QString& recordName) {
+                 std::size_t set, const QString& recordName, const QString& frame) {
     switch (kind) {
     case PictureKind::Gel:
         drawGel(painter, area, design, set, recordName);
         return;
     case PictureKind::PrimerMap:
-        drawPrimerMap(painter, area, design, set, recordName);
+        drawPrimerMap(painter, area, design, set, recordName, frame);
         return;
     case PictureKind::Assay:
         break;
@@ -71,7 +71,7 @@ void drawPicture(QPainter& painter, const QRectF& area, PictureKind kind, const 
     painter.fillRect(QRectF(QPointF(0, 0), whole), Qt::white);
     drawGel(painter, QRectF(0, 0, gelWidth, whole.height()), design, set, recordName);
     drawPrimerMap(painter, QRectF(QPointF(gelWidth, (whole.height() - map.height()) / 2.0), map),
-                  design, set, recordName);
+                  design, set, recordName, frame);
     painter.restore();
 }
 

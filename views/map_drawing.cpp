@@ -101,7 +101,8 @@ void maskedText(QPainter& painter, double x, double baseline, const QString& lin
 } // namespace
 
 void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
-                   std::size_t set, const QString& recordName) {
+                   std::size_t set, const QString& recordName, const QString& frame) {
+    const QString coordinates = frame.isEmpty() ? QStringLiteral("the record") : frame;
     painter.save();
     style::beginDrawing(painter, area, QSizeF(mapWidth, mapHeight));
     if (design.status != DesignStatus::Designed || set >= design.sets.size()) {
@@ -126,12 +127,13 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
                 Anchor::Left);
     painter.setFont(style::font(13));
     style::text(painter, 16, 50,
-                QStringLiteral("Control amplicon %1 to %2 (%3 bp) of the record; SNP %4 at %5.")
+                QStringLiteral("Control amplicon %1 to %2 (%3 bp) of %6; SNP %4 at %5.")
                     .arg(scale.first)
                     .arg(scale.last)
                     .arg(chosen.outerProductSize)
                     .arg(alleles)
-                    .arg(snp.position),
+                    .arg(snp.position)
+                    .arg(coordinates),
                 Anchor::Left);
 
     // The SNP: a dashed line through both strands and the products, its alleles on top.
@@ -283,7 +285,8 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
     style::text(painter, 32, legendY, QStringLiteral("deliberate mismatch"), Anchor::Left);
     style::text(painter, 200, legendY,
                 QStringLiteral("FO, RO: outer primers; FI, RI: inner primers, named by the allele "
-                               "each detects; coordinates of the record."),
+                               "each detects; coordinates of %1.")
+                    .arg(coordinates),
                 Anchor::Left);
     painter.restore();
 }

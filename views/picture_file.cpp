@@ -44,7 +44,7 @@ QString kindName(PictureKind kind) {
 
 // Draws into `file` (a buffer in memory); false when the painter could not start on it.
 bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Design& design,
-            std::size_t set, const QString& recordName, QSize pixelSize) {
+            std::size_t set, const QString& recordName, QSize pixelSize, const QString& frame) {
     const QSizeF natural = naturalSize(kind);
     const QRectF area(QPointF(0, 0), natural);
     switch (format) {
@@ -59,7 +59,7 @@ bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Desig
         if (!painter.begin(&svg)) {
             return false;
         }
-        drawPicture(painter, area, kind, design, set, recordName);
+        drawPicture(painter, area, kind, design, set, recordName, frame);
         return painter.end();
     }
     case PictureFormat::Png: {
@@ -73,7 +73,7 @@ bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Desig
             return false;
         }
         drawPicture(painter, QRectF(QPointF(0, 0), QSizeF(pixelSize)), kind, design, set,
-                    recordName);
+                    recordName, frame);
         painter.end();
         return image.save(&file, "PNG");
     }
@@ -90,7 +90,7 @@ bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Desig
             return false;
         }
         drawPicture(painter, QRectF(0, 0, pdf.width(), pdf.height()), kind, design, set,
-                    recordName);
+                    recordName, frame);
         return painter.end();
     }
     }
@@ -101,7 +101,8 @@ bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Desig
 
 std::optional<QByteArray> renderPicture(PictureFormat format, PictureKind kind,
                                        const Design& design, std::size_t set,
-                                       const QString& recordName, QSize pixelSize, QString& error) {
+                                       const QString& recordName, QSize pixelSize, QString& error,
+                                       const QString& frame) {
     if (design.status != DesignStatus::Designed || set >= design.sets.size()) {
         error = QStringLiteral("the design has no primer set %1 to draw").arg(set + 1);
         return std::nullopt;
@@ -119,7 +120,7 @@ std::optional<QByteArray> renderPicture(PictureFormat format, PictureKind kind,
     }
     QBuffer picture;
     picture.open(QIODevice::WriteOnly);
-    if (!render(picture, format, kind, design, set, recordName, pixelSize)) {
+    if (!render(picture, format, kind, design, set, recordName, pixelSize, frame)) {
         error = QStringLiteral("the %1 could not be drawn").arg(kindName(kind));
         return std::nullopt;
     }
@@ -159,7 +160,7 @@ QString writePictureFile(const QString& path, const QByteArray& bytes) {
 }
 
 QString savePicture(const QString& path, PictureKind kind, const Design& design, std::size_t set,
-                    const QString& recordName, QSize pixelSize) {
+                    const QString& recordName, QSize pixelSize, const QString& frame) {
     const std::optional<PictureFormat> format = pictureFormatOf(path);
     if (!format) {
         return QStringLiteral("%1: unknown picture format; the name must end in .svg, .png or .pdf")
@@ -169,7 +170,7 @@ QString savePicture(const QString& path, PictureKind kind, const Design& design,
     // finished bytes (to a temporary file beside it, renamed into place).
     QString error;
     const std::optional<QByteArray> bytes =
-        renderPicture(*format, kind, design, set, recordName, pixelSize, error);
+        renderPicture(*format, kind, design, set, recordName, pixelSize, error, frame);
     if (!bytes) {
         return QStringLiteral("%1: %2").arg(path, error);
     }

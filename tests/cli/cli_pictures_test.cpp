@@ -90,6 +90,47 @@ TEST_F(CliPictures, PicturesForEveryDesignedRecordWithSafeDistinctNames) {
                                                "_hidden.map.png", "a_b.gel.png", "a_b.map.png"}));
 }
 
+TEST_F(CliPictures, VcfRecordsAreDrawnInContigCoordinates) {
+    const std::string vcf = "--vcf '" + examples + "/calls.vcf' --reference '" + examples +
+                            "/genome.fa' --nop 3 ";
+    const CliRun batch = run(vcf + "--pictures out");
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir / "out")) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    // The designed SNVs only: the skipped records (an indel, say) get no pictures.
+    EXPECT_EQ(files, (std::vector<std::string>{"chrA_1200_A_G.gel.svg", "chrA_1200_A_G.map.svg",
+                                               "rs101.gel.svg", "rs101.map.svg", "rs102.gel.svg",
+                                               "rs102.map.svg", "rs201.gel.svg", "rs201.map.svg"}));
+    // rs101, the SNP at chrA:600, its best set's control amplicon from 491 to 933 (the
+    // JSON's contig coordinates).
+    const std::string map = readFile(dir / "out" / "rs101.map.svg");
+    EXPECT_NE(map.find("Control amplicon 491 to 933 (443 bp) of chrA; SNP A/G at 600."),
+              std::string::npos);
+
+    // One SNV among skipped records is a one-record input for --gel and --map.
+    {
+        std::ofstream one(dir / "one.vcf");
+        std::ifstream calls(examples + "/calls.vcf");
+        for (std::string line; std::getline(calls, line);) {
+            if (line.starts_with("#") || line.starts_with("chrA\t600\t") ||
+                line.starts_with("chrA\t1500\t")) {
+                one << line << '\n';
+            }
+        }
+    }
+    const CliRun single = run("--vcf one.vcf --reference '" + examples + "/genome.fa' --map one.svg");
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_NE(readFile(dir / "one.svg").find("of chrA; SNP A/G at 600."), std::string::npos);
+    // More than one: refused, nothing written.
+    const CliRun many = run(vcf + "--gel many.svg");
+    EXPECT_EQ(many.status, 64);
+    EXPECT_EQ(many.out, "");
+    EXPECT_FALSE(fs::exists(dir / "many.svg"));
+}
+
 TEST_F(CliPictures, PicturesAreTheSameOnOneAndManyThreads) {
     // Drawn on the batch's threads, written in input order: the same files either way.
     const std::string batch = "'" + examples + "/snps.fa'";
