@@ -142,6 +142,13 @@ public:
     explicit Reference(const std::string& path) : path_(path) {
         requireReadable(path, "the reference ");
         const std::string name = quoted(path);
+        // The reference is read by its index, at the places the records ask for: a pipe
+        // (--reference <(zcat ref.fa.gz)) cannot be.
+        if (struct stat file {}; ::stat(path.c_str(), &file) == 0 && !S_ISREG(file.st_mode)) {
+            fail(exitNoInput, "the reference " + name +
+                                  " is not a regular file (a pipe?): it is read by its index, so "
+                                  "give a FASTA file, plain or bgzipped");
+        }
         int compression = 0; // 0 plain, 1 gzip, 2 bgzf (htslib's bgzf_compression)
         if (BGZF* probe = bgzf_open(path.c_str(), "r"); probe != nullptr) {
             compression = bgzf_compression(probe);

@@ -392,6 +392,7 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
         {(dir / "absent.vcf").string(), ref, {}, 66, "No such file or directory"},
         {dir.string(), ref, {}, 66, "Is a directory"},
         {fixture->vcf.string(), (dir / "absent.fa").string(), {}, 66, "No such file"},
+        {fixture->vcf.string(), "/dev/zero", {}, 66, "is not a regular file"},
         {fixture->vcf.string(), gzipReference, {}, 65, "recompress it with bgzip"},
         {fixture->vcf.string(), write("notfasta.fa", "hello\n"), {}, 65, "samtools faidx"},
         {fixture->vcf.string(), cutReference, {}, 65, "fewer bases of chr1 than its index says"},
