@@ -89,9 +89,17 @@ std::optional<Design> readFastaSequence(std::string_view raw, std::string& seque
             return refusal("the bracket at letter " + std::to_string(position) + " is not closed",
                            i + 1, c);
         }
-        const std::string_view inside = raw.substr(i + 1, close - i - 1);
+        const std::string_view written = raw.substr(i + 1, close - i - 1);
         const std::string shown =
-            "[" + std::string(inside) + "] at letter " + std::to_string(position);
+            "[" + std::string(written) + "] at letter " + std::to_string(position);
+        // Spaces and tabs inside the bracket are skipped as they are in the sequence
+        // ("[A / G]" is [A/G]).
+        std::string inside;
+        for (const char a : written) {
+            if (a != ' ' && a != '\t') {
+                inside += a;
+            }
+        }
         std::size_t alleles = 1;
         bool indel = false;
         bool multiBase = false;

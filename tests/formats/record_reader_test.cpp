@@ -88,6 +88,8 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
         {"brackets", left + "[A/G]" + right, DesignStatus::NotFound, "", left + "R" + right},
         {"brackets, lower case, reversed", left + "[t/c]" + right, DesignStatus::NotFound, "",
          left + "Y" + right},
+        {"brackets with spaces", left + "[ A /\tG ]" + right, DesignStatus::NotFound, "",
+         left + "R" + right},
         {"no SNP", left + right, DesignStatus::Refused,
          "no two-base IUPAC code (M, R, W, S, Y, K) marks the SNP", ""},
         {"two SNPs", left + "[A/G]" + right + "K", DesignStatus::Refused,
