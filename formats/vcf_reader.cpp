@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -590,6 +591,30 @@ struct VcfReader::State {
         if (alt.empty() || alt.front() == ',' || alt.back() == ',' ||
             alt.find(",,") != std::string_view::npos) {
             malformed("an empty ALT allele");
+        }
+        // htslib reads a QUAL or an END it cannot parse as missing; here that is a fault of
+        // the line, not a value to guess.
+        if (const std::string quality(columns[5]); quality != ".") {
+            char* end = nullptr;
+            std::strtod(quality.c_str(), &end);
+            if (quality.empty() || end != quality.c_str() + quality.size()) {
+                malformed("QUAL is not a number: " + quality.substr(0, 20));
+            }
+        }
+        const std::string_view info = columns[7];
+        for (std::size_t at = 0; at < info.size();) {
+            const std::size_t stop = std::min(info.find(';', at), info.size());
+            const std::string_view entry = info.substr(at, stop - at);
+            if (entry.starts_with("END=")) {
+                const std::string_view value = entry.substr(4);
+                if (value.empty() || value.size() > 12 ||
+                    !std::all_of(value.begin(), value.end(),
+                                 [](char c) { return c >= '0' && c <= '9'; })) {
+                    malformed("INFO END is not a whole number: " +
+                              std::string(value.substr(0, 20)));
+                }
+            }
+            at = stop + 1;
         }
     }
 

@@ -329,6 +329,10 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
         lineStart = malformed.find('\n', lineStart) + 1;
     }
     malformed.insert(lineStart, "chr1\t2x00\t.\tA\tG\t.\t.\t.\n");
+    std::string badQuality = vcfText;
+    badQuality.insert(lineStart, "chr1\t5\t.\tA\tG\tabc\t.\t.\n");
+    std::string badEnd = vcfText;
+    badEnd.insert(lineStart, "chr1\t5\t.\tA\t<DEL>\t.\t.\tEND=abc\n");
     std::string unsorted = vcfText;
     unsorted.insert(lineStart, "chr1\t5\t.\tA\tG\t.\t.\t.\n");
     // Each contig in one piece, but chr1, which the header lists first, last.
@@ -381,6 +385,10 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
     const Case cases[] = {
         {write("malformed.vcf", malformed), ref, {}, 65, "line 12: malformed VCF record (POS"},
         {write("unsorted.vcf", unsorted), ref, {}, 65, "line 12: the VCF is not sorted"},
+        {write("quality.vcf", badQuality), ref, {}, 65,
+         "line 12: malformed VCF record (QUAL is not a number: abc)"},
+        {write("end.vcf", badEnd), ref, {}, 65,
+         "line 12: malformed VCF record (INFO END is not a whole number: abc)"},
         {write("contigs.vcf", contigsOutOfOrder), ref, {}, 65,
          "the VCF is not sorted (contig chr1 after chrUn, but the header lists it first)"},
         {fewColumnsGz, ref, {"chr1:2000-2200"}, 65,
