@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
 namespace zelnor {
@@ -19,9 +18,8 @@ std::string characterText(char c) {
         quoted[1] = c;
         return quoted;
     }
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "0x%02X", byte);
-    return buffer;
+    constexpr char hex[] = "0123456789ABCDEF";
+    return std::string("0x") + hex[byte >> 4] + hex[byte & 0x0F];
 }
 
 std::string limitText(double value) {

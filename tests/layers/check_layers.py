@@ -5,7 +5,8 @@
              variants, assay, ranking)  <  pipeline  <  explain  <  formats  <  views  <  cli, app, workflow
 
 A file may include its own layer and those below it. The design engine takes no Qt and
-no stream I/O headers, and neither does formats take Qt. Tests, benchmarks and fuzz
+no I/O headers (streams, stdio, files, system calls, htslib), and neither does formats
+take Qt. Tests, benchmarks and fuzz
 targets may include anything. Exits 1 and names every offending line.
 """
 import pathlib
@@ -20,7 +21,10 @@ ORDER = [["design/core"], ["design/" + s for s in STAGES], ["design/pipeline"],
          ["design/explain"], ["formats"], ["views"], ["cli", "app", "workflow"]]
 LEVEL = {folder: level for level, folders in enumerate(ORDER) for folder in folders}
 FORBIDDEN = {
-    "design": [r"^Q", r"^Qt", r"^fstream$", r"^iostream$", r"^filesystem$"],
+    # The engine does no I/O: no Qt, no htslib, no streams, files, stdio or system calls.
+    "design": [r"^Q", r"^Qt", r"^htslib/", r"^fstream$", r"^iostream$", r"^[io]?stream$",
+               r"^filesystem$", r"^cstdio$", r"^stdio\.h$", r"^unistd\.h$", r"^fcntl\.h$",
+               r"^sys/"],
     "formats": [r"^Q", r"^Qt"],
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
