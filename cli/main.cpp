@@ -461,28 +461,33 @@ private:
     std::optional<formats::DesignedRecord> only_;
 };
 
-int runFasta(formats::RecordReader& reader, const Options& options,
-             const formats::RecordWriter& writer, formats::OutputSink& sink,
-             PictureWriter* pictures) {
+// What the messages call standard output.
+const char* outputName(const Options& options) {
+    return options.format == formats::OutputFormat::Report ? "the report" : "the output";
+}
+
+// The records of a batch (FASTA or VCF), read in order by `next`, through the ordered
+// parallel pipeline into `sink`, with progress on a terminal (of `total()` records when
+// it can tell) and the pictures asked for.
+template <typename Next, typename Total>
+int runRecords(Next next, formats::InputKind kind, Total total, const Options& options,
+               const formats::RecordWriter& writer, formats::OutputSink& sink,
+               PictureWriter* pictures) {
     // Until the batch is over the output of --gel/--map is held here (one record at
     // most), so that a refused input writes nothing.
     BatchPictures drawings(options, pictures);
-    const bool holdOutput = drawings.holdsOutput();
     std::string held;
     const auto emit = [&](std::string_view text) {
-        if (holdOutput) {
+        if (drawings.holdsOutput()) {
             held += text;
         } else {
             sink.write(text);
         }
     };
     emit(writer.header());
-    const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
     std::optional<ProgressLine> progress;
-    if (showProgress) {
-        progress.emplace(options.path && *options.path != "-"
-                             ? formats::countFastaRecords(*options.path)
-                             : std::nullopt);
+    if (!options.quiet && ::isatty(STDERR_FILENO) == 1) {
+        progress.emplace(total());
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
@@ -502,8 +507,7 @@ int runFasta(formats::RecordReader& reader, const Options& options,
         batch.progress = [&](const formats::BatchCounts& counts) { progress->update(counts.records); };
     }
     const formats::BatchCounts counts = formats::runBatch(
-        [&] { return reader.next(); }, formats::pipelineDesigner(options.texts, options.design),
-        formats::InputKind::Fasta, batch);
+        next, formats::pipelineDesigner(options.texts, options.design), kind, batch);
     if (progress) {
         progress->finish(counts.records);
     }
@@ -511,6 +515,18 @@ int runFasta(formats::RecordReader& reader, const Options& options,
     sink.commit();
     drawings.finish();
     return withPictureStatus(worstStatus(counts), pictures);
+}
+
+int runFasta(formats::RecordReader& reader, const Options& options,
+             const formats::RecordWriter& writer, formats::OutputSink& sink,
+             PictureWriter* pictures) {
+    return runRecords(
+        [&] { return reader.next(); }, formats::InputKind::Fasta,
+        [&] {
+            return options.path && *options.path != "-" ? formats::countFastaRecords(*options.path)
+                                                        : std::nullopt;
+        },
+        options, writer, sink, pictures);
 }
 
 // ---- VCF + reference input ---------------------------------------------------------
@@ -532,59 +548,15 @@ int runVcf(const Options& options) {
     formats::VcfReader reader(input);
     const std::unique_ptr<formats::RecordWriter> writer =
         formats::makeWriter(options.format, formats::InputKind::Vcf, runConditions(options));
-    formats::OutputSink sink(options.output, options.format == formats::OutputFormat::Report
-                                                 ? "the report"
-                                                 : "the output");
+    formats::OutputSink sink(options.output, outputName(options));
     removeOnInterrupt(sink.temporaryPath());
     std::unique_ptr<PictureWriter> pictureWriter;
     if (options.pictures.any()) {
         pictureWriter = openPictureWriter(options.pictures);
     }
-    PictureWriter* const pictures = pictureWriter.get();
-    BatchPictures drawings(options, pictures);
-    std::string held; // as for FASTA: --gel/--map hold the output until the batch is over
-    const auto emit = [&](std::string_view text) {
-        if (drawings.holdsOutput()) {
-            held += text;
-        } else {
-            sink.write(text);
-        }
-    };
-    emit(writer->header());
-    std::optional<ProgressLine> progress;
-    if (!options.quiet && ::isatty(STDERR_FILENO) == 1) {
-        progress.emplace(reader.recordCount());
-    }
-    formats::BatchOptions batch;
-    batch.threads = options.threads;
-    batch.explain = explainerFor(options);
-    batch.format = [&](const formats::DesignedRecord& record) {
-        drawings.render(record);
-        return writer->record(record);
-    };
-    batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
-        drawings.admit(record);
-        emit(text);
-        sayStructureWarnings(options, record);
-        writeExplanation(options, record);
-        drawings.write(record);
-    };
-    if (progress) {
-        batch.progress = [&](const formats::BatchCounts& counts) {
-            progress->update(counts.records);
-        };
-    }
-    const formats::BatchCounts counts =
-        formats::runBatch([&] { return reader.next(); },
-                          formats::pipelineDesigner(options.texts, options.design),
-                          formats::InputKind::Vcf, batch);
-    if (progress) {
-        progress->finish(counts.records);
-    }
-    sink.write(held);
-    sink.commit();
-    drawings.finish();
-    return withPictureStatus(worstStatus(counts), pictures);
+    return runRecords([&] { return reader.next(); }, formats::InputKind::Vcf,
+                      [&] { return reader.recordCount(); }, options, *writer, sink,
+                      pictureWriter.get());
 }
 
 // -------------------------------------------------------------------------------------
@@ -821,9 +793,7 @@ int run(int argc, char** argv) {
         formats::RecordReader reader(input);
         const std::unique_ptr<formats::RecordWriter> writer =
             formats::makeWriter(options.format, formats::InputKind::Fasta, runConditions(options));
-        formats::OutputSink sink(options.output, options.format == formats::OutputFormat::Report
-                                                     ? "the report"
-                                                     : "the output");
+        formats::OutputSink sink(options.output, outputName(options));
         removeOnInterrupt(sink.temporaryPath());
         std::unique_ptr<PictureWriter> pictures;
         if (options.pictures.any()) {
