@@ -24,6 +24,17 @@ namespace zelnor {
 
 namespace {
 
+// Takes `value` into the range [low, high]; `any` says whether the range holds a value yet.
+template <typename T> void widen(bool& any, T& low, T& high, T value) {
+    if (!any) {
+        any = true;
+        low = high = value;
+    } else {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+}
+
 struct StageNames {
     std::string_view key;
     std::string_view caption;
@@ -156,13 +167,8 @@ TableCounts productTable(const std::vector<std::string>& innerPrimers,
             const int gc = outer.outsideGc + innerGc;
             const double annealingTemp =
                 AnnealingTemp(tm, outer.tm, productTmWithSaltTerm(saltTerm, gc, size));
-            if (!ranges.anyProduct) {
-                ranges.anyProduct = true;
-                ranges.lowestAnnealingTemp = ranges.highestAnnealingTemp = annealingTemp;
-            } else {
-                ranges.lowestAnnealingTemp = std::min(ranges.lowestAnnealingTemp, annealingTemp);
-                ranges.highestAnnealingTemp = std::max(ranges.highestAnnealingTemp, annealingTemp);
-            }
+            widen(ranges.anyProduct, ranges.lowestAnnealingTemp, ranges.highestAnnealingTemp,
+                  annealingTemp);
             if (!inAnnealingWindow(annealingTemp, parameters)) {
                 continue;
             }
@@ -172,13 +178,8 @@ TableCounts productTable(const std::vector<std::string>& innerPrimers,
             }
             ++counts.inSizeWindow;
             windowProducts.push_back({outer.tm, size});
-            if (!ranges.anyWindowProduct) {
-                ranges.anyWindowProduct = true;
-                ranges.smallestWindowSize = ranges.largestWindowSize = size;
-            } else {
-                ranges.smallestWindowSize = std::min(ranges.smallestWindowSize, size);
-                ranges.largestWindowSize = std::max(ranges.largestWindowSize, size);
-            }
+            widen(ranges.anyWindowProduct, ranges.smallestWindowSize, ranges.largestWindowSize,
+                  size);
         }
     }
     return counts;
@@ -415,13 +416,7 @@ Funnel designFunnel(const PreparedDesign& prepared) {
         funnel.counts.push_back({stage, count});
     };
     const auto notePrimerTm = [&](double tm) {
-        if (!ranges.anyPrimer) {
-            ranges.anyPrimer = true;
-            ranges.lowestPrimerTm = ranges.highestPrimerTm = tm;
-        } else {
-            ranges.lowestPrimerTm = std::min(ranges.lowestPrimerTm, tm);
-            ranges.highestPrimerTm = std::max(ranges.highestPrimerTm, tm);
-        }
+        widen(ranges.anyPrimer, ranges.lowestPrimerTm, ranges.highestPrimerTm, tm);
     };
 
     const std::size_t innerForwardCount =
