@@ -400,8 +400,11 @@ public:
         if (!folder_ || record.skipped) {
             return;
         }
+        // Only a record from a genome needs its positions moved (a copy of its design).
         RenderedPictures drawn =
-            writer_->renderRecord(formats::placedDesign(record), record.name, frameOf(record));
+            record.location
+                ? writer_->renderRecord(formats::placedDesign(record), record.name, frameOf(record))
+                : writer_->renderRecord(record.design, record.name, std::string());
         const std::lock_guard<std::mutex> hold(lock_);
         rendered_[record.index] = std::move(drawn);
     }
