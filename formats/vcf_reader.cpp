@@ -232,35 +232,31 @@ Target parseRegion(const std::string& text, const Reference& reference) {
     if (reference.length(text)) {
         return {text, 1, wholeContig};
     }
-    hts_pos_t begin = 0;
-    hts_pos_t end = 0;
-    const char* nameEnd = hts_parse_reg64(text.c_str(), &begin, &end);
-    if (nameEnd == nullptr && text.size() > 1 && text.back() == '-') {
-        // "CHROM:START-": htslib finds the name without the open end.
-        const std::string closed = text.substr(0, text.size() - 1);
-        const char* closedEnd = hts_parse_reg64(closed.c_str(), &begin, &end);
-        if (closedEnd != nullptr) {
-            nameEnd = text.c_str() + (closedEnd - closed.c_str());
-        }
-    }
-    if (nameEnd == nullptr || nameEnd == text.c_str()) {
+    const auto refuse = [&] {
         fail(exitUsageError, "--region " + text +
                                  ": not a region (CHROM, CHROM:START, CHROM:START-END, "
                                  "CHROM:START- or CHROM:-END, 1-based)");
+    };
+    // htslib finds where the contig's name ends (it knows the {name} and name:with:colons
+    // forms); it refuses "START-", so the name of such a text is found without the '-'.
+    hts_pos_t begin = 0;
+    hts_pos_t end = 0;
+    const std::string named = text.size() > 1 && text.back() == '-' ? text.substr(0, text.size() - 1)
+                                                                      : text;
+    const char* nameEnd = hts_parse_reg64(named.c_str(), &begin, &end);
+    if (nameEnd == nullptr || nameEnd == named.c_str()) {
+        refuse();
     }
-    Target target;
-    target.chrom.assign(text.c_str(), nameEnd);
-    target.first = static_cast<std::size_t>(begin) + 1;
-    target.last = std::min(static_cast<std::size_t>(end), wholeContig);
-    // The range as samtools reads it: START-END, START, START- (to the contig's end) and
-    // -END (from its start); thousands may be separated by commas. htslib's parser takes
-    // "-END" for the whole contig and refuses "START-", so the range is read here.
-    std::string range(nameEnd);
-    if (!range.empty() && range.front() == ':') {
-        range.erase(0, 1);
+    const std::size_t nameLength = static_cast<std::size_t>(nameEnd - named.c_str());
+    Target target{text.substr(0, nameLength), 1, wholeContig};
+    // The range as samtools reads it: START-END, START and START- (to the contig's end),
+    // -END (from its start); thousands may be separated by commas. (htslib takes "-END"
+    // for the whole contig.)
+    std::string range = text.substr(nameLength);
+    if (!range.empty()) {
+        range.erase(0, 1); // the ':'
         range.erase(std::remove(range.begin(), range.end(), ','), range.end());
-        const std::size_t dash = range.find('-');
-        const auto number = [&](const std::string& digits, std::size_t& value) {
+        const auto number = [](const std::string& digits, std::size_t& value) {
             if (digits.empty() || digits.size() > 18 ||
                 !std::all_of(digits.begin(), digits.end(),
                              [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
@@ -269,22 +265,16 @@ Target parseRegion(const std::string& text, const Reference& reference) {
             value = std::stoull(digits);
             return true;
         };
+        const std::size_t dash = range.find('-');
         const std::string from = range.substr(0, dash);
         const std::string to = dash == std::string::npos ? std::string() : range.substr(dash + 1);
-        bool readable = true;
-        if (dash == std::string::npos) {
-            readable = number(from, target.first);
-            target.last = wholeContig;
-        } else {
-            target.first = 1;
-            target.last = wholeContig;
-            readable = (from.empty() || number(from, target.first)) &&
-                       (to.empty() || number(to, target.last)) && !(from.empty() && to.empty());
-        }
+        const bool readable = dash == std::string::npos
+                                  ? number(from, target.first)
+                                  : (from.empty() || number(from, target.first)) &&
+                                        (to.empty() || number(to, target.last)) &&
+                                        !(from.empty() && to.empty());
         if (!readable || target.first == 0) {
-            fail(exitUsageError, "--region " + text +
-                                     ": not a region (CHROM, CHROM:START, CHROM:START-END, "
-                                     "CHROM:START- or CHROM:-END, 1-based)");
+            refuse();
         }
         target.last = std::min(target.last, wholeContig);
     }
