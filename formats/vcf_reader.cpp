@@ -249,6 +249,9 @@ Target parseRegion(const std::string& text, const Reference& reference) {
     }
     const std::size_t nameLength = static_cast<std::size_t>(nameEnd - named.c_str());
     Target target{text.substr(0, nameLength), 1, wholeContig};
+    if (target.chrom.size() > 2 && target.chrom.front() == '{' && target.chrom.back() == '}') {
+        target.chrom = target.chrom.substr(1, target.chrom.size() - 2);
+    }
     // The range as samtools reads it: START-END, START and START- (to the contig's end),
     // -END (from its start); thousands may be separated by commas. (htslib takes "-END"
     // for the whole contig.)

@@ -256,6 +256,7 @@ TEST_F(VcfReaderTest, RegionsSelectExactlyTheRecordsInsideOnceEachInFileOrder) {
         {{"chr1:4100-4100", "chr1:4950-5050"}}, // two reads, the long sv1 (to 5000) in both
         {{"chr1:-2040"}},                       // from the contig's start
         {{"chr1:2041-"}},                       // to the contig's end
+        {{"{chr1}:2000-2150"}},                 // a name in braces, as htslib writes it
     };
     for (const Case& c : cases) {
         std::string label;
@@ -267,7 +268,10 @@ TEST_F(VcfReaderTest, RegionsSelectExactlyTheRecordsInsideOnceEachInFileOrder) {
         const auto inside = [&](const InputRecord& record) {
             for (const std::string& text : c.regions) {
                 const std::size_t colon = text.find(':');
-                const std::string chrom = text.substr(0, colon);
+                std::string chrom = text.substr(0, colon);
+                if (chrom.starts_with("{")) {
+                    chrom = chrom.substr(1, chrom.size() - 2);
+                }
                 std::size_t first = 1;
                 std::size_t last = static_cast<std::size_t>(-1);
                 if (colon != std::string::npos) {
