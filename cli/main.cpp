@@ -469,6 +469,22 @@ const char* outputName(const Options& options) {
     return options.format == formats::OutputFormat::Report ? "the report" : "the output";
 }
 
+// Where a run's records go: the writer of the chosen format, the sink (standard output or
+// the -o file, its temporary file removed on Ctrl-C) and the pictures asked for.
+struct RunOutput {
+    RunOutput(const Options& options, formats::InputKind kind)
+        : writer(formats::makeWriter(options.format, kind, runConditions(options))),
+          sink(options.output, outputName(options)) {
+        removeOnInterrupt(sink.temporaryPath());
+        if (options.pictures.any()) {
+            pictures = openPictureWriter(options.pictures);
+        }
+    }
+    std::unique_ptr<formats::RecordWriter> writer;
+    formats::OutputSink sink;
+    std::unique_ptr<PictureWriter> pictures;
+};
+
 // The records of a batch (FASTA or VCF), read in order by `next`, through the ordered
 // parallel pipeline into `sink`, with progress on a terminal (of `total()` records when
 // it can tell) and the pictures asked for.
@@ -549,17 +565,10 @@ int runVcf(const Options& options) {
         input.flankBases = parameters->maxfragsize;
     }
     formats::VcfReader reader(input);
-    const std::unique_ptr<formats::RecordWriter> writer =
-        formats::makeWriter(options.format, formats::InputKind::Vcf, runConditions(options));
-    formats::OutputSink sink(options.output, outputName(options));
-    removeOnInterrupt(sink.temporaryPath());
-    std::unique_ptr<PictureWriter> pictureWriter;
-    if (options.pictures.any()) {
-        pictureWriter = openPictureWriter(options.pictures);
-    }
+    RunOutput output(options, formats::InputKind::Vcf);
     return runRecords([&] { return reader.next(); }, formats::InputKind::Vcf,
-                      [&] { return reader.recordCount(); }, options, *writer, sink,
-                      pictureWriter.get());
+                      [&] { return reader.recordCount(); }, options, *output.writer, output.sink,
+                      output.pictures.get());
 }
 
 // -------------------------------------------------------------------------------------
@@ -775,36 +784,17 @@ int run(int argc, char** argv) {
         options.path = path;
     }
 
-    if (!options.vcf.empty() || vcfOption->count() > 0) {
-        try {
-            return runVcf(options);
-        } catch (const PictureError& failure) {
-            sayFailure(failure.what());
-            return failure.status();
-        } catch (const formats::InputError& failure) {
-            sayFailure(failure.what());
-            return failure.status();
-        } catch (const formats::OutputError& failure) {
-            sayFailure(failure.what());
-            return exitOutputError;
-        }
-    }
-
-    const std::string source = options.path.value_or("-");
     try {
-        formats::ByteSource input(source);
-        formats::RecordReader reader(input);
-        const std::unique_ptr<formats::RecordWriter> writer =
-            formats::makeWriter(options.format, formats::InputKind::Fasta, runConditions(options));
-        formats::OutputSink sink(options.output, outputName(options));
-        removeOnInterrupt(sink.temporaryPath());
-        std::unique_ptr<PictureWriter> pictures;
-        if (options.pictures.any()) {
-            pictures = openPictureWriter(options.pictures);
+        if (!options.vcf.empty() || vcfOption->count() > 0) {
+            return runVcf(options);
         }
+        formats::ByteSource input(options.path.value_or("-"));
+        formats::RecordReader reader(input);
+        RunOutput output(options, formats::InputKind::Fasta);
         return reader.kind() == formats::InputKind::PlainText
-                   ? runPlainText(reader, input.displayName(), options, *writer, sink, pictures.get())
-                   : runFasta(reader, options, *writer, sink, pictures.get());
+                   ? runPlainText(reader, input.displayName(), options, *output.writer,
+                                  output.sink, output.pictures.get())
+                   : runFasta(reader, options, *output.writer, output.sink, output.pictures.get());
     } catch (const PictureError& failure) {
         sayFailure(failure.what());
         return failure.status();
