@@ -75,10 +75,9 @@ StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::str
     }
     auto found = pairs_.find({first, second});
     if (found == pairs_.end()) {
-        const DimerPair forward = model_.dimerBothModes(first, second);
-        const DimerPair backward = model_.dimerBothModes(second, first);
+        const PairDimers both = model_.pairDimers(first, second);
         found = pairs_.emplace(std::make_pair(first, second),
-                               Dimers{forward.any, forward.endOfFirst, backward.endOfFirst})
+                               Dimers{both.any, both.endOfFirst, both.endOfSecond})
                     .first;
     }
     Dimers dimers = found->second;

@@ -331,9 +331,12 @@ using Terms = StructureModel::Terms;
 // holding a's 3'-terminal base. Primer3's ntthal computes the same alignment.
 class DimerTable {
 public:
+    // caps, when given, holds for every cell a value at or above which the cell cannot
+    // be part of any structure wanted (see endDimerOfSecond); such cells are left empty.
     DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
-               const Terms& terms, bool symmetric)
+               const Terms& terms, bool symmetric, const double* caps = nullptr)
         : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
+          caps_(caps),
           kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
           bounds_(terms.bounds),
           cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
@@ -370,6 +373,10 @@ public:
     const Complete& anywhere() const { return anywhere_; }
     const Complete& atFirstEnd() const { return atFirstEnd_; }
 
+    // The lowest g of the partial structures from a first pair up to (i, k), inf where
+    // no pair forms.
+    double partialG(int i, int k) const { return cells_[index(i, k)].g; }
+
 private:
     std::size_t index(int i, int k) const {
         return static_cast<std::size_t>(i) * static_cast<std::size_t>(m_) +
@@ -391,6 +398,9 @@ private:
                 // reads lies in an earlier row.
                 Partial cell;
                 const Partial* const cells = cells_.data();
+                // A candidate must beat the cell so far and stay below the cap.
+                const double cap = caps_ != nullptr ? caps_[at] : inf;
+                auto bar = [&cell, cap] { return std::min(cell.g, cap); };
                 const double* const exact = bounds_.exact;
                 // Opening the helix here: the end seen from the left, turned so that b's
                 // strand is the one whose 3' side is open.
@@ -413,7 +423,7 @@ private:
                         const int gap1 = i - ii - 1;
                         const int gap2 = k - kk - 1;
                         const Partial& inner = cells[index(ii, kk)];
-                        if (inner.g + exact[gap1 + gap2] >= cell.g) {
+                        if (inner.g + exact[gap1 + gap2] >= bar()) {
                             return; // also every cell without a structure (g = inf)
                         }
                         const Step loop = loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i],
@@ -464,10 +474,10 @@ private:
                         const double reachMin =
                             std::min(bounds_.bulgeAtLeast[std::max(3, gap1)] + penalty,
                                      bounds_.internalAtLeast[std::max(3, gap1 + 1)] + nearMismatch);
-                        if (cornerMin_[index(ii, k - 1)] + reachMin >= cell.g) {
+                        if (cornerMin_[index(ii, k - 1)] + reachMin >= bar()) {
                             break;
                         }
-                        if (prefixMin_[index(ii, k - 1)] + longLoopMin >= cell.g) {
+                        if (prefixMin_[index(ii, k - 1)] + longLoopMin >= bar()) {
                             continue;
                         }
                         const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
@@ -483,6 +493,9 @@ private:
                             }
                         }
                     }
+                }
+                if (cell.g >= cap) {
+                    cell = Partial{};
                 }
                 cells_[at] = cell;
             }
@@ -523,6 +536,7 @@ private:
     const std::vector<std::uint8_t>& b_;
     int n_;
     int m_;
+    const double* caps_;
     double kelvin_;
     const EndTable& endTable_;
     const LoopBounds& bounds_;
@@ -535,6 +549,40 @@ private:
     std::vector<double> prefixMin_; // [i][k]: the lowest g of row i at k or before
     std::vector<double> cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
 };
+
+// The free energy (cal/mol at the temperature, 1 M sums with the initiation) of the most
+// stable plain helix, without loops, whose last pair holds a's 3'-terminal base: a
+// structure the alignment table of a with bRev can form, so its best 3'-end dimer is at
+// least as stable. inf when a's 3'-terminal base pairs with nothing.
+double plainHelixAtFirstEnd(const std::vector<std::uint8_t>& a,
+                            const std::vector<std::uint8_t>& bRev, const EndTable& ends,
+                            double kelvin) {
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(bRev.size());
+    const int last = n - 1;
+    double best = inf;
+    for (int k = 0; k < m; ++k) {
+        if (!canPair(a[last], bRev[k])) {
+            continue;
+        }
+        const Step& end = ends[endIndex(a[last], bRev[k], noBase, k + 1 < m ? bRev[k + 1] : noBase)];
+        // Grown pair by pair towards the 5' end of a: stacks, and the helix opening at
+        // its first pair.
+        double dH = end.dH + nn::initiationDH;
+        double dS = end.dS + nn::initiationDS;
+        for (int i = last, j = k; i >= 0 && j >= 0 && canPair(a[i], bRev[j]); --i, --j) {
+            const Step& start = ends[endIndex(bRev[j], a[i], j > 0 ? bRev[j - 1] : noBase,
+                                              i > 0 ? a[i - 1] : noBase)];
+            best = std::min(best, (dH + start.dH) - kelvin * (dS + start.dS));
+            if (i > 0 && j > 0) {
+                const Step& stack = nn::stack[a[i - 1]][a[i]][bRev[j - 1]][bRev[j]];
+                dH += stack.dH;
+                dS += stack.dS;
+            }
+        }
+    }
+    return best;
+}
 
 // The triloop bonus for the closing pair and loop s[i..i+4], if listed. (The tetraloop
 // table is not applied: its entropies, -1290 to +1610, cannot be cal/(K mol), and
@@ -595,6 +643,39 @@ const StructureConditions& StructureModel::conditions() const {
     return terms_->conditions;
 }
 
+namespace {
+
+// The two strands of a dimer as the alignment reads them, and the strand term that
+// goes with them.
+struct DimerStrands {
+    std::vector<std::uint8_t> top;    // a, 5' to 3'
+    std::vector<std::uint8_t> bottom; // b, 3' to 5'
+    bool selfComplementary = false;
+    double strandTerm = 0.0; // cal/(K mol)
+
+    DimerStrands(std::string_view a, std::string_view b, const Terms& terms)
+        : top(encode(a, false)), bottom(encode(b, true)) {
+        // The dimer of a self-complementary strand with itself forms from one species:
+        // R ln(C) instead of R ln(C / 4) (SantaLucia 1998). Two different strands that
+        // happen to be complementary (a primer on its perfect template) keep C / 4.
+        selfComplementary = top.size() == bottom.size();
+        for (std::size_t i = 0; selfComplementary && i < top.size(); ++i) {
+            selfComplementary = top[i] == bottom[top.size() - 1 - i] && canPair(top[i], bottom[i]);
+        }
+        strandTerm = selfComplementary ? terms.symmetricStrandTerm : terms.salt.strandTerm;
+    }
+};
+
+Structure finished(const DimerTable::Complete& complete, const DimerStrands& strands,
+                   const Terms& terms) {
+    if (complete.g == inf) {
+        return {};
+    }
+    return finish(complete.dH, complete.dS, complete.pairs, strands.strandTerm, terms.salt);
+}
+
+} // namespace
+
 DimerPair StructureModel::dimerBothModes(std::string_view a, std::string_view b) const {
     checkLength(a);
     checkLength(b);
@@ -602,26 +683,56 @@ DimerPair StructureModel::dimerBothModes(std::string_view a, std::string_view b)
     if (a.empty() || b.empty()) {
         return result;
     }
-    const SaltTerms& salt = terms_->salt;
-    const std::vector<std::uint8_t> top = encode(a, false);
-    const std::vector<std::uint8_t> bottom = encode(b, true);
-    // The dimer of a self-complementary strand with itself forms from one species:
-    // R ln(C) instead of R ln(C / 4) (SantaLucia 1998). Two different strands that
-    // happen to be complementary (a primer on its perfect template) keep C / 4.
-    bool selfComplementary = top.size() == bottom.size();
-    for (std::size_t i = 0; selfComplementary && i < top.size(); ++i) {
-        selfComplementary = top[i] == bottom[top.size() - 1 - i] && canPair(top[i], bottom[i]);
+    const DimerStrands strands(a, b, *terms_);
+    const DimerTable table(strands.top, strands.bottom, *terms_, strands.selfComplementary);
+    result.any = finished(table.anywhere(), strands, *terms_);
+    result.endOfFirst = finished(table.atFirstEnd(), strands, *terms_);
+    return result;
+}
+
+PairDimers StructureModel::pairDimers(std::string_view a, std::string_view b) const {
+    checkLength(a);
+    checkLength(b);
+    PairDimers result;
+    if (a.empty() || b.empty()) {
+        return result;
     }
-    const double strandTerm = selfComplementary ? terms_->symmetricStrandTerm : salt.strandTerm;
-    const DimerTable table(top, bottom, *terms_, selfComplementary);
-    if (table.anywhere().g != inf) {
-        result.any = finish(table.anywhere().dH, table.anywhere().dS, table.anywhere().pairs,
-                            strandTerm, salt);
+    const Terms& terms = *terms_;
+    const DimerStrands strands(a, b, terms);
+    const DimerTable forward(strands.top, strands.bottom, terms, strands.selfComplementary);
+    result.any = finished(forward.anywhere(), strands, terms);
+    result.endOfFirst = finished(forward.atFirstEnd(), strands, terms);
+
+    // b's 3'-end dimer is the end dimer of the table of b with a, which holds the same
+    // structures read from the other strand. Only a part of that table can matter: cell
+    // (i, k) there is the pair (n-1-k, m-1-i) here, and the lowest g of the forward table
+    // at that pair is exactly the most the rest of a structure can add beyond the cell
+    // (the helix seen from the other strand, its opening term included), save the
+    // initiation. A cell whose g plus that cannot beat a structure known to exist (the
+    // best plain helix holding b's 3' end) is left empty; the margin of 1 cal/mol keeps
+    // every structure as stable as the best, so the result and its ties do not change.
+    const DimerStrands backStrands(b, a, terms);
+    const EndTable& ends = backStrands.selfComplementary ? terms.symmetricEnds : terms.ends;
+    const double bound = plainHelixAtFirstEnd(backStrands.top, backStrands.bottom, ends,
+                                              terms.salt.kelvin);
+    if (bound == inf) {
+        return result; // b's 3'-terminal base pairs with nothing
     }
-    if (table.atFirstEnd().g != inf) {
-        result.endOfFirst = finish(table.atFirstEnd().dH, table.atFirstEnd().dS,
-                                   table.atFirstEnd().pairs, strandTerm, salt);
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(b.size());
+    const double initiationG = nn::initiationDH - terms.salt.kelvin * nn::initiationDS;
+    constexpr double margin = 1.0; // cal/mol, far above the rounding of the sums
+    std::vector<double> caps(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        for (int k = 0; k < n; ++k) {
+            const double rest = forward.partialG(n - 1 - k, m - 1 - i) + initiationG;
+            caps[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                 static_cast<std::size_t>(k)] = bound + margin - rest;
+        }
     }
+    const DimerTable backward(backStrands.top, backStrands.bottom, terms,
+                              backStrands.selfComplementary, caps.data());
+    result.endOfSecond = finished(backward.atFirstEnd(), backStrands, terms);
     return result;
 }
 
@@ -799,6 +910,11 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
 DimerPair dimerBothModes(std::string_view a, std::string_view b,
                          const StructureConditions& conditions) {
     return StructureModel(conditions).dimerBothModes(a, b);
+}
+
+PairDimers pairDimers(std::string_view a, std::string_view b,
+                      const StructureConditions& conditions) {
+    return StructureModel(conditions).pairDimers(a, b);
 }
 
 Structure dimer(std::string_view a, std::string_view b, const StructureConditions& conditions,

@@ -50,6 +50,16 @@ struct DimerPair {
 DimerPair dimerBothModes(std::string_view a, std::string_view b,
                          const StructureConditions& conditions);
 
+// The structures of two strands together: the dimer anywhere and the 3'-end dimer of
+// each (dimerBothModes(a, b) and dimerBothModes(b, a).endOfFirst).
+struct PairDimers {
+    Structure any;
+    Structure endOfFirst;
+    Structure endOfSecond;
+};
+PairDimers pairDimers(std::string_view a, std::string_view b,
+                      const StructureConditions& conditions);
+
 // Hairpin (stem-loops of one strand folding back on itself).
 Structure hairpin(std::string_view sequence, const StructureConditions& conditions);
 
@@ -73,6 +83,7 @@ public:
     explicit StructureModel(const StructureConditions& conditions);
 
     DimerPair dimerBothModes(std::string_view a, std::string_view b) const;
+    PairDimers pairDimers(std::string_view a, std::string_view b) const;
     Structure hairpin(std::string_view sequence) const;
     Structure templateDuplex(std::string_view primer, std::string_view site) const;
     const StructureConditions& conditions() const;

@@ -1,0 +1,70 @@
+// The bounded dimer alignment (loop search cut short by bounds, the second strand's
+// table limited to what can still matter) against the plain alignment that tries every
+// loop: the same structures, to rounding, over random, designed-looking, self-
+// complementary and real design primers, in two buffers, and on template sites.
+#include "design/structure/secondary_structure.h"
+#include "tests/oracle/plain_dimer.h"
+#include "tests/structure/structure_cases.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelnor {
+namespace {
+
+// Rounding of the sums only: a different structure differs by far more.
+constexpr double tolerance = 1e-9;
+
+void expectSame(const Structure& bounded, const Structure& plain, const std::string& label) {
+    ASSERT_EQ(bounded.found, plain.found) << label;
+    EXPECT_NEAR(bounded.dg, plain.dg, tolerance) << label;
+    EXPECT_NEAR(bounded.tm, plain.tm, tolerance) << label;
+}
+
+std::vector<std::pair<std::string, StructureConditions>> buffers() {
+    StructureConditions pcr;
+    pcr.divalentMilliMolar = 1.5;
+    pcr.dntpMilliMolar = 0.8;
+    pcr.temperatureC = 60.0;
+    return {{"50 mM Na+, 37 C", StructureConditions{}}, {"1.5 mM Mg2+, 60 C", pcr}};
+}
+
+TEST(BoundedAlignment, DimersOfBothStrandsEqualThePlainAlignment) {
+    auto cases = test::dimerCases();
+    // Strands the alignment must cope with: letters that pair with nothing (at the 3'
+    // end, inside), a single base, lower case.
+    cases.insert(cases.end(), {{"ACGTNACGTTGCA", "TGCAACGTNACGT"},
+                               {"GGGCCCAATTN", "NAATTGGGCCC"},
+                               {"A", "T"},
+                               {"G", "GGGGCCCC"},
+                               {"acgtacgtggcc", "ggccacgtacgt"}});
+    for (const auto& [name, conditions] : buffers()) {
+        const StructureModel model(conditions);
+        for (const auto& [a, b] : cases) {
+            const std::string label = name + ": " + a + "," + b;
+            const DimerPair ab = oracle::plainDimer(a, b, conditions);
+            const DimerPair ba = oracle::plainDimer(b, a, conditions);
+            const DimerPair one = model.dimerBothModes(a, b);
+            expectSame(one.any, ab.any, label + " any");
+            expectSame(one.endOfFirst, ab.endOfFirst, label + " 3' end of the first");
+            const PairDimers both = model.pairDimers(a, b);
+            expectSame(both.any, ab.any, label + " pair, any");
+            expectSame(both.endOfFirst, ab.endOfFirst, label + " pair, 3' end of the first");
+            expectSame(both.endOfSecond, ba.endOfFirst, label + " pair, 3' end of the second");
+        }
+    }
+}
+
+TEST(BoundedAlignment, TemplateDuplexesEqualThePlainAlignment) {
+    const StructureModel model(StructureConditions{});
+    for (const auto& [primer, site] : test::templateSiteCases()) {
+        expectSame(model.templateDuplex(primer, site),
+                   oracle::plainDimer(primer, test::reverseComplement(site), StructureConditions{}).any,
+                   primer + " on " + site);
+    }
+}
+
+} // namespace
+} // namespace zelnor
