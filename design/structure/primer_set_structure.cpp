@@ -18,17 +18,6 @@ CheckedStructure checked(const Structure& structure, double threshold) {
     return {structure, structure.found && structure.dg < threshold};
 }
 
-// The more stable of two 3'-end dimers.
-Structure moreStable(const Structure& x, const Structure& y) {
-    if (!x.found) {
-        return y;
-    }
-    if (!y.found) {
-        return x;
-    }
-    return y.dg < x.dg ? y : x;
-}
-
 } // namespace
 
 int PrimerSetStructure::flagCount() const {
@@ -66,25 +55,18 @@ StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::str
     std::string second = lowerCase(b);
     if (first == second) {
         const DimerPair& self = primerEntry(first).self;
-        return {self.any, self.endOfFirst, self.endOfFirst};
+        return {self.any, self.endOfFirst};
     }
     // One entry for both orders: kept under the smaller text first.
-    const bool swapped = second < first;
-    if (swapped) {
+    if (second < first) {
         std::swap(first, second);
     }
     auto found = pairs_.find({first, second});
     if (found == pairs_.end()) {
         const PairDimers both = model_.pairDimers(first, second);
-        found = pairs_.emplace(std::make_pair(first, second),
-                               Dimers{both.any, both.endOfFirst, both.endOfSecond})
-                    .first;
+        found = pairs_.emplace(std::make_pair(first, second), Dimers{both.any, both.end}).first;
     }
-    Dimers dimers = found->second;
-    if (swapped) {
-        std::swap(dimers.endOfFirst, dimers.endOfSecond);
-    }
-    return dimers;
+    return found->second;
 }
 
 PrimerSetStructure StructureChecker::check(
@@ -97,8 +79,7 @@ PrimerSetStructure StructureChecker::check(
         pair.first = x;
         pair.second = y;
         pair.dimer = checked(dimers.any, thresholds_.dimerDg);
-        pair.endDimer = checked(moreStable(dimers.endOfFirst, dimers.endOfSecond),
-                                thresholds_.endDimerDg);
+        pair.endDimer = checked(dimers.end, thresholds_.endDimerDg);
         return pair;
     };
     std::size_t cross = 0;

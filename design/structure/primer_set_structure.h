@@ -65,11 +65,12 @@ public:
 
     // The parts, cached the same way.
     Structure hairpinOf(std::string_view primer);
-    // dimer anywhere, a's 3' end paired, b's 3' end paired
+    // The dimer anywhere, and the pair's 3'-end dimer: the more stable of the one with
+    // a's 3' end paired and the one with b's (for two different primers that of the
+    // primer whose lower-case text sorts first when both are equally stable).
     struct Dimers {
         Structure any;
-        Structure endOfFirst;
-        Structure endOfSecond;
+        Structure end;
     };
     Dimers dimersOf(std::string_view a, std::string_view b);
 

@@ -162,6 +162,8 @@ struct LoopBounds {
     // terminal mismatch for an internal loop), which the cell adds itself.
     double bulgeAtLeast[nn::maxLoopLength + 2];
     double internalAtLeast[nn::maxLoopLength + 2];
+    // The least any step from one pair to the next can add: a stack or any loop.
+    double anyStep;
 };
 
 LoopBounds loopBounds(double kelvin) {
@@ -206,6 +208,10 @@ LoopBounds loopBounds(double kelvin) {
                      counted ? freeEnergy({0.0, loop.internal}) + loopMismatchMin : inf);
     }
     bounds.exact[nn::maxLoopLength + 1] = inf;
+    bounds.anyStep = stackMin;
+    for (int length = 1; length <= nn::maxLoopLength; ++length) {
+        bounds.anyStep = std::min(bounds.anyStep, bounds.exact[length]);
+    }
     return bounds;
 }
 
@@ -323,6 +329,21 @@ namespace {
 
 using Terms = StructureModel::Terms;
 
+// What an alignment table may leave out. A structure is the partial structure up to one
+// of its pairs plus the rest (its later pairs, its closing end and the initiation); with
+// `rest` a lower bound of that rest at each cell (cal/mol at the temperature, as the
+// table indexes its cells) and `bound` a g (1 M sums) the wanted structure does not
+// exceed, a cell whose partial g reaches bound + margin - rest cannot be part of it and
+// is left empty. The margin of 1 cal/mol, far above the rounding of the sums, keeps
+// every structure within the bound, so results and their ties are those of the whole
+// table.
+struct Pruning {
+    const double* rest = nullptr;
+    double bound = inf;
+};
+
+constexpr double pruningMargin = 1.0; // cal/mol
+
 // The alignment of a (5' to 3') with b read 3' to 5' (bRev): pair (i, k) is a[i]
 // opposite bRev[k]. Each cell keeps the partial structure of lowest free energy at the
 // temperature from a first pair up to (i, k) (1 M sums without the initiation; the salt
@@ -331,12 +352,10 @@ using Terms = StructureModel::Terms;
 // holding a's 3'-terminal base. Primer3's ntthal computes the same alignment.
 class DimerTable {
 public:
-    // caps, when given, holds for every cell a value at or above which the cell cannot
-    // be part of any structure wanted (see endDimerOfSecond); such cells are left empty.
     DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
-               const Terms& terms, bool symmetric, const double* caps = nullptr)
+               const Terms& terms, bool symmetric, const Pruning* pruning = nullptr)
         : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
-          caps_(caps),
+          pruning_(pruning),
           kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
           bounds_(terms.bounds),
           cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
@@ -359,7 +378,11 @@ public:
                    static_cast<std::size_t>(m_)] = static_cast<int>(pairable_.size());
             rowStart_[static_cast<std::size_t>(i) + 1] = static_cast<int>(pairable_.size());
         }
-        fill();
+        if (pruning_ != nullptr) {
+            fill<true>();
+        } else {
+            fill<false>();
+        }
     }
 
     // The complete structure of lowest dG (1 M sums with initiation and end terms) over
@@ -388,6 +411,9 @@ private:
         return dH - kelvin_ * dS;
     }
 
+    // Pruned: with a limit per cell (compiled apart, so that the whole table pays nothing
+    // for it).
+    template <bool Pruned>
     void fill() {
         for (int i = 0; i < n_; ++i) {
             for (int slot = rowStart_[static_cast<std::size_t>(i)];
@@ -398,15 +424,22 @@ private:
                 // reads lies in an earlier row.
                 Partial cell;
                 const Partial* const cells = cells_.data();
-                // A candidate must beat the cell so far and stay below the cap.
-                const double cap = caps_ != nullptr ? caps_[at] : inf;
-                auto bar = [&cell, cap] { return std::min(cell.g, cap); };
+                // A candidate must beat the cell so far and stay below the limit.
+                const double cap =
+                    Pruned ? pruning_->bound + pruningMargin - pruning_->rest[at] : inf;
+                auto bar = [&cell, cap] { return Pruned ? std::min(cell.g, cap) : cell.g; };
                 const double* const exact = bounds_.exact;
                 // Opening the helix here: the end seen from the left, turned so that b's
                 // strand is the one whose 3' side is open.
                 const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
                                                       i > 0 ? a_[i - 1] : noBase)];
                 cell = {start.dH, start.dS, 1, freeEnergy(start.dH, start.dS)};
+                // Every other candidate adds a step to a cell above and left of this one.
+                if (Pruned && cell.g >= cap &&
+                    (i == 0 || k == 0 || cornerMin_[index(i - 1, k - 1)] + bounds_.anyStep >= cap)) {
+                    cells_[at] = Partial{};
+                    continue;
+                }
                 if (i > 0 && k > 0) {
                     const Partial& previous = cells_[index(i - 1, k - 1)];
                     if (previous.dH != inf) {
@@ -480,21 +513,25 @@ private:
                         if (prefixMin_[index(ii, k - 1)] + longLoopMin >= bar()) {
                             continue;
                         }
+                        // Columns kk with k - 1 - kk unpaired bases on b's side: at least
+                        // enough for a loop of three, at most what a loop of 30 leaves.
                         const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
+                        const int kHigh = k - 1 - std::max(0, 3 - gap1);
+                        if (kHigh < kLow) {
+                            continue;
+                        }
                         const int* rowBegin = pairable_.data() + rowStart_[static_cast<std::size_t>(ii)];
-                        const int* firstAtK =
+                        const int* past =
                             pairable_.data() + below_[static_cast<std::size_t>(ii) *
                                                           static_cast<std::size_t>(m_ + 1) +
-                                                      static_cast<std::size_t>(k)];
-                        for (const int* slot = firstAtK; slot != rowBegin && *(slot - 1) >= kLow;) {
+                                                      static_cast<std::size_t>(kHigh + 1)];
+                        for (const int* slot = past; slot != rowBegin && *(slot - 1) >= kLow;) {
                             --slot;
-                            if (gap1 + (k - *slot - 1) >= 3) {
-                                tryLoop(ii, *slot);
-                            }
+                            tryLoop(ii, *slot);
                         }
                     }
                 }
-                if (cell.g >= cap) {
+                if (Pruned && cell.g >= cap) {
                     cell = Partial{};
                 }
                 cells_[at] = cell;
@@ -536,7 +573,7 @@ private:
     const std::vector<std::uint8_t>& b_;
     int n_;
     int m_;
-    const double* caps_;
+    const Pruning* pruning_;
     double kelvin_;
     const EndTable& endTable_;
     const LoopBounds& bounds_;
@@ -698,41 +735,56 @@ PairDimers StructureModel::pairDimers(std::string_view a, std::string_view b) co
         return result;
     }
     const Terms& terms = *terms_;
+    const double kelvin = terms.salt.kelvin;
     const DimerStrands strands(a, b, terms);
     const DimerTable forward(strands.top, strands.bottom, terms, strands.selfComplementary);
     result.any = finished(forward.anywhere(), strands, terms);
-    result.endOfFirst = finished(forward.atFirstEnd(), strands, terms);
+    const Structure endOfFirst = finished(forward.atFirstEnd(), strands, terms);
+    result.end = endOfFirst;
 
     // b's 3'-end dimer is the end dimer of the table of b with a, which holds the same
-    // structures read from the other strand. Only a part of that table can matter: cell
-    // (i, k) there is the pair (n-1-k, m-1-i) here, and the lowest g of the forward table
-    // at that pair is exactly the most the rest of a structure can add beyond the cell
-    // (the helix seen from the other strand, its opening term included), save the
-    // initiation. A cell whose g plus that cannot beat a structure known to exist (the
-    // best plain helix holding b's 3' end) is left empty; the margin of 1 cal/mol keeps
-    // every structure as stable as the best, so the result and its ties do not change.
-    const DimerStrands backStrands(b, a, terms);
-    const EndTable& ends = backStrands.selfComplementary ? terms.symmetricEnds : terms.ends;
-    const double bound = plainHelixAtFirstEnd(backStrands.top, backStrands.bottom, ends,
-                                              terms.salt.kelvin);
+    // structures read from the other strand; it is wanted only where it is at least as
+    // stable as a's, and only a part of that table can give such a structure (Pruning).
+    // Its cell (i, k) is the pair (n-1-k, m-1-i) here, and the lowest g of this table at
+    // that pair plus the initiation is exactly the most the rest of a structure can add
+    // beyond the cell there (the helix seen from the other strand, its opening end
+    // included).
+    const DimerStrands back(b, a, terms);
+    const EndTable& backEnds = back.selfComplementary ? terms.symmetricEnds : terms.ends;
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(b.size());
+    // The bound, in 1 M g: b's best plain helix at its 3' end, a structure that exists,
+    // and what a structure's g must stay below for its dG (with the salt term of each
+    // pair after the first, s per pair) to reach a's 3'-end dimer: below a's dG when s
+    // is not negative, and with room for the most pairs the strands allow when it is
+    // (salt above 1 M).
+    double bound = plainHelixAtFirstEnd(back.top, back.bottom, backEnds, kelvin);
     if (bound == inf) {
         return result; // b's 3'-terminal base pairs with nothing
     }
-    const int n = static_cast<int>(a.size());
-    const int m = static_cast<int>(b.size());
-    const double initiationG = nn::initiationDH - terms.salt.kelvin * nn::initiationDS;
-    constexpr double margin = 1.0; // cal/mol, far above the rounding of the sums
-    std::vector<double> caps(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+    if (endOfFirst.found) {
+        const double perPair = -kelvin * terms.salt.perStep; // cal/mol
+        const double pairsAtMost = static_cast<double>(std::min(n, m));
+        bound = std::min(bound, endOfFirst.dg * 1000.0 - std::min(0.0, perPair) * (pairsAtMost - 1.0));
+    }
+    const double initiationG = nn::initiationDH - kelvin * nn::initiationDS;
+    std::vector<double> rest(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {
         for (int k = 0; k < n; ++k) {
-            const double rest = forward.partialG(n - 1 - k, m - 1 - i) + initiationG;
-            caps[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
-                 static_cast<std::size_t>(k)] = bound + margin - rest;
+            rest[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] =
+                forward.partialG(n - 1 - k, m - 1 - i) + initiationG;
         }
     }
-    const DimerTable backward(backStrands.top, backStrands.bottom, terms,
-                              backStrands.selfComplementary, caps.data());
-    result.endOfSecond = finished(backward.atFirstEnd(), backStrands, terms);
+    Pruning pruning;
+    pruning.rest = rest.data();
+    pruning.bound = bound;
+    const DimerTable backward(back.top, back.bottom, terms, back.selfComplementary, &pruning);
+    // A structure the bound left out is less stable than a's by more than the margin, so
+    // it does not matter that the table then finds another or none.
+    const Structure endOfSecond = finished(backward.atFirstEnd(), back, terms);
+    if (endOfSecond.found && (!endOfFirst.found || endOfSecond.dg < endOfFirst.dg)) {
+        result.end = endOfSecond;
+    }
     return result;
 }
 

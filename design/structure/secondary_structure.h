@@ -50,12 +50,12 @@ struct DimerPair {
 DimerPair dimerBothModes(std::string_view a, std::string_view b,
                          const StructureConditions& conditions);
 
-// The structures of two strands together: the dimer anywhere and the 3'-end dimer of
-// each (dimerBothModes(a, b) and dimerBothModes(b, a).endOfFirst).
+// The structures of two strands together: the dimer anywhere, and the 3'-end dimer of
+// the pair, the more stable of a's and b's (dimerBothModes(a, b).endOfFirst and
+// dimerBothModes(b, a).endOfFirst; a's on equal dG).
 struct PairDimers {
     Structure any;
-    Structure endOfFirst;
-    Structure endOfSecond;
+    Structure end;
 };
 PairDimers pairDimers(std::string_view a, std::string_view b,
                       const StructureConditions& conditions);

@@ -1,5 +1,5 @@
 // The bounded dimer alignment (loop search cut short by bounds, the second strand's
-// table limited to what can still matter) against the plain alignment that tries every
+// table limited to what can still beat the first's 3'-end dimer) against the plain alignment that tries every
 // loop: the same structures, to rounding, over random, designed-looking, self-
 // complementary and real design primers, in two buffers, and on template sites.
 #include "design/structure/secondary_structure.h"
@@ -49,10 +49,12 @@ TEST(BoundedAlignment, DimersOfBothStrandsEqualThePlainAlignment) {
             const DimerPair one = model.dimerBothModes(a, b);
             expectSame(one.any, ab.any, label + " any");
             expectSame(one.endOfFirst, ab.endOfFirst, label + " 3' end of the first");
+            // The pair's 3'-end dimer: the more stable of the two, the first's on equal dG.
             const PairDimers both = model.pairDimers(a, b);
+            const bool second = ba.endOfFirst.found &&
+                                (!ab.endOfFirst.found || ba.endOfFirst.dg < ab.endOfFirst.dg);
             expectSame(both.any, ab.any, label + " pair, any");
-            expectSame(both.endOfFirst, ab.endOfFirst, label + " pair, 3' end of the first");
-            expectSame(both.endOfSecond, ba.endOfFirst, label + " pair, 3' end of the second");
+            expectSame(both.end, second ? ba.endOfFirst : ab.endOfFirst, label + " pair, 3' end");
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "design/structure/secondary_structure.h"
 
 #include <cmath>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -185,10 +186,10 @@ TEST(StructureChecker, CachedResultsEqualTheDirectOnes) {
         const StructureChecker::Dimers ab = checker.dimersOf(a, b);
         const StructureChecker::Dimers ba = checker.dimersOf(b, a);
         EXPECT_EQ(ab.any.dg, dimer(a, b, defaults).dg);
-        EXPECT_EQ(ab.endOfFirst.dg, dimer(a, b, defaults, DimerMode::End).dg);
-        EXPECT_EQ(ab.endOfSecond.dg, dimer(b, a, defaults, DimerMode::End).dg);
-        EXPECT_EQ(ba.endOfFirst.dg, ab.endOfSecond.dg);
-        EXPECT_EQ(ba.endOfSecond.dg, ab.endOfFirst.dg);
+        EXPECT_EQ(ab.end.dg, std::min(dimer(a, b, defaults, DimerMode::End).dg,
+                                      dimer(b, a, defaults, DimerMode::End).dg));
+        EXPECT_EQ(ba.any.dg, ab.any.dg);
+        EXPECT_EQ(ba.end.dg, ab.end.dg);
         EXPECT_EQ(checker.hairpinOf("TTGCGCGCGAAAAGCGCGCGAT").dg,
                   hairpin("ttgcgcgcgaaaagcgcgcgat", defaults).dg);
     }
