@@ -263,6 +263,37 @@ Step endTerm(int p, int q, int over, int under, double kelvin, double offsetH, d
     return best;
 }
 
+// The terms the rest bounds use, as free energies at the temperature (cal/mol); index 4
+// (not a, c, g, t) gives inf.
+struct FreeEnergies {
+    double stack[5][5][5][5];
+    double mismatch[5][5][5][5];         // single mismatch stacks
+    double internalMismatch[5][5][5][5]; // terminal mismatches next to internal loops
+    double bulgeOne;                     // a bulge of one base, besides its stack
+    double bulgeTwo;                     // a bulge of two, besides the A.T penalties
+    double atPenalty;
+};
+
+FreeEnergies freeEnergies(double kelvin) {
+    FreeEnergies terms;
+    auto g = [kelvin](const Step& step) { return allowed(step) ? step.dH - kelvin * step.dS : inf; };
+    for (int p = 0; p <= noBase; ++p) {
+        for (int q = 0; q <= noBase; ++q) {
+            for (int r = 0; r <= noBase; ++r) {
+                for (int t = 0; t <= noBase; ++t) {
+                    terms.stack[p][q][r][t] = g(lookup(nn::stack, p, q, r, t));
+                    terms.mismatch[p][q][r][t] = g(lookup(nn::mismatchStack, p, q, r, t));
+                    terms.internalMismatch[p][q][r][t] = g(lookup(nn::internalLoopMismatch, p, q, r, t));
+                }
+            }
+        }
+    }
+    terms.bulgeOne = g({0.0, nn::loopEntropies[1].bulge});
+    terms.bulgeTwo = g({0.0, nn::loopEntropies[2].bulge});
+    terms.atPenalty = g({nn::terminalAtDH, nn::terminalAtDS});
+    return terms;
+}
+
 struct SaltTerms {
     double perStep = 0.0;    // cal/(K mol) per base pair after the first
     double strandTerm = 0.0; // R ln(C / 4), cal/(K mol)
@@ -323,22 +354,28 @@ struct StructureModel::Terms {
     LoopBounds bounds;
     EndTable ends;          // two strands: offsets with R ln(C / 4)
     EndTable symmetricEnds; // one self-complementary strand: R ln(C)
+    FreeEnergies free;
 };
 
 namespace {
 
 using Terms = StructureModel::Terms;
 
-// What an alignment table may leave out. A structure is the partial structure up to one
-// of its pairs plus the rest (its later pairs, its closing end and the initiation); with
-// `rest` a lower bound of that rest at each cell (cal/mol at the temperature, as the
-// table indexes its cells) and `bound` a g (1 M sums) the wanted structure does not
-// exceed, a cell whose partial g reaches bound + margin - rest cannot be part of it and
-// is left empty. The margin of 1 cal/mol, far above the rounding of the sums, keeps
-// every structure within the bound, so results and their ties are those of the whole
-// table.
+// What an alignment table may leave out. A structure is its partial structure up to one
+// of its pairs plus the rest (its later pairs, its closing end and the initiation). With
+// `rest` a lower bound of the rest at each cell (cal/mol at the temperature, indexed as
+// the table indexes its cells), a lower bound of the partial g there, and `bound` the g
+// (1 M sums) of a structure known to exist, a cell whose partial g, or the lower bound
+// of it, reaches bound + margin - rest cannot be part of a structure that beats the
+// bound, and is left empty. The table keeps lowering the bound to the best structure it
+// has found, so only its anywhere() is kept whole. The margin of 1 cal/mol, far above
+// the rounding of the sums, keeps every structure within the bound, so the result and
+// its ties are those of the whole table.
 struct Pruning {
     const double* rest = nullptr;
+    // The partial g bounds, as the rest bounds of the table read from the other strand
+    // (its cell (m-1-k, n-1-i) is the pair (i, k) here, and they count the initiation).
+    const double* otherRest = nullptr;
     double bound = inf;
 };
 
@@ -348,45 +385,42 @@ constexpr double pruningMargin = 1.0; // cal/mol
 // opposite bRev[k]. Each cell keeps the partial structure of lowest free energy at the
 // temperature from a first pair up to (i, k) (1 M sums without the initiation; the salt
 // term, the same per pair, is added to the result). The result is the complete structure
-// of lowest dG, with its end terms and the initiation, over all last pairs or over those
-// holding a's 3'-terminal base. Primer3's ntthal computes the same alignment.
+// of lowest dG, with its end terms and the initiation, over all last pairs. Primer3's
+// ntthal computes the same alignment.
 class DimerTable {
 public:
+    // Where structures may start: anywhere, or only on a pair that holds bRev[0] (b's
+    // 3'-terminal base), which makes anywhere() the best structure holding that base.
+    enum class Starts { Anywhere, FirstColumn };
+
     DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
-               const Terms& terms, bool symmetric, const Pruning* pruning = nullptr)
+               const Terms& terms, bool symmetric, const Pruning& pruning, Starts starts)
         : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
-          pruning_(pruning),
+          pruning_(pruning), starts_(starts), bound_(pruning.bound),
           kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
           bounds_(terms.bounds),
           cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
-          rowStart_(static_cast<std::size_t>(n_) + 1, 0), prefixMin_(cells_.size(), inf),
-          cornerMin_(cells_.size(), inf) {
-        pairable_.reserve(cells_.size() / 2);
-        // The k of every pair each row can hold, ascending, rows one after the other.
-        // below_[i * (m + 1) + k]: the place in pairable_ of row i's first pairable
-        // column at k or after (so the ones before it lie below k).
-        below_.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_ + 1));
-        for (int i = 0; i < n_; ++i) {
-            for (int k = 0; k < m_; ++k) {
-                below_[static_cast<std::size_t>(i) * static_cast<std::size_t>(m_ + 1) +
-                       static_cast<std::size_t>(k)] = static_cast<int>(pairable_.size());
-                if (canPair(a_[i], b_[k])) {
-                    pairable_.push_back(k);
+          initiationG_(nn::initiationDH - terms.salt.kelvin * nn::initiationDS),
+          prefixMin_(new double[cells_.size()]), cornerMin_(new double[cells_.size()]) {
+        // The columns of each base of b, ascending, one base after the other; a row pairs
+        // with the columns of its base's partner. below_[base * (m + 1) + k]: the place in
+        // columns_ of that base's first column at k or after (so the ones before it lie
+        // below k).
+        columns_.reserve(static_cast<std::size_t>(m_));
+        below_.resize(static_cast<std::size_t>(noBase + 1) * static_cast<std::size_t>(m_ + 1));
+        for (int base = 0; base <= noBase; ++base) {
+            for (int k = 0; k <= m_; ++k) {
+                below_[static_cast<std::size_t>(base) * static_cast<std::size_t>(m_ + 1) +
+                       static_cast<std::size_t>(k)] = static_cast<int>(columns_.size());
+                if (base < noBase && k < m_ && b_[k] == base) {
+                    columns_.push_back(k);
                 }
             }
-            below_[static_cast<std::size_t>(i) * static_cast<std::size_t>(m_ + 1) +
-                   static_cast<std::size_t>(m_)] = static_cast<int>(pairable_.size());
-            rowStart_[static_cast<std::size_t>(i) + 1] = static_cast<int>(pairable_.size());
         }
-        if (pruning_ != nullptr) {
-            fill<true>();
-        } else {
-            fill<false>();
-        }
+        fill();
     }
 
-    // The complete structure of lowest dG (1 M sums with initiation and end terms) over
-    // every last pair (anywhere) or over last pairs holding a's 3'-terminal base.
+    // The complete structure of lowest dG (1 M sums with initiation and end terms).
     struct Complete {
         double dH = 0.0;
         double dS = 0.0;
@@ -394,11 +428,7 @@ public:
         double g = inf;
     };
     const Complete& anywhere() const { return anywhere_; }
-    const Complete& atFirstEnd() const { return atFirstEnd_; }
 
-    // The lowest g of the partial structures from a first pair up to (i, k), inf where
-    // no pair forms.
-    double partialG(int i, int k) const { return cells_[index(i, k)].g; }
 
 private:
     std::size_t index(int i, int k) const {
@@ -411,33 +441,43 @@ private:
         return dH - kelvin_ * dS;
     }
 
-    // Pruned: with a limit per cell (compiled apart, so that the whole table pays nothing
-    // for it).
-    template <bool Pruned>
+    // The place in columns_ of row i's first pairable column at k or after (a row of a
+    // base that pairs with nothing has none).
+    int below(int i, int k) const {
+        const int partner = a_[i] < noBase ? 3 - a_[i] : noBase;
+        return below_[static_cast<std::size_t>(partner) * static_cast<std::size_t>(m_ + 1) +
+                      static_cast<std::size_t>(k)];
+    }
+
     void fill() {
         for (int i = 0; i < n_; ++i) {
-            for (int slot = rowStart_[static_cast<std::size_t>(i)];
-                 slot < rowStart_[static_cast<std::size_t>(i) + 1]; ++slot) {
-                const int k = pairable_[static_cast<std::size_t>(slot)];
+            for (int slot = below(i, 0); slot < below(i, m_); ++slot) {
+                const int k = columns_[static_cast<std::size_t>(slot)];
                 const std::size_t at = index(i, k);
                 // Built in a local (kept in registers) and stored when done; every cell it
                 // reads lies in an earlier row.
                 Partial cell;
                 const Partial* const cells = cells_.data();
                 // A candidate must beat the cell so far and stay below the limit.
-                const double cap =
-                    Pruned ? pruning_->bound + pruningMargin - pruning_->rest[at] : inf;
-                auto bar = [&cell, cap] { return Pruned ? std::min(cell.g, cap) : cell.g; };
+                const double cap = bound_ + pruningMargin - pruning_.rest[at];
+                auto bar = [&cell, cap] { return std::min(cell.g, cap); };
                 const double* const exact = bounds_.exact;
                 // Opening the helix here: the end seen from the left, turned so that b's
                 // strand is the one whose 3' side is open.
-                const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
-                                                      i > 0 ? a_[i - 1] : noBase)];
-                cell = {start.dH, start.dS, 1, freeEnergy(start.dH, start.dS)};
+                if (pruning_.otherRest[static_cast<std::size_t>(m_ - 1 - k) * static_cast<std::size_t>(n_) +
+                                       static_cast<std::size_t>(n_ - 1 - i)] -
+                        initiationG_ >=
+                    cap) {
+                    continue; // left empty
+                }
+                if (starts_ == Starts::Anywhere || k == 0) {
+                    const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
+                                                          i > 0 ? a_[i - 1] : noBase)];
+                    cell = {start.dH, start.dS, 1, freeEnergy(start.dH, start.dS)};
+                }
                 // Every other candidate adds a step to a cell above and left of this one.
-                if (Pruned && cell.g >= cap &&
+                if (cell.g >= cap &&
                     (i == 0 || k == 0 || cornerMin_[index(i - 1, k - 1)] + bounds_.anyStep >= cap)) {
-                    cells_[at] = Partial{};
                     continue;
                 }
                 if (i > 0 && k > 0) {
@@ -520,18 +560,15 @@ private:
                         if (kHigh < kLow) {
                             continue;
                         }
-                        const int* rowBegin = pairable_.data() + rowStart_[static_cast<std::size_t>(ii)];
-                        const int* past =
-                            pairable_.data() + below_[static_cast<std::size_t>(ii) *
-                                                          static_cast<std::size_t>(m_ + 1) +
-                                                      static_cast<std::size_t>(kHigh + 1)];
+                        const int* rowBegin = columns_.data() + below(ii, 0);
+                        const int* past = columns_.data() + below(ii, kHigh + 1);
                         for (const int* slot = past; slot != rowBegin && *(slot - 1) >= kLow;) {
                             --slot;
                             tryLoop(ii, *slot);
                         }
                     }
                 }
-                if (Pruned && cell.g >= cap) {
+                if (cell.g >= cap) {
                     cell = Partial{};
                 }
                 cells_[at] = cell;
@@ -557,10 +594,9 @@ private:
                 if (complete.g < anywhere_.g) {
                     anywhere_ = complete;
                 }
-                if (i == n_ - 1 && complete.g < atFirstEnd_.g) {
-                    atFirstEnd_ = complete;
-                }
             }
+            // A structure found bounds what the rest of the table may keep.
+            bound_ = std::min(bound_, anywhere_.g);
             // And the lowest g up to row i and column k.
             for (int k = 0; k < m_; ++k) {
                 const double above = i > 0 ? cornerMin_[index(i - 1, k)] : inf;
@@ -573,52 +609,228 @@ private:
     const std::vector<std::uint8_t>& b_;
     int n_;
     int m_;
-    const Pruning* pruning_;
+    const Pruning& pruning_;
+    Starts starts_;
+    double bound_; // the pruning bound, lowered as structures are found
     double kelvin_;
     const EndTable& endTable_;
     const LoopBounds& bounds_;
     std::vector<Partial> cells_;
     Complete anywhere_;
-    Complete atFirstEnd_;
-    std::vector<int> rowStart_; // row i's pairable k: pairable_[rowStart_[i] .. rowStart_[i + 1])
-    std::vector<int> pairable_;
+    std::vector<int> columns_;
     std::vector<int> below_;
-    std::vector<double> prefixMin_; // [i][k]: the lowest g of row i at k or before
-    std::vector<double> cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
+    double initiationG_;
+    // Written row by row and read only in rows already written.
+    std::unique_ptr<double[]> prefixMin_; // [i][k]: the lowest g of row i at k or before
+    std::unique_ptr<double[]> cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
 };
 
-// The free energy (cal/mol at the temperature, 1 M sums with the initiation) of the most
-// stable plain helix, without loops, whose last pair holds a's 3'-terminal base: a
-// structure the alignment table of a with bRev can form, so its best 3'-end dimer is at
-// least as stable. inf when a's 3'-terminal base pairs with nothing.
-double plainHelixAtFirstEnd(const std::vector<std::uint8_t>& a,
-                            const std::vector<std::uint8_t>& bRev, const EndTable& ends,
-                            double kelvin) {
+// The free energies (cal/mol at the temperature, 1 M sums with the initiation) of the
+// most stable plain helices, without loops, of the table of a with bRev: anywhere, with
+// the last pair on a's 3'-terminal base, and with the first pair on b's. Structures the
+// table can form, so its best structures of each kind are at least as stable; inf where
+// there is none.
+struct PlainHelices {
+    double anywhere = inf;
+    double atFirstEnd = inf;
+    double fromFirstColumn = inf;
+};
+
+PlainHelices plainHelices(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
+                          const EndTable& ends, double kelvin) {
     const int n = static_cast<int>(a.size());
     const int m = static_cast<int>(bRev.size());
-    const int last = n - 1;
-    double best = inf;
-    for (int k = 0; k < m; ++k) {
-        if (!canPair(a[last], bRev[k])) {
-            continue;
-        }
-        const Step& end = ends[endIndex(a[last], bRev[k], noBase, k + 1 < m ? bRev[k + 1] : noBase)];
-        // Grown pair by pair towards the 5' end of a: stacks, and the helix opening at
-        // its first pair.
-        double dH = end.dH + nn::initiationDH;
-        double dS = end.dS + nn::initiationDS;
-        for (int i = last, j = k; i >= 0 && j >= 0 && canPair(a[i], bRev[j]); --i, --j) {
-            const Step& start = ends[endIndex(bRev[j], a[i], j > 0 ? bRev[j - 1] : noBase,
-                                              i > 0 ? a[i - 1] : noBase)];
-            best = std::min(best, (dH + start.dH) - kelvin * (dS + start.dS));
-            if (i > 0 && j > 0) {
-                const Step& stack = nn::stack[a[i - 1]][a[i]][bRev[j - 1]][bRev[j]];
-                dH += stack.dH;
-                dS += stack.dS;
+    PlainHelices best;
+    for (int i0 = 0; i0 < n; ++i0) {
+        for (int k0 = 0; k0 < m; ++k0) {
+            if (!canPair(a[i0], bRev[k0])) {
+                continue;
+            }
+            // The helices whose first pair is (i0, k0), grown pair by pair.
+            const Step& open = ends[endIndex(bRev[k0], a[i0], k0 > 0 ? bRev[k0 - 1] : noBase,
+                                             i0 > 0 ? a[i0 - 1] : noBase)];
+            double dH = open.dH + nn::initiationDH;
+            double dS = open.dS + nn::initiationDS;
+            for (int i = i0, k = k0; i < n && k < m && canPair(a[i], bRev[k]); ++i, ++k) {
+                if (i > i0) {
+                    const Step& stack = nn::stack[a[i - 1]][a[i]][bRev[k - 1]][bRev[k]];
+                    dH += stack.dH;
+                    dS += stack.dS;
+                }
+                const Step& close = ends[endIndex(a[i], bRev[k], i + 1 < n ? a[i + 1] : noBase,
+                                                  k + 1 < m ? bRev[k + 1] : noBase)];
+                const double g = (dH + close.dH) - kelvin * (dS + close.dS);
+                best.anywhere = std::min(best.anywhere, g);
+                if (i == n - 1) {
+                    best.atFirstEnd = std::min(best.atFirstEnd, g);
+                }
+                if (k0 == 0) {
+                    best.fromFirstColumn = std::min(best.fromFirstColumn, g);
+                }
             }
         }
     }
     return best;
+}
+
+// Lower bounds of the rest of a structure beyond each pair (i, k) of the table of a with
+// bRev (its later pairs, its closing end and the initiation; cal/mol at the temperature),
+// for structures that may end anywhere and for those that end on a's 3'-terminal base.
+// Exact for the closing end, a stack and the loops of one and two bases. A longer loop
+// takes its own closing terms exactly (the terminal mismatch on each side of an internal
+// loop, the A.T penalty of each pair of a bulge) and for its length the least any
+// length can give, less restLengthStep per unpaired base, before the lowest bound of
+// the pairs it can reach, each with restLengthStep per unpaired base more (so a far pair
+// is reached at a cost that grows with the loop, as loop initiation does). Each bound
+// is at most a step's term plus the bound where the step leads, so it holds along every
+// path (it is consistent), as Pruning needs.
+struct RestBounds {
+    std::vector<double> anywhere;
+    std::vector<double> atFirstEnd;
+};
+
+constexpr double restLengthStep = 100.0; // cal/mol per unpaired base of a long loop
+
+template <int Modes>
+RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
+                        const EndTable& ends, const FreeEnergies& free, double kelvin) {
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(bRev.size());
+    // The length terms with the step taken off: the least over every long loop.
+    double internalBase = inf;
+    double bulgeBase = inf;
+    for (int length = 3; length <= nn::maxLoopLength; ++length) {
+        internalBase = std::min(internalBase, -kelvin * nn::loopEntropies[length].internal -
+                                                  restLengthStep * length);
+        bulgeBase = std::min(bulgeBase, -kelvin * nn::loopEntropies[length].bulge -
+                                            restLengthStep * length);
+    }
+    const double penalties[5] = {free.atPenalty, 0.0, 0.0, free.atPenalty, 0.0};
+    const double initiationG = nn::initiationDH - kelvin * nn::initiationDS;
+
+    // Per cell and for both modes (anywhere, at a's 3' end): the rest bound, and the
+    // lowest of rest plus the closing term a pair takes from a long loop before it (its
+    // terminal mismatch for an internal loop; its A.T penalty for a bulge, along the row
+    // and along the column), with restLengthStep per step away. Four rows and columns of
+    // inf beyond the table spare the bounds checks.
+    struct Work {
+        double rest[2];
+        double internalReach[2];
+        double bulgeRow[2];
+        double bulgeColumn[2];
+    };
+    constexpr Work beyond{{inf, inf}, {inf, inf}, {inf, inf}, {inf, inf}};
+    const int width = m + 4;
+    // Every cell of the table is written before it is read; only the margin is set here.
+    const std::unique_ptr<Work[]> work(new Work[static_cast<std::size_t>(n + 4) * static_cast<std::size_t>(width)]);
+    auto at = [&work, width](int i, int k) -> Work& {
+        return work[static_cast<std::size_t>(i) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(k)];
+    };
+    for (int i = 0; i < n + 4; ++i) {
+        for (int k = i < n ? m : 0; k < width; ++k) {
+            at(i, k) = beyond;
+        }
+    }
+    RestBounds bounds;
+    bounds.anywhere.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+    if (Modes == 2) {
+        bounds.atFirstEnd.resize(bounds.anywhere.size());
+    }
+    // Bases with a strand end (4) beyond either end.
+    std::vector<std::uint8_t> x(static_cast<std::size_t>(n) + 4, noBase);
+    std::vector<std::uint8_t> y(static_cast<std::size_t>(m) + 4, noBase);
+    std::copy(a.begin(), a.end(), x.begin() + 1);
+    std::copy(bRev.begin(), bRev.end(), y.begin() + 1);
+    // x[i + 1] is a[i], x[0] the end before it.
+    auto A = [&x](int i) { return x[static_cast<std::size_t>(i + 1)]; };
+    auto B = [&y](int k) { return y[static_cast<std::size_t>(k + 1)]; };
+
+    for (int i = n - 1; i >= 0; --i) {
+        for (int k = m - 1; k >= 0; --k) {
+            Work& here = at(i, k);
+            const int p = A(i);
+            const int q = B(k);
+            here.rest[0] = here.rest[1] = inf;
+            if (canPair(p, q)) {
+                const int p1 = A(i + 1);
+                const int q1 = B(k + 1);
+                const Step& close = ends[endIndex(p, q, p1, q1)];
+                const double closeG = close.dH - kelvin * close.dS + initiationG;
+                double best[2] = {closeG, i == n - 1 ? closeG : inf};
+                auto step = [&](int ii, int kk, double g) {
+                    const Work& next = at(ii, kk);
+                    for (int mode = 0; mode < Modes; ++mode) {
+                        best[mode] = std::min(best[mode], g + next.rest[mode]);
+                    }
+                };
+                const int p2 = A(i + 2);
+                const int q2 = B(k + 2);
+                // The stack and the loops of one and two bases (their targets must pair,
+                // which the rest bound of inf elsewhere sees to).
+                if (canPair(p1, q1)) {
+                    step(i + 1, k + 1, free.stack[p][p1][q][q1]);
+                }
+                if (canPair(p2, q1)) {
+                    step(i + 2, k + 1, free.stack[p][p2][q][q1] + free.bulgeOne);
+                }
+                if (canPair(p1, q2)) {
+                    step(i + 1, k + 2, free.stack[p][p1][q][q2] + free.bulgeOne);
+                }
+                if (canPair(p2, q2)) {
+                    step(i + 2, k + 2, free.mismatch[p][p1][q][q1] + free.mismatch[q2][q1][p2][p1]);
+                }
+                const int p3 = A(i + 3);
+                const int q3 = B(k + 3);
+                if (canPair(p3, q1)) {
+                    step(i + 3, k + 1, penalties[p] + penalties[p3] + free.bulgeTwo);
+                }
+                if (canPair(p1, q3)) {
+                    step(i + 1, k + 3, penalties[p] + penalties[p1] + free.bulgeTwo);
+                }
+                // An internal loop reaches (i + 2, k + 2) or beyond with at least one
+                // unpaired base on each side, two of its length; a bulge reaches
+                // (i + 1, k + 4) or (i + 4, k + 1) and beyond, three.
+                const double internal =
+                    free.internalMismatch[p][p1][q][q1] + internalBase + 2.0 * restLengthStep;
+                const double bulge = penalties[p] + bulgeBase + 3.0 * restLengthStep;
+                const Work& inside = at(i + 2, k + 2);
+                const Work& along = at(i + 1, k + 4);
+                const Work& down = at(i + 4, k + 1);
+                for (int mode = 0; mode < Modes; ++mode) {
+                    here.rest[mode] = std::min(
+                        std::min(best[mode], internal + inside.internalReach[mode]),
+                        bulge + std::min(along.bulgeRow[mode], down.bulgeColumn[mode]));
+                }
+            }
+            const double near = k > 0 && i > 0 ? free.internalMismatch[q][B(k - 1)][p][A(i - 1)] : inf;
+            const Work& right = at(i, k + 1);
+            const Work& below = at(i + 1, k);
+            for (int mode = 0; mode < Modes; ++mode) {
+                const double rest = here.rest[mode];
+                here.internalReach[mode] =
+                    std::min(rest + near, std::min(right.internalReach[mode], below.internalReach[mode]) +
+                                              restLengthStep);
+                here.bulgeRow[mode] = std::min(rest + penalties[p], right.bulgeRow[mode] + restLengthStep);
+                here.bulgeColumn[mode] = std::min(rest + penalties[p], below.bulgeColumn[mode] + restLengthStep);
+            }
+            const std::size_t cell = static_cast<std::size_t>(i) * static_cast<std::size_t>(m) +
+                                     static_cast<std::size_t>(k);
+            bounds.anywhere[cell] = here.rest[0];
+            if (Modes == 2) {
+                bounds.atFirstEnd[cell] = here.rest[1];
+            }
+        }
+    }
+    return bounds;
+}
+
+// The rest bounds for structures anywhere, and with `atFirstEnd` also those for
+// structures that end on a's 3'-terminal base (empty otherwise).
+RestBounds restBounds(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
+                      const EndTable& ends, const FreeEnergies& free, double kelvin, bool atFirstEnd) {
+    return atFirstEnd ? restBoundsOf<2>(a, bRev, ends, free, kelvin)
+                      : restBoundsOf<1>(a, bRev, ends, free, kelvin);
 }
 
 // The triloop bonus for the closing pair and loop s[i..i+4], if listed. (The tetraloop
@@ -673,6 +885,7 @@ StructureModel::StructureModel(const StructureConditions& conditions) {
     terms->bounds = loopBounds(terms->salt.kelvin);
     terms->ends = endTable(terms->salt.kelvin, nn::initiationDS + terms->salt.strandTerm);
     terms->symmetricEnds = endTable(terms->salt.kelvin, nn::initiationDS + terms->symmetricStrandTerm);
+    terms->free = freeEnergies(terms->salt.kelvin);
     terms_ = std::move(terms);
 }
 
@@ -713,18 +926,108 @@ Structure finished(const DimerTable::Complete& complete, const DimerStrands& str
 
 } // namespace
 
+namespace {
+
+// The bounded alignments of a with b (Pruning): the table of a with b ("forward", rows a,
+// columns b read 3' to 5') and that of b with a ("back"), whose cell (i, k) is the pair
+// (n-1-k, m-1-i) of the forward table: the same structures read from the other strand.
+// What the rest of a structure adds beyond a cell in one table is what its part up to
+// the pair adds in the other, plus the initiation, so each table's rest bounds bound the
+// other's partial structures. Each structure asked for comes from a table that leaves
+// out what cannot beat the best plain helix of its kind: the dimer anywhere from the
+// forward table; b's 3'-end dimer from the forward table with every structure starting
+// on b's 3'-terminal base; a's from the back table starting on a's. Starting an end
+// dimer at its end keeps its table small, as a structure far from the end must reach it
+// through loops, whose cost the table knows exactly.
+class PairAlignment {
+public:
+    // withEnds: the 3'-end dimers are wanted too.
+    PairAlignment(std::string_view a, std::string_view b, const Terms& terms, bool withEnds = true)
+        : terms_(terms), forward_(a, b, terms), back_(b, a, terms),
+          n_(static_cast<int>(a.size())), m_(static_cast<int>(b.size())),
+          ends_(forward_.selfComplementary ? terms.symmetricEnds : terms.ends),
+          helices_(plainHelices(forward_.top, forward_.bottom, ends_, terms.salt.kelvin)) {
+        if (helices_.anywhere == inf) {
+            return; // no base pairs with any other: nothing to align
+        }
+        const double kelvin = terms.salt.kelvin;
+        forwardRest_ = restBounds(forward_.top, forward_.bottom, ends_, terms.free, kelvin, withEnds);
+        const bool sameTables = back_.top == forward_.top && back_.bottom == forward_.bottom;
+        backRest_ = sameTables ? forwardRest_
+                               : restBounds(back_.top, back_.bottom, ends_, terms.free, kelvin, withEnds);
+    }
+
+    // The dimer anywhere.
+    Structure anywhere() const {
+        if (helices_.anywhere == inf) {
+            return {};
+        }
+        return bounded(forward_, forwardRest_.anywhere, backRest_.anywhere, helices_.anywhere,
+                       DimerTable::Starts::Anywhere);
+    }
+
+    // a's 3'-end dimer, and b's, each where its g (1 M sums) stays within `bound`
+    // (cal/mol; inf: always): beyond it the structure found may be another or none.
+    Structure endOfFirst(double bound = inf) const {
+        if (helices_.atFirstEnd == inf) {
+            return {};
+        }
+        return bounded(back_, backRest_.anywhere, forwardRest_.atFirstEnd,
+                       std::min(helices_.atFirstEnd, bound), DimerTable::Starts::FirstColumn);
+    }
+    Structure endOfSecond(double bound = inf) const {
+        if (helices_.fromFirstColumn == inf) {
+            return {};
+        }
+        return bounded(forward_, forwardRest_.anywhere, backRest_.atFirstEnd,
+                       std::min(helices_.fromFirstColumn, bound), DimerTable::Starts::FirstColumn);
+    }
+
+    // The g (1 M sums, cal/mol) a structure of these strands must stay within for its dG
+    // (the salt term of each pair after the first added, s per pair) to reach dg
+    // (kcal/mol): dg itself when s is not negative, and with room for the most pairs the
+    // strands allow when it is (salt above 1 M).
+    double gBoundFor(double dg) const {
+        const double perPair = -terms_.salt.kelvin * terms_.salt.perStep;
+        return dg * 1000.0 - std::min(0.0, perPair) * (static_cast<double>(std::min(n_, m_)) - 1.0);
+    }
+
+private:
+    // The best structure of a table (starting where `starts` says) within `bound`; rest:
+    // its rest bounds, otherRest: those of the table read from the other strand for the
+    // same start rule (anywhere, or ending on the base the structures here start on).
+    Structure bounded(const DimerStrands& strands, const std::vector<double>& rest,
+                      const std::vector<double>& otherRest, double bound, DimerTable::Starts starts) const {
+        Pruning pruning;
+        pruning.rest = rest.data();
+        pruning.otherRest = otherRest.data();
+        pruning.bound = bound;
+        const DimerTable table(strands.top, strands.bottom, terms_, strands.selfComplementary,
+                               pruning, starts);
+        return finished(table.anywhere(), strands, terms_);
+    }
+
+    const Terms& terms_;
+    DimerStrands forward_;
+    DimerStrands back_;
+    int n_;
+    int m_;
+    const EndTable& ends_;
+    PlainHelices helices_;
+    RestBounds forwardRest_;
+    RestBounds backRest_;
+};
+
+} // namespace
+
 DimerPair StructureModel::dimerBothModes(std::string_view a, std::string_view b) const {
     checkLength(a);
     checkLength(b);
-    DimerPair result;
     if (a.empty() || b.empty()) {
-        return result;
+        return {};
     }
-    const DimerStrands strands(a, b, *terms_);
-    const DimerTable table(strands.top, strands.bottom, *terms_, strands.selfComplementary);
-    result.any = finished(table.anywhere(), strands, *terms_);
-    result.endOfFirst = finished(table.atFirstEnd(), strands, *terms_);
-    return result;
+    const PairAlignment alignment(a, b, *terms_);
+    return {alignment.anywhere(), alignment.endOfFirst()};
 }
 
 PairDimers StructureModel::pairDimers(std::string_view a, std::string_view b) const {
@@ -734,57 +1037,14 @@ PairDimers StructureModel::pairDimers(std::string_view a, std::string_view b) co
     if (a.empty() || b.empty()) {
         return result;
     }
-    const Terms& terms = *terms_;
-    const double kelvin = terms.salt.kelvin;
-    const DimerStrands strands(a, b, terms);
-    const DimerTable forward(strands.top, strands.bottom, terms, strands.selfComplementary);
-    result.any = finished(forward.anywhere(), strands, terms);
-    const Structure endOfFirst = finished(forward.atFirstEnd(), strands, terms);
-    result.end = endOfFirst;
-
-    // b's 3'-end dimer is the end dimer of the table of b with a, which holds the same
-    // structures read from the other strand; it is wanted only where it is at least as
-    // stable as a's, and only a part of that table can give such a structure (Pruning).
-    // Its cell (i, k) is the pair (n-1-k, m-1-i) here, and the lowest g of this table at
-    // that pair plus the initiation is exactly the most the rest of a structure can add
-    // beyond the cell there (the helix seen from the other strand, its opening end
-    // included).
-    const DimerStrands back(b, a, terms);
-    const EndTable& backEnds = back.selfComplementary ? terms.symmetricEnds : terms.ends;
-    const int n = static_cast<int>(a.size());
-    const int m = static_cast<int>(b.size());
-    // The bound, in 1 M g: b's best plain helix at its 3' end, a structure that exists,
-    // and what a structure's g must stay below for its dG (with the salt term of each
-    // pair after the first, s per pair) to reach a's 3'-end dimer: below a's dG when s
-    // is not negative, and with room for the most pairs the strands allow when it is
-    // (salt above 1 M).
-    double bound = plainHelixAtFirstEnd(back.top, back.bottom, backEnds, kelvin);
-    if (bound == inf) {
-        return result; // b's 3'-terminal base pairs with nothing
-    }
-    if (endOfFirst.found) {
-        const double perPair = -kelvin * terms.salt.perStep; // cal/mol
-        const double pairsAtMost = static_cast<double>(std::min(n, m));
-        bound = std::min(bound, endOfFirst.dg * 1000.0 - std::min(0.0, perPair) * (pairsAtMost - 1.0));
-    }
-    const double initiationG = nn::initiationDH - kelvin * nn::initiationDS;
-    std::vector<double> rest(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i) {
-        for (int k = 0; k < n; ++k) {
-            rest[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] =
-                forward.partialG(n - 1 - k, m - 1 - i) + initiationG;
-        }
-    }
-    Pruning pruning;
-    pruning.rest = rest.data();
-    pruning.bound = bound;
-    const DimerTable backward(back.top, back.bottom, terms, back.selfComplementary, &pruning);
-    // A structure the bound left out is less stable than a's by more than the margin, so
-    // it does not matter that the table then finds another or none.
-    const Structure endOfSecond = finished(backward.atFirstEnd(), back, terms);
-    if (endOfSecond.found && (!endOfFirst.found || endOfSecond.dg < endOfFirst.dg)) {
-        result.end = endOfSecond;
-    }
+    const PairAlignment alignment(a, b, *terms_);
+    result.any = alignment.anywhere();
+    // b's 3'-end dimer is wanted only where it is at least as stable as a's.
+    const Structure endOfFirst = alignment.endOfFirst();
+    const Structure endOfSecond =
+        alignment.endOfSecond(endOfFirst.found ? alignment.gBoundFor(endOfFirst.dg) : inf);
+    const bool second = endOfSecond.found && (!endOfFirst.found || endOfSecond.dg < endOfFirst.dg);
+    result.end = second ? endOfSecond : endOfFirst;
     return result;
 }
 
@@ -810,7 +1070,11 @@ Structure StructureModel::templateDuplex(std::string_view primer, std::string_vi
             break;
         }
     }
-    return dimerBothModes(primer, complement).any;
+    checkLength(primer);
+    if (primer.empty() || complement.empty()) {
+        return {};
+    }
+    return PairAlignment(primer, complement, *terms_, false).anywhere();
 }
 
 Structure StructureModel::hairpin(std::string_view sequence) const {
