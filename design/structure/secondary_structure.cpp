@@ -374,7 +374,8 @@ using Terms = StructureModel::Terms;
 struct Pruning {
     const double* rest = nullptr;
     // The partial g bounds, as the rest bounds of the table read from the other strand
-    // (its cell (m-1-k, n-1-i) is the pair (i, k) here, and they count the initiation).
+    // (its cell (m-1-k, n-1-i) is the pair (i, k) here, and they count the initiation);
+    // none: the cells are bounded by their own g only.
     const double* otherRest = nullptr;
     double bound = inf;
 };
@@ -464,10 +465,11 @@ private:
                 const double* const exact = bounds_.exact;
                 // Opening the helix here: the end seen from the left, turned so that b's
                 // strand is the one whose 3' side is open.
-                if (pruning_.otherRest[static_cast<std::size_t>(m_ - 1 - k) * static_cast<std::size_t>(n_) +
+                if (pruning_.otherRest != nullptr &&
+                    pruning_.otherRest[static_cast<std::size_t>(m_ - 1 - k) * static_cast<std::size_t>(n_) +
                                        static_cast<std::size_t>(n_ - 1 - i)] -
-                        initiationG_ >=
-                    cap) {
+                            initiationG_ >=
+                        cap) {
                     continue; // left empty
                 }
                 if (starts_ == Starts::Anywhere || k == 0) {
@@ -941,7 +943,9 @@ namespace {
 // through loops, whose cost the table knows exactly.
 class PairAlignment {
 public:
-    // withEnds: the 3'-end dimers are wanted too.
+    // withEnds: the 3'-end dimers are wanted too. Without them only the forward table's
+    // rest bounds are worked out: for the dimer anywhere alone (a primer on its template
+    // site) the bound on the partial g costs more than it saves.
     PairAlignment(std::string_view a, std::string_view b, const Terms& terms, bool withEnds = true)
         : terms_(terms), forward_(a, b, terms), back_(b, a, terms),
           n_(static_cast<int>(a.size())), m_(static_cast<int>(b.size())),
@@ -953,8 +957,11 @@ public:
         const double kelvin = terms.salt.kelvin;
         forwardRest_ = restBounds(forward_.top, forward_.bottom, ends_, terms.free, kelvin, withEnds);
         const bool sameTables = back_.top == forward_.top && back_.bottom == forward_.bottom;
-        backRest_ = sameTables ? forwardRest_
-                               : restBounds(back_.top, back_.bottom, ends_, terms.free, kelvin, withEnds);
+        if (sameTables) {
+            backRest_ = forwardRest_;
+        } else if (withEnds) {
+            backRest_ = restBounds(back_.top, back_.bottom, ends_, terms.free, kelvin, true);
+        }
     }
 
     // The dimer anywhere.
@@ -968,12 +975,14 @@ public:
 
     // a's 3'-end dimer, and b's, each where its g (1 M sums) stays within `bound`
     // (cal/mol; inf: always): beyond it the structure found may be another or none.
+    // Only with ends (see the constructor).
     Structure endOfFirst(double bound = inf) const {
         if (helices_.atFirstEnd == inf) {
             return {};
         }
         return bounded(back_, backRest_.anywhere, forwardRest_.atFirstEnd,
                        std::min(helices_.atFirstEnd, bound), DimerTable::Starts::FirstColumn);
+
     }
     Structure endOfSecond(double bound = inf) const {
         if (helices_.fromFirstColumn == inf) {
@@ -1000,7 +1009,7 @@ private:
                       const std::vector<double>& otherRest, double bound, DimerTable::Starts starts) const {
         Pruning pruning;
         pruning.rest = rest.data();
-        pruning.otherRest = otherRest.data();
+        pruning.otherRest = otherRest.empty() ? nullptr : otherRest.data();
         pruning.bound = bound;
         const DimerTable table(strands.top, strands.bottom, terms_, strands.selfComplementary,
                                pruning, starts);
