@@ -1,12 +1,14 @@
-// The bounded dimer alignment (loop search cut short by bounds, the second strand's
-// table limited to what can still beat the first's 3'-end dimer) against the plain alignment that tries every
-// loop: the same structures, to rounding, over random, designed-looking, self-
-// complementary and real design primers, in two buffers, and on template sites.
+// The bounded dimer alignment (loop search cut short by bounds; tables that leave out
+// what cannot beat a known structure, the 3'-end dimers computed from their end) against
+// the plain alignment that tries every loop: the same structures, to rounding, over
+// random, designed-looking, self-complementary, long and real design primers, in two
+// buffers, and on template sites.
 #include "design/structure/secondary_structure.h"
 #include "tests/oracle/plain_dimer.h"
 #include "tests/structure/structure_cases.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,11 @@ TEST(BoundedAlignment, DimersOfBothStrandsEqualThePlainAlignment) {
                                {"A", "T"},
                                {"G", "GGGGCCCC"},
                                {"acgtacgtggcc", "ggccacgtacgt"}});
+    // Strands long enough for the whole tables that long primers take.
+    std::mt19937 generator(20261225);
+    for (int i = 0; i < 6; ++i) {
+        cases.emplace_back(test::randomBases(generator, 60 + 5 * i), test::randomBases(generator, 90 - 5 * i));
+    }
     for (const auto& [name, conditions] : buffers()) {
         const StructureModel model(conditions);
         for (const auto& [a, b] : cases) {
@@ -61,7 +68,15 @@ TEST(BoundedAlignment, DimersOfBothStrandsEqualThePlainAlignment) {
 
 TEST(BoundedAlignment, TemplateDuplexesEqualThePlainAlignment) {
     const StructureModel model(StructureConditions{});
-    for (const auto& [primer, site] : test::templateSiteCases()) {
+    auto cases = test::templateSiteCases();
+    std::mt19937 generator(20261226);
+    for (int length : {64, 65, 90}) { // the last bounded table, and whole ones
+        std::string primer = test::randomBases(generator, length);
+        std::string site = primer;
+        site[site.size() - 3] = site[site.size() - 3] == 'A' ? 'C' : 'A';
+        cases.emplace_back(primer, site);
+    }
+    for (const auto& [primer, site] : cases) {
         expectSame(model.templateDuplex(primer, site),
                    oracle::plainDimer(primer, test::reverseComplement(site), StructureConditions{}).any,
                    primer + " on " + site);
