@@ -813,7 +813,10 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
                         bulge + std::min(along.bulgeRow[mode], down.bulgeColumn[mode]));
                 }
             }
-            const double near = k > 0 && i > 0 ? free.internalMismatch[q][B(k - 1)][p][A(i - 1)] : inf;
+            // A pair that cannot form (rest inf) only passes the reach on.
+            const bool pairs = canPair(p, q);
+            const double near = pairs ? free.internalMismatch[q][B(k - 1)][p][A(i - 1)] : inf;
+            const double closing = pairs ? penalties[p] : inf;
             const Work& right = at(i, k + 1);
             const Work& below = at(i + 1, k);
             for (int mode = 0; mode < Modes; ++mode) {
@@ -821,8 +824,8 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
                 here.internalReach[mode] =
                     std::min(rest + near, std::min(right.internalReach[mode], below.internalReach[mode]) +
                                               restLengthStep);
-                here.bulgeRow[mode] = std::min(rest + penalties[p], right.bulgeRow[mode] + restLengthStep);
-                here.bulgeColumn[mode] = std::min(rest + penalties[p], below.bulgeColumn[mode] + restLengthStep);
+                here.bulgeRow[mode] = std::min(rest + closing, right.bulgeRow[mode] + restLengthStep);
+                here.bulgeColumn[mode] = std::min(rest + closing, below.bulgeColumn[mode] + restLengthStep);
             }
             const std::size_t cell = static_cast<std::size_t>(i) * static_cast<std::size_t>(m) +
                                      static_cast<std::size_t>(k);
