@@ -402,7 +402,9 @@ public:
           bounds_(terms.bounds),
           cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
           initiationG_(nn::initiationDH - terms.salt.kelvin * nn::initiationDS),
-          prefixMin_(new double[cells_.size()]), cornerMin_(new double[cells_.size()]) {
+          prefixMin_(new double[cells_.size()]), cornerMin_(new double[cells_.size()]),
+          prefixRows_(static_cast<std::size_t>(n_)), cornerRows_(static_cast<std::size_t>(n_)),
+          noRow_(static_cast<std::size_t>(m_), inf) {
         // The columns of each base of b, ascending, one base after the other; a row pairs
         // with the columns of its base's partner. below_[base * (m + 1) + k]: the place in
         // columns_ of that base's first column at k or after (so the ones before it lie
@@ -455,6 +457,7 @@ private:
 
     void fill() {
         for (int i = 0; i < n_; ++i) {
+            bool kept = false; // a cell of the row holds a structure
             for (int slot = below(i, 0); slot < below(i, m_); ++slot) {
                 const int k = columns_[static_cast<std::size_t>(slot)];
                 const std::size_t at = index(i, k);
@@ -483,7 +486,7 @@ private:
                 }
                 // Every other candidate adds a step to a cell above and left of this one.
                 if (cell.g >= cap &&
-                    (i == 0 || k == 0 || cornerMin_[index(i - 1, k - 1)] + bounds_.anyStep >= cap)) {
+                    (i == 0 || k == 0 || cornerRows_[static_cast<std::size_t>(i - 1)][k - 1] + bounds_.anyStep >= cap)) {
                     continue;
                 }
                 if (i > 0 && k > 0) {
@@ -553,10 +556,10 @@ private:
                         const double reachMin =
                             std::min(bounds_.bulgeAtLeast[std::max(3, gap1)] + penalty,
                                      bounds_.internalAtLeast[std::max(3, gap1 + 1)] + nearMismatch);
-                        if (cornerMin_[index(ii, k - 1)] + reachMin >= bar()) {
+                        if (cornerRows_[static_cast<std::size_t>(ii)][k - 1] + reachMin >= bar()) {
                             break;
                         }
-                        if (prefixMin_[index(ii, k - 1)] + longLoopMin >= bar()) {
+                        if (prefixRows_[static_cast<std::size_t>(ii)][k - 1] + longLoopMin >= bar()) {
                             continue;
                         }
                         // Columns kk with k - 1 - kk unpaired bases on b's side: at least
@@ -578,15 +581,30 @@ private:
                     cell = Partial{};
                 }
                 cells_[at] = cell;
+                kept = kept || cell.g != inf;
+            }
+            // A row without a structure (most, in a bounded table) has no minima of its
+            // own: its lowest g is inf throughout, and the lowest g up to it that of the
+            // row above.
+            if (!kept) {
+                prefixRows_[static_cast<std::size_t>(i)] = noRow_.data();
+                cornerRows_[static_cast<std::size_t>(i)] =
+                    i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_.data();
+                continue;
             }
             // The running minimum of g along the finished row, and the complete
             // structures that end in it (in the order i, then k, the first of equal dG
             // kept).
+            double* const prefix = prefixMin_.get() + index(i, 0);
+            double* const corner = cornerMin_.get() + index(i, 0);
+            const double* const above = i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_.data();
+            prefixRows_[static_cast<std::size_t>(i)] = prefix;
+            cornerRows_[static_cast<std::size_t>(i)] = corner;
             double running = inf;
             for (int k = 0; k < m_; ++k) {
                 const Partial& cell = cells_[index(i, k)];
                 running = std::min(running, cell.g);
-                prefixMin_[index(i, k)] = running;
+                prefix[k] = running;
                 if (cell.dH == inf) {
                     continue;
                 }
@@ -608,8 +626,7 @@ private:
             bound_ = std::min(bound_, anywhere_.g);
             // And the lowest g up to row i and column k.
             for (int k = 0; k < m_; ++k) {
-                const double above = i > 0 ? cornerMin_[index(i - 1, k)] : inf;
-                cornerMin_[index(i, k)] = std::min(above, prefixMin_[index(i, k)]);
+                corner[k] = std::min(above[k], prefix[k]);
             }
         }
     }
@@ -633,6 +650,10 @@ private:
     // Written row by row and read only in rows already written.
     std::unique_ptr<double[]> prefixMin_; // [i][k]: the lowest g of row i at k or before
     std::unique_ptr<double[]> cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
+    // Row i of each: its own, or shared (noRow_, or the row above) where it has no structure.
+    std::vector<const double*> prefixRows_;
+    std::vector<const double*> cornerRows_;
+    std::vector<double> noRow_;
 };
 
 // The free energies (cal/mol at the temperature, 1 M sums with the initiation) of the
@@ -1059,12 +1080,17 @@ DimerPair wholeDimers(std::string_view a, std::string_view b, const Terms& terms
 
 } // namespace
 
-// One whole table gives both, as cheaply as the bounded tables would.
 DimerPair StructureModel::dimerBothModes(std::string_view a, std::string_view b) const {
     checkLength(a);
     checkLength(b);
     if (a.empty() || b.empty()) {
         return {};
+    }
+    // A strand with itself needs one rest-bound pass for both of its bounded tables; two
+    // different strands would need two, and one whole table is cheaper.
+    if (a == b && bounded(a, b)) {
+        const PairAlignment alignment(a, b, *terms_);
+        return {alignment.anywhere(), alignment.endOfFirst()};
     }
     return wholeDimers(a, b, *terms_);
 }
