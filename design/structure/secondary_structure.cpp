@@ -660,49 +660,12 @@ private:
 // most stable plain helices, without loops, of the table of a with bRev: anywhere, with
 // the last pair on a's 3'-terminal base, and with the first pair on b's. Structures the
 // table can form, so its best structures of each kind are at least as stable; inf where
-// there is none.
+// there is none. (restBounds finds them.)
 struct PlainHelices {
     double anywhere = inf;
     double atFirstEnd = inf;
     double fromFirstColumn = inf;
 };
-
-PlainHelices plainHelices(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
-                          const EndTable& ends, double kelvin) {
-    const int n = static_cast<int>(a.size());
-    const int m = static_cast<int>(bRev.size());
-    PlainHelices best;
-    for (int i0 = 0; i0 < n; ++i0) {
-        for (int k0 = 0; k0 < m; ++k0) {
-            if (!canPair(a[i0], bRev[k0])) {
-                continue;
-            }
-            // The helices whose first pair is (i0, k0), grown pair by pair.
-            const Step& open = ends[endIndex(bRev[k0], a[i0], k0 > 0 ? bRev[k0 - 1] : noBase,
-                                             i0 > 0 ? a[i0 - 1] : noBase)];
-            double dH = open.dH + nn::initiationDH;
-            double dS = open.dS + nn::initiationDS;
-            for (int i = i0, k = k0; i < n && k < m && canPair(a[i], bRev[k]); ++i, ++k) {
-                if (i > i0) {
-                    const Step& stack = nn::stack[a[i - 1]][a[i]][bRev[k - 1]][bRev[k]];
-                    dH += stack.dH;
-                    dS += stack.dS;
-                }
-                const Step& close = ends[endIndex(a[i], bRev[k], i + 1 < n ? a[i + 1] : noBase,
-                                                  k + 1 < m ? bRev[k + 1] : noBase)];
-                const double g = (dH + close.dH) - kelvin * (dS + close.dS);
-                best.anywhere = std::min(best.anywhere, g);
-                if (i == n - 1) {
-                    best.atFirstEnd = std::min(best.atFirstEnd, g);
-                }
-                if (k0 == 0) {
-                    best.fromFirstColumn = std::min(best.fromFirstColumn, g);
-                }
-            }
-        }
-    }
-    return best;
-}
 
 // Lower bounds of the rest of a structure beyond each pair (i, k) of the table of a with
 // bRev (its later pairs, its closing end and the initiation; cal/mol at the temperature),
@@ -718,6 +681,7 @@ PlainHelices plainHelices(const std::vector<std::uint8_t>& a, const std::vector<
 struct RestBounds {
     std::vector<double> anywhere;
     std::vector<double> atFirstEnd;
+    PlainHelices helices; // of the same table, found on the way
 };
 
 constexpr double restLengthStep = 100.0; // cal/mol per unpaired base of a long loop
@@ -749,8 +713,11 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         double internalReach[2];
         double bulgeRow[2];
         double bulgeColumn[2];
+        // The most stable rest of a plain helix through the pair: stacks to its last
+        // pair, the closing end and the initiation (anywhere, at a's 3' end).
+        double helix[2];
     };
-    constexpr Work beyond{{inf, inf}, {inf, inf}, {inf, inf}, {inf, inf}};
+    constexpr Work beyond{{inf, inf}, {inf, inf}, {inf, inf}, {inf, inf}, {inf, inf}};
     const int width = m + 4;
     // Every cell of the table is written before it is read; only the margin is set here.
     const std::unique_ptr<Work[]> work(new Work[static_cast<std::size_t>(n + 4) * static_cast<std::size_t>(width)]);
@@ -783,12 +750,15 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
             const int p = A(i);
             const int q = B(k);
             here.rest[0] = here.rest[1] = inf;
+            here.helix[0] = here.helix[1] = inf;
             if (canPair(p, q)) {
                 const int p1 = A(i + 1);
                 const int q1 = B(k + 1);
                 const Step& close = ends[endIndex(p, q, p1, q1)];
                 const double closeG = close.dH - kelvin * close.dS + initiationG;
                 double best[2] = {closeG, i == n - 1 ? closeG : inf};
+                here.helix[0] = best[0];
+                here.helix[1] = best[1];
                 auto step = [&](int ii, int kk, double g) {
                     const Work& next = at(ii, kk);
                     for (int mode = 0; mode < Modes; ++mode) {
@@ -800,7 +770,20 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
                 // The stack and the loops of one and two bases (their targets must pair,
                 // which the rest bound of inf elsewhere sees to).
                 if (canPair(p1, q1)) {
-                    step(i + 1, k + 1, free.stack[p][p1][q][q1]);
+                    const double stack = free.stack[p][p1][q][q1];
+                    step(i + 1, k + 1, stack);
+                    const Work& next = at(i + 1, k + 1);
+                    here.helix[0] = std::min(here.helix[0], stack + next.helix[0]);
+                    here.helix[1] = std::min(here.helix[1], stack + next.helix[1]);
+                }
+                // The plain helices that open here.
+                const Step& open = ends[endIndex(q, p, B(k - 1), A(i - 1))];
+                const double openG = open.dH - kelvin * open.dS;
+                bounds.helices.anywhere = std::min(bounds.helices.anywhere, openG + here.helix[0]);
+                bounds.helices.atFirstEnd = std::min(bounds.helices.atFirstEnd, openG + here.helix[1]);
+                if (k == 0) {
+                    bounds.helices.fromFirstColumn =
+                        std::min(bounds.helices.fromFirstColumn, openG + here.helix[0]);
                 }
                 if (canPair(p2, q1)) {
                     step(i + 2, k + 1, free.stack[p][p2][q][q1] + free.bulgeOne);
@@ -981,13 +964,13 @@ public:
     PairAlignment(std::string_view a, std::string_view b, const Terms& terms, bool withEnds = true)
         : terms_(terms), forward_(a, b, terms), back_(b, a, terms),
           n_(static_cast<int>(a.size())), m_(static_cast<int>(b.size())),
-          ends_(forward_.selfComplementary ? terms.symmetricEnds : terms.ends),
-          helices_(plainHelices(forward_.top, forward_.bottom, ends_, terms.salt.kelvin)) {
+          ends_(forward_.selfComplementary ? terms.symmetricEnds : terms.ends) {
+        const double kelvin = terms.salt.kelvin;
+        forwardRest_ = restBounds(forward_.top, forward_.bottom, ends_, terms.free, kelvin, withEnds);
+        helices_ = forwardRest_.helices;
         if (helices_.anywhere == inf) {
             return; // no base pairs with any other: nothing to align
         }
-        const double kelvin = terms.salt.kelvin;
-        forwardRest_ = restBounds(forward_.top, forward_.bottom, ends_, terms.free, kelvin, withEnds);
         const bool sameTables = back_.top == forward_.top && back_.bottom == forward_.bottom;
         if (sameTables) {
             backRest_ = forwardRest_;
