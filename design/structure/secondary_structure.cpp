@@ -435,7 +435,6 @@ public:
     // 3'-terminal base.
     const Complete& atFirstEnd() const { return atFirstEnd_; }
 
-
 private:
     std::size_t index(int i, int k) const {
         return static_cast<std::size_t>(i) * static_cast<std::size_t>(m_) +
@@ -941,10 +940,6 @@ Structure finished(const DimerTable::Complete& complete, const DimerStrands& str
     return finish(complete.dH, complete.dS, complete.pairs, strands.strandTerm, terms.salt);
 }
 
-} // namespace
-
-namespace {
-
 // The bounded alignments of a with b (Pruning): the table of a with b ("forward", rows a,
 // columns b read 3' to 5') and that of b with a ("back"), whose cell (i, k) is the pair
 // (n-1-k, m-1-i) of the forward table: the same structures read from the other strand.
@@ -997,7 +992,6 @@ public:
         }
         return bounded(back_, backRest_.anywhere, forwardRest_.atFirstEnd,
                        std::min(helices_.atFirstEnd, bound), DimerTable::Starts::FirstColumn);
-
     }
     Structure endOfSecond(double bound = inf) const {
         if (helices_.fromFirstColumn == inf) {
