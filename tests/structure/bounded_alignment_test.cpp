@@ -1,7 +1,7 @@
 // The bounded dimer alignment (loop search cut short by bounds; tables that leave out
 // what cannot beat a known structure, the 3'-end dimers computed from their end) against
 // the plain alignment that tries every loop: the same structures, to rounding, over
-// random, designed-looking, self-complementary, long and real design primers, in two
+// random, designed-looking, self-complementary, long and real design primers, in three
 // buffers, and on template sites.
 #include "design/structure/secondary_structure.h"
 #include "tests/oracle/plain_dimer.h"
@@ -30,7 +30,14 @@ std::vector<std::pair<std::string, StructureConditions>> buffers() {
     pcr.divalentMilliMolar = 1.5;
     pcr.dntpMilliMolar = 0.8;
     pcr.temperatureC = 60.0;
-    return {{"50 mM Na+, 37 C", StructureConditions{}}, {"1.5 mM Mg2+, 60 C", pcr}};
+    // Above 1 M the salt term of each pair is stabilising, which the bound on b's 3'-end
+    // dimer must allow for.
+    StructureConditions brine;
+    brine.monovalentMilliMolar = 1500.0;
+    brine.temperatureC = 25.0;
+    return {{"50 mM Na+, 37 C", StructureConditions{}},
+            {"1.5 mM Mg2+, 60 C", pcr},
+            {"1.5 M Na+, 25 C", brine}};
 }
 
 TEST(BoundedAlignment, DimersOfBothStrandsEqualThePlainAlignment) {
