@@ -766,11 +766,13 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
                 };
                 const int p2 = A(i + 2);
                 const int q2 = B(k + 2);
-                // The stack and the loops of one and two bases (their targets must pair,
-                // which the rest bound of inf elsewhere sees to).
-                if (canPair(p1, q1)) {
-                    const double stack = free.stack[p][p1][q][q1];
-                    step(i + 1, k + 1, stack);
+                // The stack and the loops of one and two bases. A target that cannot pair
+                // has a rest bound of inf (as have the margins beyond the table, and the
+                // terms of a base that is not a, c, g, t), so every step is taken without
+                // a test: the pairs of random strands are too irregular to branch on.
+                const double stack = free.stack[p][p1][q][q1];
+                step(i + 1, k + 1, stack);
+                {
                     const Work& next = at(i + 1, k + 1);
                     here.helix[0] = std::min(here.helix[0], stack + next.helix[0]);
                     here.helix[1] = std::min(here.helix[1], stack + next.helix[1]);
@@ -784,23 +786,12 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
                     bounds.helices.fromFirstColumn =
                         std::min(bounds.helices.fromFirstColumn, openG + here.helix[0]);
                 }
-                if (canPair(p2, q1)) {
-                    step(i + 2, k + 1, free.stack[p][p2][q][q1] + free.bulgeOne);
-                }
-                if (canPair(p1, q2)) {
-                    step(i + 1, k + 2, free.stack[p][p1][q][q2] + free.bulgeOne);
-                }
-                if (canPair(p2, q2)) {
-                    step(i + 2, k + 2, free.mismatch[p][p1][q][q1] + free.mismatch[q2][q1][p2][p1]);
-                }
+                step(i + 2, k + 1, free.stack[p][p2][q][q1] + free.bulgeOne);
+                step(i + 1, k + 2, free.stack[p][p1][q][q2] + free.bulgeOne);
+                step(i + 2, k + 2, free.mismatch[p][p1][q][q1] + free.mismatch[q2][q1][p2][p1]);
                 const int p3 = A(i + 3);
-                const int q3 = B(k + 3);
-                if (canPair(p3, q1)) {
-                    step(i + 3, k + 1, penalties[p] + penalties[p3] + free.bulgeTwo);
-                }
-                if (canPair(p1, q3)) {
-                    step(i + 1, k + 3, penalties[p] + penalties[p1] + free.bulgeTwo);
-                }
+                step(i + 3, k + 1, penalties[p] + penalties[p3] + free.bulgeTwo);
+                step(i + 1, k + 3, penalties[p] + penalties[p1] + free.bulgeTwo);
                 // An internal loop reaches (i + 2, k + 2) or beyond with at least one
                 // unpaired base on each side, two of its length; a bulge reaches
                 // (i + 1, k + 4) or (i + 4, k + 1) and beyond, three.
