@@ -263,6 +263,9 @@ Step endTerm(int p, int q, int over, int under, double kelvin, double offsetH, d
     return best;
 }
 
+// How much more a loop of the rest bounds (restBounds) costs per unpaired base.
+constexpr double restLengthStep = 100.0; // cal/mol
+
 // The terms the rest bounds use, as free energies at the temperature (cal/mol); index 4
 // (not a, c, g, t) gives inf.
 struct FreeEnergies {
@@ -271,7 +274,11 @@ struct FreeEnergies {
     double internalMismatch[5][5][5][5]; // terminal mismatches next to internal loops
     double bulgeOne;                     // a bulge of one base, besides its stack
     double bulgeTwo;                     // a bulge of two, besides the A.T penalties
-    double atPenalty;
+    double atPenalty[5];                 // of a pair by its base (0 for c, g and none)
+    // The length terms of long loops (three or more bases) with restLengthStep per base
+    // taken off: the least over every length.
+    double internalBase;
+    double bulgeBase;
 };
 
 FreeEnergies freeEnergies(double kelvin) {
@@ -290,7 +297,18 @@ FreeEnergies freeEnergies(double kelvin) {
     }
     terms.bulgeOne = g({0.0, nn::loopEntropies[1].bulge});
     terms.bulgeTwo = g({0.0, nn::loopEntropies[2].bulge});
-    terms.atPenalty = g({nn::terminalAtDH, nn::terminalAtDS});
+    const double penalty = g({nn::terminalAtDH, nn::terminalAtDS});
+    for (int base = 0; base <= noBase; ++base) {
+        terms.atPenalty[base] = isAt(base) ? penalty : 0.0;
+    }
+    terms.internalBase = inf;
+    terms.bulgeBase = inf;
+    for (int length = 3; length <= nn::maxLoopLength; ++length) {
+        terms.internalBase = std::min(terms.internalBase, g({0.0, nn::loopEntropies[length].internal}) -
+                                                              restLengthStep * length);
+        terms.bulgeBase = std::min(terms.bulgeBase, g({0.0, nn::loopEntropies[length].bulge}) -
+                                                        restLengthStep * length);
+    }
     return terms;
 }
 
@@ -683,23 +701,12 @@ struct RestBounds {
     PlainHelices helices; // of the same table, found on the way
 };
 
-constexpr double restLengthStep = 100.0; // cal/mol per unpaired base of a long loop
-
 template <int Modes>
 RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
                         const EndTable& ends, const FreeEnergies& free, double kelvin) {
     const int n = static_cast<int>(a.size());
     const int m = static_cast<int>(bRev.size());
-    // The length terms with the step taken off: the least over every long loop.
-    double internalBase = inf;
-    double bulgeBase = inf;
-    for (int length = 3; length <= nn::maxLoopLength; ++length) {
-        internalBase = std::min(internalBase, -kelvin * nn::loopEntropies[length].internal -
-                                                  restLengthStep * length);
-        bulgeBase = std::min(bulgeBase, -kelvin * nn::loopEntropies[length].bulge -
-                                            restLengthStep * length);
-    }
-    const double penalties[5] = {free.atPenalty, 0.0, 0.0, free.atPenalty, 0.0};
+    const double* const penalties = free.atPenalty;
     const double initiationG = nn::initiationDH - kelvin * nn::initiationDS;
 
     // Per cell and for both modes (anywhere, at a's 3' end): the rest bound, and the
@@ -796,8 +803,8 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
                 // unpaired base on each side, two of its length; a bulge reaches
                 // (i + 1, k + 4) or (i + 4, k + 1) and beyond, three.
                 const double internal =
-                    free.internalMismatch[p][p1][q][q1] + internalBase + 2.0 * restLengthStep;
-                const double bulge = penalties[p] + bulgeBase + 3.0 * restLengthStep;
+                    free.internalMismatch[p][p1][q][q1] + free.internalBase + 2.0 * restLengthStep;
+                const double bulge = penalties[p] + free.bulgeBase + 3.0 * restLengthStep;
                 const Work& inside = at(i + 2, k + 2);
                 const Work& along = at(i + 1, k + 4);
                 const Work& down = at(i + 4, k + 1);
@@ -953,8 +960,7 @@ public:
           ends_(forward_.selfComplementary ? terms.symmetricEnds : terms.ends) {
         const double kelvin = terms.salt.kelvin;
         forwardRest_ = restBounds(forward_.top, forward_.bottom, ends_, terms.free, kelvin, withEnds);
-        helices_ = forwardRest_.helices;
-        if (helices_.anywhere == inf) {
+        if (forwardRest_.helices.anywhere == inf) {
             return; // no base pairs with any other: nothing to align
         }
         const bool sameTables = back_.top == forward_.top && back_.bottom == forward_.bottom;
@@ -967,10 +973,10 @@ public:
 
     // The dimer anywhere.
     Structure anywhere() const {
-        if (helices_.anywhere == inf) {
+        if (forwardRest_.helices.anywhere == inf) {
             return {};
         }
-        return bounded(forward_, forwardRest_.anywhere, backRest_.anywhere, helices_.anywhere,
+        return bounded(forward_, forwardRest_.anywhere, backRest_.anywhere, forwardRest_.helices.anywhere,
                        DimerTable::Starts::Anywhere);
     }
 
@@ -978,18 +984,18 @@ public:
     // (cal/mol; inf: always): beyond it the structure found may be another or none.
     // Only with ends (see the constructor).
     Structure endOfFirst(double bound = inf) const {
-        if (helices_.atFirstEnd == inf) {
+        if (forwardRest_.helices.atFirstEnd == inf) {
             return {};
         }
         return bounded(back_, backRest_.anywhere, forwardRest_.atFirstEnd,
-                       std::min(helices_.atFirstEnd, bound), DimerTable::Starts::FirstColumn);
+                       std::min(forwardRest_.helices.atFirstEnd, bound), DimerTable::Starts::FirstColumn);
     }
     Structure endOfSecond(double bound = inf) const {
-        if (helices_.fromFirstColumn == inf) {
+        if (forwardRest_.helices.fromFirstColumn == inf) {
             return {};
         }
         return bounded(forward_, forwardRest_.anywhere, backRest_.atFirstEnd,
-                       std::min(helices_.fromFirstColumn, bound), DimerTable::Starts::FirstColumn);
+                       std::min(forwardRest_.helices.fromFirstColumn, bound), DimerTable::Starts::FirstColumn);
     }
 
     // The g (1 M sums, cal/mol) a structure of these strands must stay within for its dG
@@ -1022,7 +1028,6 @@ private:
     int n_;
     int m_;
     const EndTable& ends_;
-    PlainHelices helices_;
     RestBounds forwardRest_;
     RestBounds backRest_;
 };
