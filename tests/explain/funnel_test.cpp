@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,6 +26,24 @@ PreparedDesign prepared(const std::string& source, const ParameterTexts& texts) 
     auto result = primerTables(source, texts);
     EXPECT_TRUE(std::holds_alternative<PreparedDesign>(result));
     return std::get<PreparedDesign>(std::move(result));
+}
+
+// The sets the funnel keeps for a design with options, and the sets the design finds;
+// nothing when the input is refused before the tables.
+struct KeptSets {
+    std::uint64_t funnel = 0;
+    std::size_t design = 0;
+};
+std::optional<KeptSets> keptSets(const std::string& source, const ParameterTexts& texts,
+                                 const DesignOptions& options) {
+    auto result = primerTables(source, texts, options);
+    if (!std::holds_alternative<PreparedDesign>(result)) {
+        return std::nullopt;
+    }
+    DesignWorkspace workspace;
+    const Design design = runDesign(source, texts, options, workspace);
+    return KeptSets{designFunnel(std::get<PreparedDesign>(result)).count(FunnelStage::SetsKept),
+                    design.sets.size()};
 }
 
 int gcOf(const std::string& text) {
@@ -219,16 +238,13 @@ TEST(FunnelTest, TheReactionOptionsAreThoseOfTheDesign) {
         options.divalentMilliMolar = seed % 2 == 0 ? 1.5 : 0.0;
         options.dntpMilliMolar = seed % 3 == 0 ? 0.6 : 0.0;
         options.outerPrimers = seed % 4 < 2 ? OuterPrimerDesign::Matched : OuterPrimerDesign::Mismatched;
-        auto result = primerTables(source, texts, options);
-        if (!std::holds_alternative<PreparedDesign>(result)) {
+        const std::optional<KeptSets> kept = keptSets(source, texts, options);
+        if (!kept) {
             continue;
         }
-        DesignWorkspace workspace;
-        const Design design = runDesign(source, texts, options, workspace);
-        const Funnel funnel = designFunnel(std::get<PreparedDesign>(result));
-        ASSERT_EQ(funnel.count(FunnelStage::SetsKept), design.sets.size()) << "seed " << seed;
-        withSets += design.sets.empty() ? 0 : 1;
-        differs += design.sets.size() != runDesign(source, texts).sets.size() ? 1 : 0;
+        ASSERT_EQ(kept->funnel, kept->design) << "seed " << seed;
+        withSets += kept->design == 0 ? 0 : 1;
+        differs += kept->design != runDesign(source, texts).sets.size() ? 1 : 0;
     }
     EXPECT_GT(withSets, 10);
     EXPECT_GT(differs, 3) << "the options should change some designs";
@@ -246,15 +262,12 @@ TEST(FunnelTest, KnownVariantsAreLeftOutAsInTheDesign) {
             options.avoidPositions.push_back(static_cast<std::size_t>(uniformInt(random, 1, 2 * left)));
         }
         const ParameterTexts texts = test::randomTexts(random);
-        auto result = primerTables(source, texts, options);
-        if (!std::holds_alternative<PreparedDesign>(result)) {
+        const std::optional<KeptSets> kept = keptSets(source, texts, options);
+        if (!kept) {
             continue;
         }
-        DesignWorkspace workspace;
-        const Design design = runDesign(source, texts, options, workspace);
-        const Funnel funnel = designFunnel(std::get<PreparedDesign>(result));
-        ASSERT_EQ(funnel.count(FunnelStage::SetsKept), design.sets.size()) << "seed " << seed;
-        withSets += design.sets.empty() ? 0 : 1;
+        ASSERT_EQ(kept->funnel, kept->design) << "seed " << seed;
+        withSets += kept->design == 0 ? 0 : 1;
     }
     EXPECT_GT(withSets, 10);
 

@@ -1,54 +1,35 @@
 // The assay checks through zelnor-cli: the JSON contract of the structure record and the
 // template Tms, a palindromic inner primer flagged in every set, the report unchanged
 // with one warning line per flagged set, and the ranking options on the found sets.
+#include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using zelnor::testing::CliRun;
 using zelnor::testing::readFile;
 using zelnor::testing::writeFile;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class AssayCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zelnor-assay-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = zelnor::testing::freshTestDir("zelnor-assay-");
         example = std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt";
     }
     void TearDown() override { fs::remove_all(dir); }
 
     CliRun run(const std::string& arguments) const {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command = std::string("'") + ZELNOR_CLI_PATH + "' " + arguments + " > '" +
-                                    out.string() + "' 2> '" + err.string() + "' < /dev/null";
-        const int raw = std::system(command.c_str());
-        CliRun result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments, dir);
     }
 
     Json json(const std::string& arguments) const {
