@@ -418,25 +418,34 @@ public:
           pruning_(pruning), starts_(starts), bound_(pruning.bound),
           kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
           bounds_(terms.bounds),
-          cells_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
+          cellCount_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
+          cells_(new Cell[cellCount_]),
           initiationG_(nn::initiationDH - terms.salt.kelvin * nn::initiationDS),
-          prefixMin_(new double[cells_.size()]), cornerMin_(new double[cells_.size()]),
+          prefixMin_(new double[cellCount_]), cornerMin_(new double[cellCount_]),
           prefixRows_(static_cast<std::size_t>(n_)), cornerRows_(static_cast<std::size_t>(n_)),
           noRow_(static_cast<std::size_t>(m_), inf) {
         // The columns of each base of b, ascending, one base after the other; a row pairs
         // with the columns of its base's partner. below_[base * (m + 1) + k]: the place in
         // columns_ of that base's first column at k or after (so the ones before it lie
-        // below k).
-        columns_.reserve(static_cast<std::size_t>(m_));
+        // below k). Without a branch on the bases, which random strands would mispredict:
+        // every column is written at the next place, which moves on only for the base's
+        // own.
+        columns_.resize(static_cast<std::size_t>(m_) + 1);
         below_.resize(static_cast<std::size_t>(noBase + 1) * static_cast<std::size_t>(m_ + 1));
+        int place = 0;
         for (int base = 0; base <= noBase; ++base) {
-            for (int k = 0; k <= m_; ++k) {
-                below_[static_cast<std::size_t>(base) * static_cast<std::size_t>(m_ + 1) +
-                       static_cast<std::size_t>(k)] = static_cast<int>(columns_.size());
-                if (base < noBase && k < m_ && b_[k] == base) {
-                    columns_.push_back(k);
-                }
+            int* const starts =
+                below_.data() + static_cast<std::size_t>(base) * static_cast<std::size_t>(m_ + 1);
+            for (int k = 0; k < m_; ++k) {
+                starts[k] = place;
+                columns_[static_cast<std::size_t>(place)] = k;
+                place += base < noBase && b_[k] == base ? 1 : 0;
             }
+            starts[m_] = place;
+        }
+        // Only the best g of a cell is read before it is known to hold a structure.
+        for (std::size_t at = 0; at < cellCount_; ++at) {
+            cells_[at].g = inf;
         }
         fill();
     }
@@ -481,7 +490,7 @@ private:
                 // Built in a local (kept in registers) and stored when done; every cell it
                 // reads lies in an earlier row.
                 Partial cell;
-                const Partial* const cells = cells_.data();
+                const Cell* const cells = cells_.get();
                 // A candidate must beat the cell so far and stay below the limit.
                 const double cap =
                     pruning_.rest != nullptr ? bound_ + pruningMargin - pruning_.rest[at] : inf;
@@ -507,8 +516,8 @@ private:
                     continue;
                 }
                 if (i > 0 && k > 0) {
-                    const Partial& previous = cells_[index(i - 1, k - 1)];
-                    if (previous.dH != inf) {
+                    const Cell& previous = cells_[index(i - 1, k - 1)];
+                    if (previous.g != inf) {
                         const Step stack = nn::stack[a_[i - 1]][a_[i]][b_[k - 1]][b_[k]];
                         const double dH = previous.dH + stack.dH;
                         const double dS = previous.dS + stack.dS;
@@ -521,7 +530,7 @@ private:
                     auto tryLoop = [&](int ii, int kk) {
                         const int gap1 = i - ii - 1;
                         const int gap2 = k - kk - 1;
-                        const Partial& inner = cells[index(ii, kk)];
+                        const Cell& inner = cells[index(ii, kk)];
                         if (inner.g + exact[gap1 + gap2] >= bar()) {
                             return; // also every cell without a structure (g = inf)
                         }
@@ -597,7 +606,7 @@ private:
                 if (cell.g >= cap) {
                     cell = Partial{};
                 }
-                cells_[at] = cell;
+                cells_[at] = {cell.dH, cell.dS, cell.pairs, cell.g};
                 kept = kept || cell.g != inf;
             }
             // A row without a structure (most, in a bounded table) has no minima of its
@@ -619,10 +628,10 @@ private:
             cornerRows_[static_cast<std::size_t>(i)] = corner;
             double running = inf;
             for (int k = 0; k < m_; ++k) {
-                const Partial& cell = cells_[index(i, k)];
+                const Cell& cell = cells_[index(i, k)];
                 running = std::min(running, cell.g);
                 prefix[k] = running;
-                if (cell.dH == inf) {
+                if (cell.g == inf) {
                     continue;
                 }
                 const Step& end = endTable_[endIndex(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
@@ -658,7 +667,16 @@ private:
     double kelvin_;
     const EndTable& endTable_;
     const LoopBounds& bounds_;
-    std::vector<Partial> cells_;
+    // A cell as Partial keeps it, without initial values: only the g of a cell is read
+    // before the cell is written (inf where it holds no structure).
+    struct Cell {
+        double dH;
+        double dS;
+        int pairs;
+        double g;
+    };
+    std::size_t cellCount_;
+    std::unique_ptr<Cell[]> cells_;
     Complete anywhere_;
     Complete atFirstEnd_;
     std::vector<int> columns_;
