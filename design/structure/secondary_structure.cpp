@@ -7,10 +7,12 @@
 #include <array>
 #include <memory>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -418,24 +420,39 @@ public:
           pruning_(pruning), starts_(starts), bound_(pruning.bound),
           kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
           bounds_(terms.bounds),
-          cellCount_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_)),
-          cells_(new Cell[cellCount_]),
-          initiationG_(nn::initiationDH - terms.salt.kelvin * nn::initiationDS),
-          prefixMin_(new double[cellCount_]), cornerMin_(new double[cellCount_]),
-          prefixRows_(static_cast<std::size_t>(n_)), cornerRows_(static_cast<std::size_t>(n_)),
-          noRow_(static_cast<std::size_t>(m_), inf) {
+          initiationG_(nn::initiationDH - terms.salt.kelvin * nn::initiationDS) {
+        // One block for every array of the table (all uninitialised to start with), in
+        // the order of their alignment.
+        const std::size_t n = static_cast<std::size_t>(n_);
+        const std::size_t m = static_cast<std::size_t>(m_);
+        const std::size_t cellCount = n * m;
+        const std::size_t bytes = cellCount * sizeof(Cell) + (2 * cellCount + m) * sizeof(double) +
+                                  2 * n * sizeof(const double*) +
+                                  (m + 1 + (noBase + 1) * (m + 1)) * sizeof(int);
+        memory_.reset(new std::byte[bytes]);
+        std::byte* next = memory_.get();
+        auto take = [&next](auto*& array, std::size_t count) {
+            array = reinterpret_cast<std::remove_reference_t<decltype(array)>>(next);
+            next += count * sizeof(*array);
+        };
+        take(cells_, cellCount);
+        take(prefixMin_, cellCount);
+        take(cornerMin_, cellCount);
+        take(noRow_, m);
+        take(prefixRows_, n);
+        take(cornerRows_, n);
+        take(columns_, m + 1);
+        take(below_, (noBase + 1) * (m + 1));
+        std::fill_n(noRow_, m, inf);
         // The columns of each base of b, ascending, one base after the other; a row pairs
         // with the columns of its base's partner. below_[base * (m + 1) + k]: the place in
         // columns_ of that base's first column at k or after (so the ones before it lie
         // below k). Without a branch on the bases, which random strands would mispredict:
         // every column is written at the next place, which moves on only for the base's
         // own.
-        columns_.resize(static_cast<std::size_t>(m_) + 1);
-        below_.resize(static_cast<std::size_t>(noBase + 1) * static_cast<std::size_t>(m_ + 1));
         int place = 0;
         for (int base = 0; base <= noBase; ++base) {
-            int* const starts =
-                below_.data() + static_cast<std::size_t>(base) * static_cast<std::size_t>(m_ + 1);
+            int* const starts = below_ + static_cast<std::size_t>(base) * (m + 1);
             for (int k = 0; k < m_; ++k) {
                 starts[k] = place;
                 columns_[static_cast<std::size_t>(place)] = k;
@@ -444,7 +461,7 @@ public:
             starts[m_] = place;
         }
         // Only the best g of a cell is read before it is known to hold a structure.
-        for (std::size_t at = 0; at < cellCount_; ++at) {
+        for (std::size_t at = 0; at < cellCount; ++at) {
             cells_[at].g = inf;
         }
         fill();
@@ -490,7 +507,7 @@ private:
                 // Built in a local (kept in registers) and stored when done; every cell it
                 // reads lies in an earlier row.
                 Partial cell;
-                const Cell* const cells = cells_.get();
+                const Cell* const cells = cells_;
                 // A candidate must beat the cell so far and stay below the limit.
                 const double cap =
                     pruning_.rest != nullptr ? bound_ + pruningMargin - pruning_.rest[at] : inf;
@@ -595,8 +612,8 @@ private:
                         if (kHigh < kLow) {
                             continue;
                         }
-                        const int* rowBegin = columns_.data() + below(ii, 0);
-                        const int* past = columns_.data() + below(ii, kHigh + 1);
+                        const int* rowBegin = columns_ + below(ii, 0);
+                        const int* past = columns_ + below(ii, kHigh + 1);
                         for (const int* slot = past; slot != rowBegin && *(slot - 1) >= kLow;) {
                             --slot;
                             tryLoop(ii, *slot);
@@ -613,17 +630,17 @@ private:
             // own: its lowest g is inf throughout, and the lowest g up to it that of the
             // row above.
             if (!kept) {
-                prefixRows_[static_cast<std::size_t>(i)] = noRow_.data();
+                prefixRows_[static_cast<std::size_t>(i)] = noRow_;
                 cornerRows_[static_cast<std::size_t>(i)] =
-                    i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_.data();
+                    i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_;
                 continue;
             }
             // The running minimum of g along the finished row, and the complete
             // structures that end in it (in the order i, then k, the first of equal dG
             // kept).
-            double* const prefix = prefixMin_.get() + index(i, 0);
-            double* const corner = cornerMin_.get() + index(i, 0);
-            const double* const above = i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_.data();
+            double* const prefix = prefixMin_ + index(i, 0);
+            double* const corner = cornerMin_ + index(i, 0);
+            const double* const above = i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_;
             prefixRows_[static_cast<std::size_t>(i)] = prefix;
             cornerRows_[static_cast<std::size_t>(i)] = corner;
             double running = inf;
@@ -675,20 +692,20 @@ private:
         int pairs;
         double g;
     };
-    std::size_t cellCount_;
-    std::unique_ptr<Cell[]> cells_;
     Complete anywhere_;
     Complete atFirstEnd_;
-    std::vector<int> columns_;
-    std::vector<int> below_;
     double initiationG_;
+    std::unique_ptr<std::byte[]> memory_; // holds the arrays below
+    Cell* cells_;
+    int* columns_;
+    int* below_;
     // Written row by row and read only in rows already written.
-    std::unique_ptr<double[]> prefixMin_; // [i][k]: the lowest g of row i at k or before
-    std::unique_ptr<double[]> cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
+    double* prefixMin_; // [i][k]: the lowest g of row i at k or before
+    double* cornerMin_; // [i][k]: the lowest g of rows up to i, columns up to k
     // Row i of each: its own, or shared (noRow_, or the row above) where it has no structure.
-    std::vector<const double*> prefixRows_;
-    std::vector<const double*> cornerRows_;
-    std::vector<double> noRow_;
+    const double** prefixRows_;
+    const double** cornerRows_;
+    double* noRow_; // m inf
 };
 
 // The free energies (cal/mol at the temperature, 1 M sums with the initiation) of the
