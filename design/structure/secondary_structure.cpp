@@ -761,8 +761,12 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     constexpr Work beyond{{inf, inf}, {inf, inf}, {inf, inf}, {inf, inf}, {inf, inf}};
     const int width = m + 4;
     // Every cell of the table is written before it is read; only the margin is set here.
-    const std::unique_ptr<Work[]> work(new Work[static_cast<std::size_t>(n + 4) * static_cast<std::size_t>(width)]);
-    auto at = [&work, width](int i, int k) -> Work& {
+    // One block for the work cells and the two strands below.
+    const std::size_t workCells = static_cast<std::size_t>(n + 4) * static_cast<std::size_t>(width);
+    const std::unique_ptr<std::byte[]> memory(
+        new std::byte[workCells * sizeof(Work) + static_cast<std::size_t>(n + m) + 8]);
+    Work* const work = reinterpret_cast<Work*>(memory.get());
+    auto at = [work, width](int i, int k) -> Work& {
         return work[static_cast<std::size_t>(i) * static_cast<std::size_t>(width) +
                     static_cast<std::size_t>(k)];
     };
@@ -777,13 +781,15 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         bounds.atFirstEnd.resize(bounds.anywhere.size());
     }
     // Bases with a strand end (4) beyond either end.
-    std::vector<std::uint8_t> x(static_cast<std::size_t>(n) + 4, noBase);
-    std::vector<std::uint8_t> y(static_cast<std::size_t>(m) + 4, noBase);
-    std::copy(a.begin(), a.end(), x.begin() + 1);
-    std::copy(bRev.begin(), bRev.end(), y.begin() + 1);
+    std::uint8_t* const x = reinterpret_cast<std::uint8_t*>(work + workCells);
+    std::uint8_t* const y = x + n + 4;
+    std::fill_n(x, n + 4, noBase);
+    std::fill_n(y, m + 4, noBase);
+    std::copy(a.begin(), a.end(), x + 1);
+    std::copy(bRev.begin(), bRev.end(), y + 1);
     // x[i + 1] is a[i], x[0] the end before it.
-    auto A = [&x](int i) { return x[static_cast<std::size_t>(i + 1)]; };
-    auto B = [&y](int k) { return y[static_cast<std::size_t>(k + 1)]; };
+    auto A = [x](int i) { return x[static_cast<std::size_t>(i + 1)]; };
+    auto B = [y](int k) { return y[static_cast<std::size_t>(k + 1)]; };
 
     for (int i = n - 1; i >= 0; --i) {
         for (int k = m - 1; k >= 0; --k) {
