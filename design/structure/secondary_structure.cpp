@@ -791,64 +791,101 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     auto A = [x](int i) { return x[static_cast<std::size_t>(i + 1)]; };
     auto B = [y](int k) { return y[static_cast<std::size_t>(k + 1)]; };
 
+    // A pair (i, k) forms only with b's base the partner of a's, and a target pair of a
+    // step fixes its own partner, so every term of a step is fixed by the row's bases and
+    // at most one base of b next to k: the terms come from tables of five per row,
+    // indexed by that base (noBase included).
+    auto partner = [](int base) { return base < noBase ? 3 - base : noBase; };
+    double helicesAnywhere = inf;
+    double helicesAtFirstEnd = inf;
     for (int i = n - 1; i >= 0; --i) {
+        const int p = A(i);
+        const int p0 = A(i - 1);
+        const int p1 = A(i + 1);
+        const int p2 = A(i + 2);
+        const int p3 = A(i + 3);
+        const int q = partner(p);
+        // By the base after k: closing end, 1 x 1 loop, internal loop; by the base before
+        // it: opening end, the internal-loop mismatch on the pair's near side.
+        double close5[5];
+        double mismatch5[5];
+        double internal5[5];
+        double open5[5];
+        double near5[5];
+        for (int base = 0; base <= noBase; ++base) {
+            if (p == noBase) {
+                close5[base] = mismatch5[base] = internal5[base] = open5[base] = near5[base] = inf;
+                continue;
+            }
+            const Step& close = ends[endIndex(p, q, p1, base)];
+            close5[base] = close.dH - kelvin * close.dS + initiationG;
+            mismatch5[base] =
+                free.mismatch[p][p1][q][base] + free.mismatch[partner(p2)][base][p2][p1];
+            internal5[base] =
+                free.internalMismatch[p][p1][q][base] + free.internalBase + 2.0 * restLengthStep;
+            const Step& open = ends[endIndex(q, p, base, p0)];
+            open5[base] = open.dH - kelvin * open.dS;
+            near5[base] = free.internalMismatch[q][base][p][p0];
+        }
+        const double stack = free.stack[p][p1][q][partner(p1)];
+        const double bulgeDown = free.stack[p][p2][q][partner(p2)] + free.bulgeOne;
+        const double bulgeAlong = stack + free.bulgeOne;
+        const double bulgeTwoDown = penalties[p] + penalties[p3] + free.bulgeTwo;
+        const double bulgeTwoAlong = penalties[p] + penalties[p1] + free.bulgeTwo;
+        // An internal loop reaches (i + 2, k + 2) or beyond with at least one unpaired
+        // base on each side, two of its length; a bulge reaches (i + 1, k + 4) or
+        // (i + 4, k + 1) and beyond, three.
+        const double bulge = penalties[p] + free.bulgeBase + 3.0 * restLengthStep;
+        const double penalty = penalties[p];
+        Work* const row = &at(i, 0);
+        const Work* const row1 = &at(i + 1, 0);
+        const Work* const row2 = &at(i + 2, 0);
+        const Work* const row3 = &at(i + 3, 0);
+        const Work* const row4 = &at(i + 4, 0);
+        const std::size_t rowStart = static_cast<std::size_t>(i) * static_cast<std::size_t>(m);
+        double* const anywhereOut = bounds.anywhere.data() + rowStart;
+        double* const atFirstEndOut = Modes == 2 ? bounds.atFirstEnd.data() + rowStart : nullptr;
         for (int k = m - 1; k >= 0; --k) {
-            Work& here = at(i, k);
-            const int p = A(i);
-            const int q = B(k);
+            Work& here = row[k];
             here.rest[0] = here.rest[1] = inf;
             here.helix[0] = here.helix[1] = inf;
-            if (canPair(p, q)) {
-                const int p1 = A(i + 1);
-                const int q1 = B(k + 1);
-                const Step& close = ends[endIndex(p, q, p1, q1)];
-                const double closeG = close.dH - kelvin * close.dS + initiationG;
-                double best[2] = {closeG, i == n - 1 ? closeG : inf};
-                here.helix[0] = best[0];
-                here.helix[1] = best[1];
-                auto step = [&](int ii, int kk, double g) {
-                    const Work& next = at(ii, kk);
+            const bool pairs = p != noBase && B(k) == q;
+            if (pairs) {
+                const int after = B(k + 1);
+                const double closeG = close5[after];
+                const double start[2] = {closeG, i == n - 1 ? closeG : inf};
+                double best[2] = {start[0], start[1]};
+                auto step = [&](const Work& next, double g) {
                     for (int mode = 0; mode < Modes; ++mode) {
                         best[mode] = std::min(best[mode], g + next.rest[mode]);
                     }
                 };
-                const int p2 = A(i + 2);
-                const int q2 = B(k + 2);
                 // The stack and the loops of one and two bases. A target that cannot pair
                 // has a rest bound of inf (as have the margins beyond the table, and the
                 // terms of a base that is not a, c, g, t), so every step is taken without
                 // a test: the pairs of random strands are too irregular to branch on.
-                const double stack = free.stack[p][p1][q][q1];
-                step(i + 1, k + 1, stack);
-                {
-                    const Work& next = at(i + 1, k + 1);
-                    here.helix[0] = std::min(here.helix[0], stack + next.helix[0]);
-                    here.helix[1] = std::min(here.helix[1], stack + next.helix[1]);
-                }
+                step(row1[k + 1], stack);
+                const double helix0 = std::min(start[0], stack + row1[k + 1].helix[0]);
+                const double helix1 = std::min(start[1], stack + row1[k + 1].helix[1]);
+                here.helix[0] = helix0;
+                here.helix[1] = helix1;
                 // The plain helices that open here.
-                const Step& open = ends[endIndex(q, p, B(k - 1), A(i - 1))];
-                const double openG = open.dH - kelvin * open.dS;
-                bounds.helices.anywhere = std::min(bounds.helices.anywhere, openG + here.helix[0]);
-                bounds.helices.atFirstEnd = std::min(bounds.helices.atFirstEnd, openG + here.helix[1]);
+                const double openG = open5[B(k - 1)];
+                helicesAnywhere = std::min(helicesAnywhere, openG + helix0);
+                helicesAtFirstEnd = std::min(helicesAtFirstEnd, openG + helix1);
                 if (k == 0) {
                     bounds.helices.fromFirstColumn =
-                        std::min(bounds.helices.fromFirstColumn, openG + here.helix[0]);
+                        std::min(bounds.helices.fromFirstColumn, openG + helix0);
                 }
-                step(i + 2, k + 1, free.stack[p][p2][q][q1] + free.bulgeOne);
-                step(i + 1, k + 2, free.stack[p][p1][q][q2] + free.bulgeOne);
-                step(i + 2, k + 2, free.mismatch[p][p1][q][q1] + free.mismatch[q2][q1][p2][p1]);
-                const int p3 = A(i + 3);
-                step(i + 3, k + 1, penalties[p] + penalties[p3] + free.bulgeTwo);
-                step(i + 1, k + 3, penalties[p] + penalties[p1] + free.bulgeTwo);
-                // An internal loop reaches (i + 2, k + 2) or beyond with at least one
-                // unpaired base on each side, two of its length; a bulge reaches
-                // (i + 1, k + 4) or (i + 4, k + 1) and beyond, three.
-                const double internal =
-                    free.internalMismatch[p][p1][q][q1] + free.internalBase + 2.0 * restLengthStep;
-                const double bulge = penalties[p] + free.bulgeBase + 3.0 * restLengthStep;
-                const Work& inside = at(i + 2, k + 2);
-                const Work& along = at(i + 1, k + 4);
-                const Work& down = at(i + 4, k + 1);
+                step(row2[k + 1], bulgeDown);
+                step(row1[k + 2], bulgeAlong);
+                step(row2[k + 2], mismatch5[after]);
+                step(row3[k + 1], bulgeTwoDown);
+                step(row1[k + 3], bulgeTwoAlong);
+                const double internal = internal5[after];
+                const Work& inside = row2[k + 2];
+                const Work& along = row1[k + 4];
+                const Work& down = row4[k + 1];
                 for (int mode = 0; mode < Modes; ++mode) {
                     here.rest[mode] = std::min(
                         std::min(best[mode], internal + inside.internalReach[mode]),
@@ -856,11 +893,10 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
                 }
             }
             // A pair that cannot form (rest inf) only passes the reach on.
-            const bool pairs = canPair(p, q);
-            const double near = pairs ? free.internalMismatch[q][B(k - 1)][p][A(i - 1)] : inf;
-            const double closing = pairs ? penalties[p] : inf;
-            const Work& right = at(i, k + 1);
-            const Work& below = at(i + 1, k);
+            const double near = pairs ? near5[B(k - 1)] : inf;
+            const double closing = pairs ? penalty : inf;
+            const Work& right = row[k + 1];
+            const Work& below = row1[k];
             for (int mode = 0; mode < Modes; ++mode) {
                 const double rest = here.rest[mode];
                 here.internalReach[mode] =
@@ -869,14 +905,14 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
                 here.bulgeRow[mode] = std::min(rest + closing, right.bulgeRow[mode] + restLengthStep);
                 here.bulgeColumn[mode] = std::min(rest + closing, below.bulgeColumn[mode] + restLengthStep);
             }
-            const std::size_t cell = static_cast<std::size_t>(i) * static_cast<std::size_t>(m) +
-                                     static_cast<std::size_t>(k);
-            bounds.anywhere[cell] = here.rest[0];
+            anywhereOut[k] = here.rest[0];
             if (Modes == 2) {
-                bounds.atFirstEnd[cell] = here.rest[1];
+                atFirstEndOut[k] = here.rest[1];
             }
         }
     }
+    bounds.helices.anywhere = helicesAnywhere;
+    bounds.helices.atFirstEnd = helicesAtFirstEnd;
     return bounds;
 }
 
