@@ -736,6 +736,19 @@ struct RestBounds {
     PlainHelices helices; // of the same table, found on the way
 };
 
+// The two modes of a rest bound (anywhere, at a's 3' end) as one vector of two doubles,
+// which the compiler keeps in one register and adds and compares at once.
+using ModePair = double __attribute__((vector_size(2 * sizeof(double))));
+
+inline ModePair both(double value) {
+    return ModePair{value, value};
+}
+
+// std::min lane by lane (b where b < a, else a).
+inline ModePair lower(ModePair a, ModePair b) {
+    return b < a ? b : a;
+}
+
 template <int Modes>
 RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
                         const EndTable& ends, const FreeEnergies& free, double kelvin) {
@@ -749,16 +762,18 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     // terminal mismatch for an internal loop; its A.T penalty for a bulge, along the row
     // and along the column), with restLengthStep per step away. Four rows and columns of
     // inf beyond the table spare the bounds checks.
+    // Both modes side by side (ModePair), worked out together.
     struct Work {
-        double rest[2];
-        double internalReach[2];
-        double bulgeRow[2];
-        double bulgeColumn[2];
+        ModePair rest;
+        ModePair internalReach;
+        ModePair bulgeRow;
+        ModePair bulgeColumn;
         // The most stable rest of a plain helix through the pair: stacks to its last
         // pair, the closing end and the initiation (anywhere, at a's 3' end).
-        double helix[2];
+        ModePair helix;
     };
-    constexpr Work beyond{{inf, inf}, {inf, inf}, {inf, inf}, {inf, inf}, {inf, inf}};
+    constexpr ModePair none = {inf, inf};
+    constexpr Work beyond{none, none, none, none, none};
     const int width = m + 4;
     // Every cell of the table is written before it is read; only the margin is set here.
     // One block for the work cells and the two strands below.
@@ -847,64 +862,54 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         double* const atFirstEndOut = Modes == 2 ? bounds.atFirstEnd.data() + rowStart : nullptr;
         for (int k = m - 1; k >= 0; --k) {
             Work& here = row[k];
-            here.rest[0] = here.rest[1] = inf;
-            here.helix[0] = here.helix[1] = inf;
+            here.rest = none;
+            here.helix = none;
             const bool pairs = p != noBase && B(k) == q;
             if (pairs) {
                 const int after = B(k + 1);
                 const double closeG = close5[after];
-                const double start[2] = {closeG, i == n - 1 ? closeG : inf};
-                double best[2] = {start[0], start[1]};
-                auto step = [&](const Work& next, double g) {
-                    for (int mode = 0; mode < Modes; ++mode) {
-                        best[mode] = std::min(best[mode], g + next.rest[mode]);
-                    }
+                const ModePair start = {closeG, i == n - 1 ? closeG : inf};
+                ModePair best = start;
+                auto step = [&best](const Work& next, double g) {
+                    best = lower(best, both(g) + next.rest);
                 };
                 // The stack and the loops of one and two bases. A target that cannot pair
                 // has a rest bound of inf (as have the margins beyond the table, and the
                 // terms of a base that is not a, c, g, t), so every step is taken without
                 // a test: the pairs of random strands are too irregular to branch on.
                 step(row1[k + 1], stack);
-                const double helix0 = std::min(start[0], stack + row1[k + 1].helix[0]);
-                const double helix1 = std::min(start[1], stack + row1[k + 1].helix[1]);
-                here.helix[0] = helix0;
-                here.helix[1] = helix1;
+                const ModePair helix = lower(start, both(stack) + row1[k + 1].helix);
+                here.helix = helix;
                 // The plain helices that open here.
                 const double openG = open5[B(k - 1)];
-                helicesAnywhere = std::min(helicesAnywhere, openG + helix0);
-                helicesAtFirstEnd = std::min(helicesAtFirstEnd, openG + helix1);
+                helicesAnywhere = std::min(helicesAnywhere, openG + helix[0]);
+                helicesAtFirstEnd = std::min(helicesAtFirstEnd, openG + helix[1]);
                 if (k == 0) {
                     bounds.helices.fromFirstColumn =
-                        std::min(bounds.helices.fromFirstColumn, openG + helix0);
+                        std::min(bounds.helices.fromFirstColumn, openG + helix[0]);
                 }
                 step(row2[k + 1], bulgeDown);
                 step(row1[k + 2], bulgeAlong);
                 step(row2[k + 2], mismatch5[after]);
                 step(row3[k + 1], bulgeTwoDown);
                 step(row1[k + 3], bulgeTwoAlong);
-                const double internal = internal5[after];
+                const ModePair internal = both(internal5[after]);
                 const Work& inside = row2[k + 2];
                 const Work& along = row1[k + 4];
                 const Work& down = row4[k + 1];
-                for (int mode = 0; mode < Modes; ++mode) {
-                    here.rest[mode] = std::min(
-                        std::min(best[mode], internal + inside.internalReach[mode]),
-                        bulge + std::min(along.bulgeRow[mode], down.bulgeColumn[mode]));
-                }
+                here.rest = lower(lower(best, internal + inside.internalReach),
+                                  both(bulge) + lower(along.bulgeRow, down.bulgeColumn));
             }
             // A pair that cannot form (rest inf) only passes the reach on.
-            const double near = pairs ? near5[B(k - 1)] : inf;
-            const double closing = pairs ? penalty : inf;
+            const ModePair near = both(pairs ? near5[B(k - 1)] : inf);
+            const ModePair closing = both(pairs ? penalty : inf);
+            const ModePair lengthStep = both(restLengthStep);
             const Work& right = row[k + 1];
             const Work& below = row1[k];
-            for (int mode = 0; mode < Modes; ++mode) {
-                const double rest = here.rest[mode];
-                here.internalReach[mode] =
-                    std::min(rest + near, std::min(right.internalReach[mode], below.internalReach[mode]) +
-                                              restLengthStep);
-                here.bulgeRow[mode] = std::min(rest + closing, right.bulgeRow[mode] + restLengthStep);
-                here.bulgeColumn[mode] = std::min(rest + closing, below.bulgeColumn[mode] + restLengthStep);
-            }
+            here.internalReach = lower(here.rest + near,
+                                       lower(right.internalReach, below.internalReach) + lengthStep);
+            here.bulgeRow = lower(here.rest + closing, right.bulgeRow + lengthStep);
+            here.bulgeColumn = lower(here.rest + closing, below.bulgeColumn + lengthStep);
             anywhereOut[k] = here.rest[0];
             if (Modes == 2) {
                 atFirstEndOut[k] = here.rest[1];
