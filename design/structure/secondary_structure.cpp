@@ -501,7 +501,13 @@ private:
     void fill() {
         for (int i = 0; i < n_; ++i) {
             bool kept = false; // a cell of the row holds a structure
-            for (int slot = below(i, 0); slot < below(i, m_); ++slot) {
+            // Where structures start on the first column only, a row with none kept above
+            // it has nothing to extend: only its first column can hold one.
+            const bool nothingAbove =
+                i == 0 || cornerRows_[static_cast<std::size_t>(i - 1)][m_ - 1] == inf;
+            const int endSlot =
+                starts_ == Starts::FirstColumn && nothingAbove ? below(i, 1) : below(i, m_);
+            for (int slot = below(i, 0); slot < endSlot; ++slot) {
                 const int k = columns_[static_cast<std::size_t>(slot)];
                 const std::size_t at = index(i, k);
                 // Built in a local (kept in registers) and stored when done; every cell it
