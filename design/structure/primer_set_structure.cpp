@@ -37,11 +37,11 @@ int PrimerSetStructure::flagCount() const {
 StructureChecker::StructureChecker(StructureConditions conditions, StructureThresholds thresholds)
     : model_(conditions), thresholds_(thresholds) {}
 
-const StructureChecker::PrimerEntry& StructureChecker::primerEntry(const std::string& primer) {
+const StructureChecker::PrimerEntry& StructureChecker::primerEntry(std::string_view primer) {
     auto found = primers_.find(primer);
     if (found == primers_.end()) {
         PrimerEntry entry{model_.hairpin(primer), model_.dimerBothModes(primer, primer)};
-        found = primers_.emplace(primer, entry).first;
+        found = primers_.emplace(std::string(primer), entry).first;
     }
     return found->second;
 }
@@ -51,8 +51,11 @@ Structure StructureChecker::hairpinOf(std::string_view primer) {
 }
 
 StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::string_view b) {
-    std::string first = lowerCase(a);
-    std::string second = lowerCase(b);
+    return lowerCaseDimers(lowerCase(a), lowerCase(b));
+}
+
+StructureChecker::Dimers StructureChecker::lowerCaseDimers(std::string_view first,
+                                                           std::string_view second) {
     if (first == second) {
         const DimerPair& self = primerEntry(first).self;
         return {self.any, self.endOfFirst};
@@ -61,10 +64,13 @@ StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::str
     if (second < first) {
         std::swap(first, second);
     }
-    auto found = pairs_.find({first, second});
+    const std::pair<std::string_view, std::string_view> key(first, second);
+    auto found = pairs_.find(key);
     if (found == pairs_.end()) {
         const PairDimers both = model_.pairDimers(first, second);
-        found = pairs_.emplace(std::make_pair(first, second), Dimers{both.any, both.end}).first;
+        found = pairs_.emplace(std::make_pair(std::string(first), std::string(second)),
+                               Dimers{both.any, both.end})
+                    .first;
     }
     return found->second;
 }
@@ -72,9 +78,14 @@ StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::str
 PrimerSetStructure StructureChecker::check(
     const std::array<std::string_view, setPrimerCount>& primers) {
     PrimerSetStructure result;
+    // Each primer in lower case once.
+    std::array<std::string, setPrimerCount> lower;
+    for (std::size_t x = 0; x < lower.size(); ++x) {
+        lower[x] = lowerCase(primers[x]);
+    }
     auto pairOf = [&](int x, int y) {
-        const Dimers dimers = dimersOf(primers[static_cast<std::size_t>(x)],
-                                       primers[static_cast<std::size_t>(y)]);
+        const Dimers dimers = lowerCaseDimers(lower[static_cast<std::size_t>(x)],
+                                              lower[static_cast<std::size_t>(y)]);
         PairStructures pair;
         pair.first = x;
         pair.second = y;
@@ -85,7 +96,7 @@ PrimerSetStructure StructureChecker::check(
     std::size_t cross = 0;
     for (int x = 0; x < setPrimerCount; ++x) {
         result.hairpins[static_cast<std::size_t>(x)] =
-            checked(hairpinOf(primers[static_cast<std::size_t>(x)]), thresholds_.hairpinDg);
+            checked(primerEntry(lower[static_cast<std::size_t>(x)]).hairpin, thresholds_.hairpinDg);
         result.selfDimers[static_cast<std::size_t>(x)] = pairOf(x, x);
         for (int y = x + 1; y < setPrimerCount; ++y) {
             result.crossDimers[cross++] = pairOf(x, y);

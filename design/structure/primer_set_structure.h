@@ -8,7 +8,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace zelnor {
@@ -82,12 +81,25 @@ private:
         Structure hairpin;
         DimerPair self;
     };
-    const PrimerEntry& primerEntry(const std::string& primer);
+    // Both take primers already in lower case.
+    const PrimerEntry& primerEntry(std::string_view primer);
+    Dimers lowerCaseDimers(std::string_view a, std::string_view b);
+
+    // Pairs of texts ordered as pairs of string views, so that a pair of views finds its
+    // entry without a copy.
+    struct PairOrder {
+        using is_transparent = void;
+        template <typename X, typename Y>
+        bool operator()(const X& x, const Y& y) const {
+            return std::pair<std::string_view, std::string_view>(x.first, x.second) <
+                   std::pair<std::string_view, std::string_view>(y.first, y.second);
+        }
+    };
 
     StructureModel model_;
     StructureThresholds thresholds_;
-    std::unordered_map<std::string, PrimerEntry> primers_;
-    std::map<std::pair<std::string, std::string>, Dimers> pairs_;
+    std::map<std::string, PrimerEntry, std::less<>> primers_;
+    std::map<std::pair<std::string, std::string>, Dimers, PairOrder> pairs_;
 };
 
 // One set without a cache kept between calls.
