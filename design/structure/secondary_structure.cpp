@@ -737,8 +737,10 @@ struct PlainHelices {
 // is at most a step's term plus the bound where the step leads, so it holds along every
 // path (it is consistent), as Pruning needs.
 struct RestBounds {
-    std::vector<double> anywhere;
-    std::vector<double> atFirstEnd;
+    // Cell (i, k) at i * m + k (every one written by the pass); atFirstEnd only for both
+    // modes.
+    std::unique_ptr<double[]> anywhere;
+    std::unique_ptr<double[]> atFirstEnd;
     PlainHelices helices; // of the same table, found on the way
 };
 
@@ -797,9 +799,10 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         }
     }
     RestBounds bounds;
-    bounds.anywhere.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+    const std::size_t cellCount = static_cast<std::size_t>(n) * static_cast<std::size_t>(m);
+    bounds.anywhere.reset(new double[cellCount]);
     if (Modes == 2) {
-        bounds.atFirstEnd.resize(bounds.anywhere.size());
+        bounds.atFirstEnd.reset(new double[cellCount]);
     }
     // Bases with a strand end (4) beyond either end.
     std::uint8_t* const x = reinterpret_cast<std::uint8_t*>(work + workCells);
@@ -864,8 +867,8 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         const Work* const row3 = &at(i + 3, 0);
         const Work* const row4 = &at(i + 4, 0);
         const std::size_t rowStart = static_cast<std::size_t>(i) * static_cast<std::size_t>(m);
-        double* const anywhereOut = bounds.anywhere.data() + rowStart;
-        double* const atFirstEndOut = Modes == 2 ? bounds.atFirstEnd.data() + rowStart : nullptr;
+        double* const anywhereOut = bounds.anywhere.get() + rowStart;
+        double* const atFirstEndOut = Modes == 2 ? bounds.atFirstEnd.get() + rowStart : nullptr;
         for (int k = m - 1; k >= 0; --k) {
             Work& here = row[k];
             here.rest = none;
@@ -1053,18 +1056,22 @@ public:
         }
         const bool sameTables = back_.top == forward_.top && back_.bottom == forward_.bottom;
         if (sameTables) {
-            backRest_ = forwardRest_;
+            backRest_ = &forwardRest_;
         } else if (withEnds) {
-            backRest_ = restBounds(back_.top, back_.bottom, ends_, terms.free, kelvin, true);
+            ownBackRest_ = restBounds(back_.top, back_.bottom, ends_, terms.free, kelvin, true);
         }
     }
+
+    PairAlignment(const PairAlignment&) = delete; // backRest_ may point into itself
+    PairAlignment& operator=(const PairAlignment&) = delete;
 
     // The dimer anywhere.
     Structure anywhere() const {
         if (forwardRest_.helices.anywhere == inf) {
             return {};
         }
-        return bounded(forward_, forwardRest_.anywhere, backRest_.anywhere, forwardRest_.helices.anywhere,
+        return bounded(forward_, forwardRest_.anywhere.get(), backRest_->anywhere.get(),
+                       forwardRest_.helices.anywhere,
                        DimerTable::Starts::Anywhere);
     }
 
@@ -1075,14 +1082,14 @@ public:
         if (forwardRest_.helices.atFirstEnd == inf) {
             return {};
         }
-        return bounded(back_, backRest_.anywhere, forwardRest_.atFirstEnd,
+        return bounded(back_, backRest_->anywhere.get(), forwardRest_.atFirstEnd.get(),
                        std::min(forwardRest_.helices.atFirstEnd, bound), DimerTable::Starts::FirstColumn);
     }
     Structure endOfSecond(double bound = inf) const {
         if (forwardRest_.helices.fromFirstColumn == inf) {
             return {};
         }
-        return bounded(forward_, forwardRest_.anywhere, backRest_.atFirstEnd,
+        return bounded(forward_, forwardRest_.anywhere.get(), backRest_->atFirstEnd.get(),
                        std::min(forwardRest_.helices.fromFirstColumn, bound), DimerTable::Starts::FirstColumn);
     }
 
@@ -1099,11 +1106,12 @@ private:
     // The best structure of a table (starting where `starts` says) within `bound`; rest:
     // its rest bounds, otherRest: those of the table read from the other strand for the
     // same start rule (anywhere, or ending on the base the structures here start on).
-    Structure bounded(const DimerStrands& strands, const std::vector<double>& rest,
-                      const std::vector<double>& otherRest, double bound, DimerTable::Starts starts) const {
+    // (otherRest null: none.)
+    Structure bounded(const DimerStrands& strands, const double* rest, const double* otherRest,
+                      double bound, DimerTable::Starts starts) const {
         Pruning pruning;
-        pruning.rest = rest.data();
-        pruning.otherRest = otherRest.empty() ? nullptr : otherRest.data();
+        pruning.rest = rest;
+        pruning.otherRest = otherRest;
         pruning.bound = bound;
         const DimerTable table(strands.top, strands.bottom, terms_, strands.selfComplementary,
                                pruning, starts);
@@ -1117,7 +1125,10 @@ private:
     int m_;
     const EndTable& ends_;
     RestBounds forwardRest_;
-    RestBounds backRest_;
+    RestBounds ownBackRest_;
+    // The rest bounds of the table read from the other strand: ownBackRest_, or
+    // forwardRest_ where both tables are the same (a strand with itself).
+    const RestBounds* backRest_ = &ownBackRest_;
 };
 
 // Tables up to this many cells are bounded (PairAlignment). Larger ones, which only
