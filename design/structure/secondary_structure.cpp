@@ -69,6 +69,11 @@ inline bool canPair(int x, int y) {
     return x < noBase && y < noBase && x + y == 3;
 }
 
+// The base a base pairs with (noBase for one that pairs with nothing).
+inline int partnerOf(int base) {
+    return base < noBase ? 3 - base : noBase;
+}
+
 inline bool isAt(int x) {
     return x == 0 || x == 3;
 }
@@ -493,8 +498,8 @@ private:
     // The place in columns_ of row i's first pairable column at k or after (a row of a
     // base that pairs with nothing has none).
     int below(int i, int k) const {
-        const int partner = a_[i] < noBase ? 3 - a_[i] : noBase;
-        return below_[static_cast<std::size_t>(partner) * static_cast<std::size_t>(m_ + 1) +
+        const std::size_t partner = static_cast<std::size_t>(partnerOf(a_[i]));
+        return below_[partner * static_cast<std::size_t>(m_ + 1) +
                       static_cast<std::size_t>(k)];
     }
 
@@ -765,12 +770,11 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     const double* const penalties = free.atPenalty;
     const double initiationG = nn::initiationDH - kelvin * nn::initiationDS;
 
-    // Per cell and for both modes (anywhere, at a's 3' end): the rest bound, and the
-    // lowest of rest plus the closing term a pair takes from a long loop before it (its
-    // terminal mismatch for an internal loop; its A.T penalty for a bulge, along the row
-    // and along the column), with restLengthStep per step away. Four rows and columns of
-    // inf beyond the table spare the bounds checks.
-    // Both modes side by side (ModePair), worked out together.
+    // Per cell, for both modes side by side (anywhere, at a's 3' end; ModePair): the rest
+    // bound, and the lowest of rest plus the closing term a pair takes from a long loop
+    // before it (its terminal mismatch for an internal loop; its A.T penalty for a bulge,
+    // along the row and along the column), with restLengthStep per step away. Four rows
+    // and columns of inf beyond the table spare the bounds checks.
     struct Work {
         ModePair rest;
         ModePair internalReach;
@@ -783,8 +787,8 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     constexpr ModePair none = {inf, inf};
     constexpr Work beyond{none, none, none, none, none};
     const int width = m + 4;
-    // Every cell of the table is written before it is read; only the margin is set here.
-    // One block for the work cells and the two strands below.
+    // One block for the work cells and the two strands below. Every cell of the table is
+    // written before it is read; only the margin is set here.
     const std::size_t workCells = static_cast<std::size_t>(n + 4) * static_cast<std::size_t>(width);
     const std::unique_ptr<std::byte[]> memory(
         new std::byte[workCells * sizeof(Work) + static_cast<std::size_t>(n + m) + 8]);
@@ -819,7 +823,6 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     // step fixes its own partner, so every term of a step is fixed by the row's bases and
     // at most one base of b next to k: the terms come from tables of five per row,
     // indexed by that base (noBase included).
-    auto partner = [](int base) { return base < noBase ? 3 - base : noBase; };
     double helicesAnywhere = inf;
     double helicesAtFirstEnd = inf;
     for (int i = n - 1; i >= 0; --i) {
@@ -828,7 +831,7 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         const int p1 = A(i + 1);
         const int p2 = A(i + 2);
         const int p3 = A(i + 3);
-        const int q = partner(p);
+        const int q = partnerOf(p);
         // By the base after k: closing end, 1 x 1 loop, internal loop; by the base before
         // it: opening end, the internal-loop mismatch on the pair's near side.
         double close5[5];
@@ -844,23 +847,23 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
             const Step& close = ends[endIndex(p, q, p1, base)];
             close5[base] = close.dH - kelvin * close.dS + initiationG;
             mismatch5[base] =
-                free.mismatch[p][p1][q][base] + free.mismatch[partner(p2)][base][p2][p1];
+                free.mismatch[p][p1][q][base] + free.mismatch[partnerOf(p2)][base][p2][p1];
             internal5[base] =
                 free.internalMismatch[p][p1][q][base] + free.internalBase + 2.0 * restLengthStep;
             const Step& open = ends[endIndex(q, p, base, p0)];
             open5[base] = open.dH - kelvin * open.dS;
             near5[base] = free.internalMismatch[q][base][p][p0];
         }
-        const double stack = free.stack[p][p1][q][partner(p1)];
-        const double bulgeDown = free.stack[p][p2][q][partner(p2)] + free.bulgeOne;
+        const double stack = free.stack[p][p1][q][partnerOf(p1)];
+        const double bulgeDown = free.stack[p][p2][q][partnerOf(p2)] + free.bulgeOne;
         const double bulgeAlong = stack + free.bulgeOne;
-        const double bulgeTwoDown = penalties[p] + penalties[p3] + free.bulgeTwo;
-        const double bulgeTwoAlong = penalties[p] + penalties[p1] + free.bulgeTwo;
+        const double penalty = penalties[p];
+        const double bulgeTwoDown = penalty + penalties[p3] + free.bulgeTwo;
+        const double bulgeTwoAlong = penalty + penalties[p1] + free.bulgeTwo;
         // An internal loop reaches (i + 2, k + 2) or beyond with at least one unpaired
         // base on each side, two of its length; a bulge reaches (i + 1, k + 4) or
         // (i + 4, k + 1) and beyond, three.
-        const double bulge = penalties[p] + free.bulgeBase + 3.0 * restLengthStep;
-        const double penalty = penalties[p];
+        const double bulge = penalty + free.bulgeBase + 3.0 * restLengthStep;
         Work* const row = &at(i, 0);
         const Work* const row1 = &at(i + 1, 0);
         const Work* const row2 = &at(i + 2, 0);
