@@ -787,18 +787,23 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     constexpr ModePair none = {inf, inf};
     constexpr Work beyond{none, none, none, none, none};
     const int width = m + 4;
-    // One block for the work cells and the two strands below. Every cell of the table is
-    // written before it is read; only the margin is set here.
-    const std::size_t workCells = static_cast<std::size_t>(n + 4) * static_cast<std::size_t>(width);
+    // A row reads only the four below it, so five rows of work cells serve the whole
+    // table, row i in place i % 5 (small enough to stay in the first-level cache). One
+    // block for them and the two strands below. Every cell of the table is written before
+    // it is read; only the margins are set here: the four rows beyond the table, which
+    // fill every place to start with, and the four columns beyond it, which no row
+    // overwrites.
+    constexpr int workRows = 5;
+    const std::size_t workCells = static_cast<std::size_t>(workRows) * static_cast<std::size_t>(width);
     const std::unique_ptr<std::byte[]> memory(
         new std::byte[workCells * sizeof(Work) + static_cast<std::size_t>(n + m) + 8]);
     Work* const work = reinterpret_cast<Work*>(memory.get());
     auto at = [work, width](int i, int k) -> Work& {
-        return work[static_cast<std::size_t>(i) * static_cast<std::size_t>(width) +
+        return work[static_cast<std::size_t>(i % workRows) * static_cast<std::size_t>(width) +
                     static_cast<std::size_t>(k)];
     };
-    for (int i = 0; i < n + 4; ++i) {
-        for (int k = i < n ? m : 0; k < width; ++k) {
+    for (int i = n; i < n + workRows; ++i) {
+        for (int k = 0; k < width; ++k) {
             at(i, k) = beyond;
         }
     }
