@@ -431,7 +431,7 @@ public:
         const std::size_t n = static_cast<std::size_t>(n_);
         const std::size_t m = static_cast<std::size_t>(m_);
         const std::size_t cellCount = n * m;
-        const std::size_t bytes = cellCount * sizeof(Cell) + (2 * cellCount + m) * sizeof(double) +
+        const std::size_t bytes = cellCount * sizeof(Cell) + (3 * cellCount + m) * sizeof(double) +
                                   2 * n * sizeof(const double*) +
                                   (m + 1 + (noBase + 1) * (m + 1)) * sizeof(int);
         memory_.reset(new std::byte[bytes]);
@@ -441,6 +441,7 @@ public:
             next += count * sizeof(*array);
         };
         take(cells_, cellCount);
+        take(g_, cellCount);
         take(prefixMin_, cellCount);
         take(cornerMin_, cellCount);
         take(noRow_, m);
@@ -466,9 +467,7 @@ public:
             starts[m_] = place;
         }
         // Only the best g of a cell is read before it is known to hold a structure.
-        for (std::size_t at = 0; at < cellCount; ++at) {
-            cells_[at].g = inf;
-        }
+        std::fill_n(g_, cellCount, inf);
         fill();
     }
 
@@ -519,6 +518,7 @@ private:
                 // reads lies in an earlier row.
                 Partial cell;
                 const Cell* const cells = cells_;
+                const double* const gs = g_;
                 // A candidate must beat the cell so far and stay below the limit.
                 const double cap =
                     pruning_.rest != nullptr ? bound_ + pruningMargin - pruning_.rest[at] : inf;
@@ -544,8 +544,9 @@ private:
                     continue;
                 }
                 if (i > 0 && k > 0) {
-                    const Cell& previous = cells_[index(i - 1, k - 1)];
-                    if (previous.g != inf) {
+                    const std::size_t before = index(i - 1, k - 1);
+                    if (g_[before] != inf) {
+                        const Cell& previous = cells_[before];
                         const Step stack = nn::stack[a_[i - 1]][a_[i]][b_[k - 1]][b_[k]];
                         const double dH = previous.dH + stack.dH;
                         const double dS = previous.dS + stack.dS;
@@ -558,8 +559,8 @@ private:
                     auto tryLoop = [&](int ii, int kk) {
                         const int gap1 = i - ii - 1;
                         const int gap2 = k - kk - 1;
-                        const Cell& inner = cells[index(ii, kk)];
-                        if (inner.g + exact[gap1 + gap2] >= bar()) {
+                        const std::size_t place = index(ii, kk);
+                        if (gs[place] + exact[gap1 + gap2] >= bar()) {
                             return; // also every cell without a structure (g = inf)
                         }
                         const Step loop = loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i],
@@ -567,6 +568,7 @@ private:
                         if (!allowed(loop)) {
                             return;
                         }
+                        const Cell& inner = cells[place];
                         const double dH = inner.dH + loop.dH;
                         const double dS = inner.dS + loop.dS;
                         const double g = freeEnergy(dH, dS);
@@ -634,7 +636,8 @@ private:
                 if (cell.g >= cap) {
                     cell = Partial{};
                 }
-                cells_[at] = {cell.dH, cell.dS, cell.pairs, cell.g};
+                cells_[at] = {cell.dH, cell.dS, cell.pairs};
+                g_[at] = cell.g;
                 kept = kept || cell.g != inf;
             }
             // A row without a structure (most, in a bounded table) has no minima of its
@@ -656,12 +659,13 @@ private:
             cornerRows_[static_cast<std::size_t>(i)] = corner;
             double running = inf;
             for (int k = 0; k < m_; ++k) {
-                const Cell& cell = cells_[index(i, k)];
-                running = std::min(running, cell.g);
+                const double g = g_[index(i, k)];
+                running = std::min(running, g);
                 prefix[k] = running;
-                if (cell.g == inf) {
+                if (g == inf) {
                     continue;
                 }
+                const Cell& cell = cells_[index(i, k)];
                 const Step& end = endTable_[endIndex(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
                                                      k + 1 < m_ ? b_[k + 1] : noBase)];
                 Complete complete;
@@ -695,19 +699,20 @@ private:
     double kelvin_;
     const EndTable& endTable_;
     const LoopBounds& bounds_;
-    // A cell as Partial keeps it, without initial values: only the g of a cell is read
-    // before the cell is written (inf where it holds no structure).
+    // A cell as Partial keeps it but for its g, which g_ holds apart (the loop search
+    // reads the g of far more cells than it takes); without initial values, as only g_
+    // is read before the cell is written.
     struct Cell {
         double dH;
         double dS;
         int pairs;
-        double g;
     };
     Complete anywhere_;
     Complete atFirstEnd_;
     double initiationG_;
     std::unique_ptr<std::byte[]> memory_; // holds the arrays below
     Cell* cells_;
+    double* g_; // the g of each cell, inf where it holds no structure
     int* columns_;
     int* below_;
     // Written row by row and read only in rows already written.
