@@ -403,6 +403,12 @@ struct Pruning {
     // none: the cells are bounded by their own g only.
     const double* otherRest = nullptr;
     double bound = inf;
+    // Also kept, where given: what may beat lastRowBound (the g of a structure known to
+    // exist whose last pair holds a's 3'-terminal base) with such a last pair, by the
+    // rest bounds of those structures (lastRowRest, indexed as rest). The table's
+    // atFirstEnd() is then kept whole too, with its bound lowered likewise.
+    const double* lastRowRest = nullptr;
+    double lastRowBound = inf;
 };
 
 constexpr double pruningMargin = 1.0; // cal/mol
@@ -423,6 +429,7 @@ public:
                const Terms& terms, bool symmetric, const Pruning& pruning, Starts starts)
         : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
           pruning_(pruning), starts_(starts), bound_(pruning.bound),
+          lastRowBound_(pruning.lastRowBound),
           kelvin_(terms.salt.kelvin), endTable_(symmetric ? terms.symmetricEnds : terms.ends),
           bounds_(terms.bounds),
           initiationG_(nn::initiationDH - terms.salt.kelvin * nn::initiationDS) {
@@ -479,8 +486,8 @@ public:
         double g = inf;
     };
     const Complete& anywhere() const { return anywhere_; }
-    // Of a whole table (no rest bounds): the best structure whose last pair holds a's
-    // 3'-terminal base.
+    // Of a whole table, or one given Pruning::lastRowRest: the best structure whose last
+    // pair holds a's 3'-terminal base.
     const Complete& atFirstEnd() const { return atFirstEnd_; }
 
 private:
@@ -519,9 +526,13 @@ private:
                 Partial cell;
                 const Cell* const cells = cells_;
                 const double* const gs = g_;
-                // A candidate must beat the cell so far and stay below the limit.
-                const double cap =
-                    pruning_.rest != nullptr ? bound_ + pruningMargin - pruning_.rest[at] : inf;
+                // A candidate must beat the cell so far and stay below the limit: of the
+                // structures anywhere, or of those ending on a's 3' base where these are
+                // kept too.
+                double cap = pruning_.rest != nullptr ? bound_ + pruningMargin - pruning_.rest[at] : inf;
+                if (pruning_.lastRowRest != nullptr) {
+                    cap = std::max(cap, lastRowBound_ + pruningMargin - pruning_.lastRowRest[at]);
+                }
                 auto bar = [&cell, cap] { return std::min(cell.g, cap); };
                 const double* const exact = bounds_.exact;
                 // Opening the helix here: the end seen from the left, turned so that b's
@@ -682,6 +693,7 @@ private:
             }
             // A structure found bounds what the rest of the table may keep.
             bound_ = std::min(bound_, anywhere_.g);
+            lastRowBound_ = std::min(lastRowBound_, atFirstEnd_.g);
             // And the lowest g up to row i and column k.
             for (int k = 0; k < m_; ++k) {
                 corner[k] = std::min(above[k], prefix[k]);
@@ -696,6 +708,7 @@ private:
     const Pruning& pruning_;
     Starts starts_;
     double bound_; // the pruning bound, lowered as structures are found
+    double lastRowBound_; // the same for structures ending on a's 3' base
     double kelvin_;
     const EndTable& endTable_;
     const LoopBounds& bounds_;
@@ -1047,12 +1060,15 @@ Structure finished(const DimerTable::Complete& complete, const DimerStrands& str
 // (n-1-k, m-1-i) of the forward table: the same structures read from the other strand.
 // What the rest of a structure adds beyond a cell in one table is what its part up to
 // the pair adds in the other, plus the initiation, so each table's rest bounds bound the
-// other's partial structures. Each structure asked for comes from a table that leaves
-// out what cannot beat the best plain helix of its kind: the dimer anywhere from the
-// forward table; b's 3'-end dimer from the forward table with every structure starting
-// on b's 3'-terminal base; a's from the back table starting on a's. Starting an end
-// dimer at its end keeps its table small, as a structure far from the end must reach it
-// through loops, whose cost the table knows exactly.
+// other's partial structures (only the back table's rest bounds are worked out for
+// that; no back table is filled). Each structure asked for comes from a forward table
+// that leaves out what cannot beat the best plain helix of its kind: the dimer anywhere
+// and a's 3'-end dimer from one table, which keeps what may beat either (a's ends on
+// its last row); b's 3'-end dimer from a table with every structure starting on b's
+// 3'-terminal base. Starting that end dimer at its end keeps its table small, as a
+// structure far from the end must reach it through loops, whose cost the table knows
+// exactly; a's, kept in the table of the dimer anywhere, costs less there than in a
+// table of its own, which would start on a's end in the back table.
 class PairAlignment {
 public:
     // withEnds: the 3'-end dimers are wanted too. Without them only the forward table's
@@ -1088,16 +1104,30 @@ public:
                        DimerTable::Starts::Anywhere);
     }
 
-    // a's 3'-end dimer, and b's, each where its g (1 M sums) stays within `bound`
-    // (cal/mol; inf: always): beyond it the structure found may be another or none.
-    // Only with ends (see the constructor).
-    Structure endOfFirst(double bound = inf) const {
-        if (forwardRest_.helices.atFirstEnd == inf) {
+    // The dimer anywhere and a's 3'-end dimer, from the one forward table that also keeps
+    // what may beat the best plain helix ending on a's 3'-terminal base. Only with ends
+    // (see the constructor).
+    DimerPair anywhereAndEndOfFirst() const {
+        if (forwardRest_.helices.anywhere == inf) {
             return {};
         }
-        return bounded(back_, backRest_->anywhere.get(), forwardRest_.atFirstEnd.get(),
-                       std::min(forwardRest_.helices.atFirstEnd, bound), DimerTable::Starts::FirstColumn);
+        Pruning pruning;
+        pruning.rest = forwardRest_.anywhere.get();
+        pruning.otherRest = backRest_->anywhere.get();
+        pruning.bound = forwardRest_.helices.anywhere;
+        const bool endOfFirst = forwardRest_.helices.atFirstEnd != inf;
+        if (endOfFirst) {
+            pruning.lastRowRest = forwardRest_.atFirstEnd.get();
+            pruning.lastRowBound = forwardRest_.helices.atFirstEnd;
+        }
+        const DimerTable table(forward_.top, forward_.bottom, terms_, forward_.selfComplementary,
+                               pruning, DimerTable::Starts::Anywhere);
+        return {finished(table.anywhere(), forward_, terms_),
+                endOfFirst ? finished(table.atFirstEnd(), forward_, terms_) : Structure{}};
     }
+
+    // b's 3'-end dimer where its g (1 M sums) stays within `bound` (cal/mol; inf:
+    // always): beyond it the structure found may be another or none. Only with ends.
     Structure endOfSecond(double bound = inf) const {
         if (forwardRest_.helices.fromFirstColumn == inf) {
             return {};
@@ -1175,7 +1205,7 @@ DimerPair StructureModel::dimerBothModes(std::string_view a, std::string_view b)
     // different strands would need two, and one whole table is cheaper.
     if (a == b && bounded(a, b)) {
         const PairAlignment alignment(a, b, *terms_);
-        return {alignment.anywhere(), alignment.endOfFirst()};
+        return alignment.anywhereAndEndOfFirst();
     }
     return wholeDimers(a, b, *terms_);
 }
@@ -1191,9 +1221,10 @@ PairDimers StructureModel::pairDimers(std::string_view a, std::string_view b) co
     Structure endOfSecond;
     if (bounded(a, b)) {
         const PairAlignment alignment(a, b, *terms_);
-        result.any = alignment.anywhere();
+        const DimerPair first = alignment.anywhereAndEndOfFirst();
+        result.any = first.any;
+        endOfFirst = first.endOfFirst;
         // b's 3'-end dimer is wanted only where it is at least as stable as a's.
-        endOfFirst = alignment.endOfFirst();
         endOfSecond = alignment.endOfSecond(endOfFirst.found ? alignment.gBoundFor(endOfFirst.dg) : inf);
     } else {
         const DimerPair forward = wholeDimers(a, b, *terms_);
