@@ -171,6 +171,9 @@ struct LoopBounds {
     double internalAtLeast[nn::maxLoopLength + 2];
     // The least any step from one pair to the next can add: a stack or any loop.
     double anyStep;
+    // The least a loop of at least [length] unpaired bases can add (the lowest of
+    // exact[length..]).
+    double exactAtLeast[nn::maxLoopLength + 2];
 };
 
 LoopBounds loopBounds(double kelvin) {
@@ -216,6 +219,10 @@ LoopBounds loopBounds(double kelvin) {
     }
     bounds.exact[nn::maxLoopLength + 1] = inf;
     bounds.anyStep = stackMin;
+    bounds.exactAtLeast[nn::maxLoopLength + 1] = inf;
+    for (int length = nn::maxLoopLength; length >= 0; --length) {
+        bounds.exactAtLeast[length] = std::min(bounds.exact[length], bounds.exactAtLeast[length + 1]);
+    }
     for (int length = 1; length <= nn::maxLoopLength; ++length) {
         bounds.anyStep = std::min(bounds.anyStep, bounds.exact[length]);
     }
@@ -1294,9 +1301,31 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
         }
     };
     const LoopBounds& bounds = terms_->bounds;
+    // inside[i * n + j]: the lowest g of the stem-loops closed by a pair within (i, j),
+    // the pair itself included; along[i * n + j], of those closed by (i, jj), jj <= j
+    // (inf where there is none). A loop of at least gap unpaired bases costs at least
+    // exactAtLeast[gap]: the search of a cell's loops ends a row of inner pairs where its
+    // lowest g left plus that cannot beat the cell, and stops where not even the lowest g
+    // inside can (farther rows have longer loops), once the loops of one and two bases,
+    // which can be stabilising, are behind. Every loop so left out would fail the test
+    // below.
+    std::vector<double> inside(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
+    std::vector<double> along(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
+    auto insideOf = [&](int i, int j) -> double& {
+        return inside[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                      static_cast<std::size_t>(j)];
+    };
+    auto alongOf = [&](int i, int j) -> double& {
+        return along[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                     static_cast<std::size_t>(j)];
+    };
     for (int span = minHairpinLoop + 1; span < n; ++span) {
         for (int i = 0; i + span < n; ++i) {
             const int j = i + span;
+            double& lowestInside = insideOf(i, j);
+            lowestInside = std::min(insideOf(i + 1, j), insideOf(i, j - 1));
+            double& lowestAlong = alongOf(i, j);
+            lowestAlong = alongOf(i, j - 1);
             if (!canPair(s[i], s[j])) {
                 continue;
             }
@@ -1335,11 +1364,18 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
             // Inner pair (ii, jj) with gap1 bases on the 5' side and gap2 on the 3' side.
             for (int ii = i + 1; ii <= i + 1 + nn::maxLoopLength && ii < j; ++ii) {
                 const int gap1 = ii - i - 1;
+                if (gap1 >= 3 && insideOf(ii, j - 1) + bounds.exactAtLeast[gap1] >= cell.g) {
+                    break;
+                }
                 for (int jj = j - 1;
                      jj > ii + minHairpinLoop && gap1 + (j - jj - 1) <= nn::maxLoopLength; --jj) {
                     const int gap2 = j - jj - 1;
                     if (gap1 + gap2 == 0) {
                         continue;
+                    }
+                    if (gap1 + gap2 >= 3 &&
+                        alongOf(ii, jj) + bounds.exactAtLeast[gap1 + gap2] >= cell.g) {
+                        break;
                     }
                     const Partial& inner = at(ii, jj);
                     if (inner.g + bounds.exact[gap1 + gap2] >= cell.g) {
@@ -1353,6 +1389,8 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
                     consider(cell, inner.dH + term.dH, inner.dS + term.dS, inner.pairs + 1);
                 }
             }
+            lowestInside = std::min(lowestInside, cell.g);
+            lowestAlong = std::min(lowestAlong, cell.g);
         }
     }
 
