@@ -1,6 +1,7 @@
 #include "tests/oracle/plain_dimer.h"
 
 #include "design/structure/nearest_neighbour_tables.h"
+#include "tests/oracle/plain_terms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,78 +13,7 @@ namespace zelnor::oracle {
 
 namespace {
 
-using nn::inf;
-using nn::Step;
-
-constexpr double gasConstant = 1.9872; // cal/(K mol)
-constexpr double kelvinOffset = 273.15;
-constexpr int none = 4; // not a, c, g, t; also a strand end
-
-int code(char base) {
-    switch (base) {
-    case 'a': case 'A': return 0;
-    case 'c': case 'C': return 1;
-    case 'g': case 'G': return 2;
-    case 't': case 'T': return 3;
-    default: return none;
-    }
-}
-
-bool pairs(int x, int y) {
-    return x < none && y < none && x + y == 3;
-}
-
-bool isAt(int x) {
-    return x == 0 || x == 3;
-}
-
-bool allowed(const Step& step) {
-    return step.dH != inf && step.dS != inf;
-}
-
-Step term(const Step (&table)[4][4][4][4], int p, int q, int r, int s) {
-    if (p >= none || q >= none || r >= none || s >= none) {
-        return {inf, inf};
-    }
-    return table[p][q][r][s];
-}
-
-Step term(const Step (&table)[4][4][4], int p, int q, int r) {
-    if (p >= none || q >= none || r >= none) {
-        return {inf, inf};
-    }
-    return table[p][q][r];
-}
-
-Step atPenalty(int p) {
-    return isAt(p) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
-}
-
-// Outer pair (p, q) with p1, q1 next inside it; inner pair (r, u) with r1, u1 before it.
-Step loop(int p, int q, int p1, int q1, int r, int u, int r1, int u1, int gap1, int gap2) {
-    const int length = gap1 + gap2;
-    if (length > nn::maxLoopLength) {
-        return {inf, inf};
-    }
-    if (gap1 == 0 || gap2 == 0) {
-        if (length == 1) {
-            const Step stack = term(nn::stack, p, r, q, u);
-            return {stack.dH, stack.dS + nn::loopEntropies[1].bulge};
-        }
-        const Step outer = atPenalty(p);
-        const Step inner = atPenalty(r);
-        return {outer.dH + inner.dH, outer.dS + inner.dS + nn::loopEntropies[length].bulge};
-    }
-    if (gap1 == 1 && gap2 == 1) {
-        const Step left = term(nn::mismatchStack, p, p1, q, q1);
-        const Step right = term(nn::mismatchStack, u, u1, r, r1);
-        return {left.dH + right.dH, left.dS + right.dS};
-    }
-    const Step left = term(nn::internalLoopMismatch, p, p1, q, q1);
-    const Step right = term(nn::internalLoopMismatch, u, u1, r, r1);
-    return {left.dH + right.dH, left.dS + right.dS + nn::loopEntropies[length].internal +
-                                    nn::asymmetryDS * std::abs(gap1 - gap2)};
-}
+using namespace plain;
 
 // The end of a helix at pair (p, q), p's strand open on its 3' side towards `over`, the
 // partner's towards `under`: the A.T penalty, plus the terminal mismatch or dangling ends

@@ -1,10 +1,13 @@
 // The bounded dimer alignment (loop search cut short by bounds; tables that leave out
-// what cannot beat a known structure, the 3'-end dimers computed from their end) against
-// the plain alignment that tries every loop: the same structures, to rounding, over
-// random, designed-looking, self-complementary, long and real design primers, in three
-// buffers, and on template sites.
+// what cannot beat a known structure, a's 3'-end dimer kept in the table of the dimer
+// anywhere, b's computed from its end) against the plain alignment that tries every
+// loop: the same structures, to rounding, over random, designed-looking,
+// self-complementary, long and real design primers, in three buffers, and on template
+// sites. The same for hairpins, whose loop search stops where the stem-loops left cannot
+// pay for the loop, against the plain fold.
 #include "design/structure/secondary_structure.h"
 #include "tests/oracle/plain_dimer.h"
+#include "tests/oracle/plain_hairpin.h"
 #include "tests/structure/structure_cases.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +90,27 @@ TEST(BoundedAlignment, TemplateDuplexesEqualThePlainAlignment) {
         expectSame(model.templateDuplex(primer, site),
                    oracle::plainDimer(primer, test::reverseComplement(site), StructureConditions{}).any,
                    primer + " on " + site);
+    }
+}
+
+TEST(BoundedAlignment, HairpinsEqualThePlainFold) {
+    auto cases = test::hairpinCases();
+    // Beside those: letters that pair with nothing, lower case, the shortest strand that
+    // can fold, and long strands whose stems can enclose loops of up to 30 bases.
+    cases.insert(cases.end(), {"GGGGCNNNNGCCCC", "ggatccaaaaggatcc", "GAAAC", "GCGCAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAGCGC"});
+    std::mt19937 generator(20261227);
+    for (int i = 0; i < 6; ++i) {
+        const std::string stem = test::randomBases(generator, 6);
+        cases.push_back(test::randomBases(generator, 5) + stem + test::randomBases(generator, 12 + 3 * i) +
+                        test::reverseComplement(stem) + test::randomBases(generator, 5));
+        cases.push_back(test::randomBases(generator, 40 + 4 * i));
+    }
+    for (const auto& [name, conditions] : buffers()) {
+        const StructureModel model(conditions);
+        for (const std::string& sequence : cases) {
+            expectSame(model.hairpin(sequence), oracle::plainHairpin(sequence, conditions),
+                       name + ": " + sequence);
+        }
     }
 }
 
