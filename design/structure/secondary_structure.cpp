@@ -400,7 +400,8 @@ using Terms = StructureModel::Terms;
 // (1 M sums) of a structure known to exist, a cell whose partial g, or the lower bound
 // of it, reaches bound + margin - rest cannot be part of a structure that beats the
 // bound, and is left empty. The table keeps lowering the bound to the best structure it
-// has found, so only its anywhere() is kept whole. The margin of 1 cal/mol, far above
+// has found, so only its anywhere() is kept whole (and its atFirstEnd() where
+// lastRowRest is given). The margin of 1 cal/mol, far above
 // the rounding of the sums, keeps every structure within the bound, so the result and
 // its ties are those of the whole table.
 struct Pruning {
