@@ -4,6 +4,8 @@
 #pragma once
 
 #include "formats/input_record.h"
+#include "formats/writers/genome_placement.h"
+#include "formats/writers/structure_warnings.h"
 
 #include <memory>
 #include <optional>
@@ -44,33 +46,9 @@ struct RunConditions {
     double divalentMilliMolar = 0.0;            // Mg2+, mM
     double dntpMilliMolar = 0.0;                // total dNTP, mM
 };
-std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind = InputKind::Fasta,
-                                         const std::optional<RunConditions>& conditions = std::nullopt);
-
-// A known variant under a set's primers, with the roles of the primers it lies under.
-struct VariantUnderPrimers {
-    const KnownVariant* variant = nullptr;
-    std::vector<PrimerRole> roles; // in PrimerRole order
-};
-
-// The record's nearby variants that overlap a primer of the set (contig coordinates:
-// the record's location gives the offset), in the record's order. Empty without a location.
-std::vector<VariantUnderPrimers> variantsUnderPrimers(const DesignedRecord& record,
-                                                      const DesignedSet& set);
-
-// The record's design with every position (the SNP's, each primer's interval and
-// mismatch) in the coordinates the outputs give: the contig's for a record from a genome,
-// the record's own otherwise (the design unchanged). For pictures, which show positions.
-Design placedDesign(const DesignedRecord& record);
-
-// The same as one TSV field: "name@position" (the variant's first base), comma-separated.
-std::string variantsField(const std::vector<VariantUnderPrimers>& variants);
-
-// Assay checks: one line per set of the record that carries a structure flag, naming the
-// set, the record and its most stable flagged structure (and how many more there are):
-// "set 3 of 'rs1': inner_forward/outer_reverse dimer dG -12.8 kcal/mol". Without the
-// record's name (plain text) "set 3: ...". Empty when no set was checked or flagged.
-std::vector<std::string> structureWarnings(const DesignedRecord& record);
+std::unique_ptr<RecordWriter>
+makeWriter(OutputFormat format, InputKind kind = InputKind::Fasta,
+           const std::optional<RunConditions>& conditions = std::nullopt);
 
 // The one-line reason of a record that has no set: the fixed text, then what exactly
 // was refused (for not-found records the fixed text alone).

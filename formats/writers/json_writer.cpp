@@ -1,0 +1,246 @@
+#include "design/core/parameter_table.h"
+#include "design/explain/explanation.h"
+#include "design/explain/funnel.h"
+#include "design/report/refusal_text.h"
+#include "formats/writers/genome_placement.h"
+#include "formats/writers/writer_factories.h"
+#include "formats/writers/writer_fields.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace zelnor::formats {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// dg and tm are null when no structure forms (no base pair is possible), rather than a
+// 0 that would read as a structure melting at 0 degC.
+Json figureJson(Json j, const StructureFigure& figure, bool withTm) {
+    j["dg"] = figure.found ? Json(figure.dg) : Json(nullptr);
+    if (withTm) {
+        j["tm"] = figure.found ? Json(figure.tm) : Json(nullptr);
+    }
+    j["flagged"] = figure.flagged;
+    return j;
+}
+
+// The structure object of a set; primers named by their keys in "primers".
+Json structureJson(const SetStructure& s) {
+    Json hairpins = Json::array();
+    for (const PrimerStructure& entry : s.hairpins) {
+        hairpins.push_back(figureJson({{"primer", roleKey(entry.primer)}}, entry.figure, true));
+    }
+    Json selfDimers = Json::array();
+    for (const PairStructure& entry : s.selfDimers) {
+        selfDimers.push_back(figureJson({{"primer", roleKey(entry.first)}}, entry.figure, true));
+    }
+    const auto pairs = [](const auto& entries, bool withTm) {
+        Json list = Json::array();
+        for (const PairStructure& entry : entries) {
+            list.push_back(figureJson({{"primers", {roleKey(entry.first), roleKey(entry.second)}}},
+                                      entry.figure, withTm));
+        }
+        return list;
+    };
+    return {{"hairpins", std::move(hairpins)},
+            {"self_dimers", std::move(selfDimers)},
+            {"cross_dimers", pairs(s.crossDimers, true)},
+            {"end_dimers", pairs(s.endDimers, false)}};
+}
+
+Json primerJson(const DesignedRecord& r, const DesignedPrimer& p) {
+    Json j;
+    j["sequence"] = upperCase(p.sequence);
+    j["length"] = p.length;
+    j["tm"] = p.tm;
+    j["strand"] = p.strand == Strand::Forward ? "+" : "-";
+    if (r.location) {
+        j["chrom"] = r.location->chrom;
+    }
+    j["start"] = placed(r, p.start);
+    j["end"] = placed(r, p.end);
+    if (p.hasMismatch) {
+        j["mismatch"] = {{"position", placed(r, p.mismatchPosition)},
+                         {"base", upperBase(p.mismatchBase)}};
+    }
+    if (p.allele != '\0') {
+        j["allele"] = upperBase(p.allele);
+    }
+    // Assay checks.
+    if (p.templateTm) {
+        j["template_tm"] = *p.templateTm;
+    }
+    if (p.templateTmOtherAllele) {
+        j["template_tm_other_allele"] = *p.templateTmOtherAllele;
+    }
+    return j;
+}
+
+Json productJson(const DesignedProduct& product) {
+    return {{"allele", upperBase(product.allele)},
+            {"size", product.size},
+            {"tm", product.tm},
+            {"annealing_temp", product.annealingTemp}};
+}
+
+Json setJson(const DesignedRecord& r, const DesignedSet& set) {
+    Json j;
+    j["rank"] = set.rank;
+    j["ta_difference"] = set.taDifference;
+    Json primers = Json::object();
+    for (const RoleName& role : roleNames) {
+        primers[role.key] = primerJson(r, set.primer(role.role));
+    }
+    j["primers"] = std::move(primers);
+    j["products"] = {{"inner_forward", productJson(set.forwardProduct)},
+                     {"inner_reverse", productJson(set.reverseProduct)},
+                     {"outer", {{"size", set.outerProductSize}}}};
+    Json genotypes = Json::array();
+    for (const GenotypeBands& g : set.genotypes) {
+        genotypes.push_back({{"genotype", g.genotype}, {"bands", g.bands}});
+    }
+    j["genotypes"] = std::move(genotypes);
+    // Assay checks.
+    if (set.structure) {
+        j["structure"] = structureJson(*set.structure);
+    }
+    if (set.targetTaDistance) {
+        j["target_ta_distance"] = *set.targetTaDistance;
+    }
+    if (r.location) {
+        Json variants = Json::array();
+        for (const VariantUnderPrimers& under : variantsUnderPrimers(r, set)) {
+            Json roles = Json::array();
+            for (const PrimerRole role : under.roles) {
+                roles.push_back(roleKey(role));
+            }
+            variants.push_back({{"name", under.variant->name},
+                                {"chrom", r.location->chrom},
+                                {"start", under.variant->start},
+                                {"end", under.variant->end},
+                                {"primers", std::move(roles)}});
+        }
+        j["variants_under_primers"] = std::move(variants);
+    }
+    return j;
+}
+
+// The VCF record's place and alleles.
+Json locationJson(const GenomeLocation& at) {
+    return {{"chrom", at.chrom}, {"position", at.position}, {"ref", at.ref}, {"alt", at.alt}};
+}
+
+Json changeJson(const ParameterChange& change) {
+    return {{"parameter", change.parameter}, {"from", change.from}, {"to", change.to}};
+}
+
+// The funnel of every explained record; for a not-found one also the suggestions (at most
+// the five shown), the best pair when no single change helps, and the boxes that cannot.
+Json explanationJson(const Explanation& e) {
+    Json j;
+    Json funnel = Json::array();
+    for (const FunnelCount& entry : e.funnel.counts) {
+        funnel.push_back({{"stage", funnelStageKey(entry.stage)}, {"count", entry.count}});
+    }
+    j["funnel"] = std::move(funnel);
+    const auto empty = e.funnel.firstEmpty();
+    j["first_empty"] = empty ? Json(funnelStageKey(*empty)) : Json(nullptr);
+    if (e.status != DesignStatus::NotFound) {
+        return j;
+    }
+    Json suggestions = Json::array();
+    for (std::size_t k = 0; k < e.suggestions.size() && k < shownSuggestions; ++k) {
+        Json suggestion = changeJson(e.suggestions[k].changes.front());
+        suggestion["sets"] = e.suggestions[k].sets;
+        suggestions.push_back(std::move(suggestion));
+    }
+    j["suggestions"] = std::move(suggestions);
+    if (e.pair) {
+        Json changes = Json::array();
+        for (const ParameterChange& change : e.pair->changes) {
+            changes.push_back(changeJson(change));
+        }
+        j["pair"] = {{"changes", std::move(changes)}, {"sets", e.pair->sets}};
+    } else {
+        j["pair"] = nullptr;
+    }
+    j["cannot_help"] = e.cannotHelp;
+    return j;
+}
+
+class JsonWriter final : public RecordWriter {
+public:
+    std::string header() const override { return {}; }
+    std::string record(const DesignedRecord& r) const override {
+        const Design& d = r.design;
+        Json j;
+        j["schema"] = 1;
+        j["name"] = r.name;
+        if (r.skipped) {
+            // Not a design's input: the VCF record and why it was not designed.
+            j["status"] = "skipped";
+            j["message"] = *r.skipped;
+            j["snp"] = r.location ? locationJson(*r.location) : Json(nullptr);
+            j["sets"] = Json::array();
+            return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        }
+        j["status"] = statusName(d.status);
+        j["message"] = d.status == DesignStatus::Designed ? std::string() : reasonText(d);
+        if (d.status == DesignStatus::Refused) {
+            j["refusal"] = {{"kind", refusalKindName(d.refusal)},
+                            {"detail", refusalDetailText(d.refusal, d.detail)}};
+            j["snp"] = r.location ? locationJson(*r.location) : Json(nullptr);
+        } else {
+            const std::string code(1, d.snp.code);
+            if (r.location) {
+                j["snp"] = locationJson(*r.location);
+            } else {
+                j["snp"] = {{"position", d.snp.position}};
+            }
+            j["snp"]["code"] = code;
+            j["snp"]["alleles"] = {upperBase(d.snp.alleles[0]), upperBase(d.snp.alleles[1])};
+            j["flanks"] = {{"left", d.leftFlankLength}, {"right", d.rightFlankLength}};
+            Json parameters = Json::object();
+            for (const ParameterInfo& info : parameterTable) {
+                const double value = parameterValue(d.parameters, info);
+                if (info.wholeNumber) {
+                    parameters[std::string(info.name)] = static_cast<int>(value);
+                } else {
+                    parameters[std::string(info.name)] = value;
+                }
+            }
+            j["parameters"] = std::move(parameters);
+            j["conditions"] = {{"tm_model", d.conditions.tmModel},
+                               {"monovalent_mM", d.conditions.monovalentMilliMolar},
+                               {"inner_primer_nM", d.conditions.innerPrimerNanoMolar},
+                               {"outer_primer_nM", d.conditions.outerPrimerNanoMolar},
+                               {"mg_mM", d.conditions.divalentMilliMolar},
+                               {"dntp_mM", d.conditions.dntpMilliMolar},
+                               {"product_tm_formula", d.conditions.productTmFormula},
+                               {"annealing_formula", d.conditions.annealingFormula}};
+        }
+        Json sets = Json::array();
+        for (const DesignedSet& set : d.sets) {
+            sets.push_back(setJson(r, set));
+        }
+        j["sets"] = std::move(sets);
+        if (d.flaggedSets) {
+            j["flagged_sets"] = *d.flaggedSets; // assay checks: sets with a structure flag
+        }
+        if (r.explanation && d.status != DesignStatus::Refused) {
+            j["explain"] = explanationJson(*r.explanation);
+        }
+        // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
+        return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    }
+};
+
+} // namespace
+
+std::unique_ptr<RecordWriter> makeJsonWriter() {
+    return std::make_unique<JsonWriter>();
+}
+
+} // namespace zelnor::formats

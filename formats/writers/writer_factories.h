@@ -1,0 +1,16 @@
+// The writer of each output format; makeWriter chooses among them.
+#pragma once
+
+#include "formats/design_writers.h"
+
+#include <memory>
+#include <optional>
+
+namespace zelnor::formats {
+
+std::unique_ptr<RecordWriter> makeReportWriter();
+std::unique_ptr<RecordWriter> makeTsvWriter(InputKind kind,
+                                            const std::optional<RunConditions>& conditions);
+std::unique_ptr<RecordWriter> makeJsonWriter();
+
+} // namespace zelnor::formats
