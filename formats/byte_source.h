@@ -23,7 +23,6 @@ public:
 
     // The name used in messages: "'path'" or "standard input".
     const std::string& displayName() const { return displayName_; }
-    bool isStandardInput() const { return standardInput_; }
     // The size of an uncompressed regular file in bytes, else 0: lets a whole-input read
     // take its buffer at once instead of doubling it.
     std::size_t sizeHint() const { return sizeHint_; }

@@ -1,12 +1,11 @@
 #include "design/assay/assay_checks.h"
 
-#include "design/primers/allele_ends.h"
+#include "design/core/bases.h"
 #include "design/structure/primer_set_structure.h"
 #include "design/structure/secondary_structure.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,19 +14,6 @@
 namespace zelnor {
 
 namespace {
-
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-std::string reverseComplement(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (auto it = text.rbegin(); it != text.rend(); ++it) {
-        out += complementOrSame(*it);
-    }
-    return out;
-}
 
 StructureFigure figureOf(const CheckedStructure& checked) {
     return {checked.structure.dg, checked.structure.tm, checked.structure.found, checked.flagged};
@@ -47,8 +33,8 @@ struct TopStrand {
             primer.end - firstLetter >= bases.size()) {
             return {};
         }
-        const std::string_view stretch =
-            std::string_view(bases).substr(primer.start - firstLetter, primer.end - primer.start + 1);
+        const std::string_view stretch = std::string_view(bases).substr(
+            primer.start - firstLetter, primer.end - primer.start + 1);
         return primer.strand == Strand::Forward ? std::string(stretch) : reverseComplement(stretch);
     }
 };
@@ -56,7 +42,7 @@ struct TopStrand {
 TopStrand topStrand(const SnpFlanks& flanks, std::size_t snpPosition, char allele) {
     TopStrand top;
     top.bases = flanks.leftFlank;
-    top.bases += lower(allele);
+    top.bases += lowerBase(allele);
     top.bases += flanks.rightFlank;
     top.firstLetter = snpPosition - flanks.leftFlank.size();
     return top;
@@ -74,8 +60,9 @@ public:
         auto found = known_.find({primer, site});
         if (found == known_.end()) {
             const Structure duplex = model_.templateDuplex(primer, site);
-            found = known_.emplace(std::make_pair(primer, site),
-                                   duplex.found ? std::optional<double>(duplex.tm) : std::nullopt)
+            found = known_
+                        .emplace(std::make_pair(primer, site),
+                                 duplex.found ? std::optional<double>(duplex.tm) : std::nullopt)
                         .first;
         }
         return found->second;
@@ -87,7 +74,7 @@ private:
 };
 
 char otherAllele(const DesignedSnp& snp, char allele) {
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(allele)));
+    const char upper = upperBase(allele);
     return snp.alleles[0] == upper ? snp.alleles[1] : snp.alleles[0];
 }
 
@@ -118,7 +105,7 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
     const std::array<TopStrand, 2> tops{topStrand(flanks, snp, design.snp.alleles[0]),
                                         topStrand(flanks, snp, design.snp.alleles[1])};
     const auto topWith = [&](char allele) -> const TopStrand& {
-        return lower(design.snp.alleles[1]) == lower(allele) ? tops[1] : tops[0];
+        return lowerBase(design.snp.alleles[1]) == lowerBase(allele) ? tops[1] : tops[0];
     };
     int flaggedSets = 0;
     for (DesignedSet& set : design.sets) {
@@ -164,8 +151,7 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
             primer.templateTm = tms(primer.sequence, topWith(allele).siteOf(primer));
             if (inner) {
                 primer.templateTmOtherAllele =
-                    tms(primer.sequence,
-                        topWith(otherAllele(design.snp, allele)).siteOf(primer));
+                    tms(primer.sequence, topWith(otherAllele(design.snp, allele)).siteOf(primer));
             }
         }
     }

@@ -93,13 +93,4 @@ constexpr double parameterValue(const DesignParameters& parameters, const Parame
                                       : parameters.*info.realField;
 }
 
-// The box texts as the window shows them at its start.
-inline ParameterTexts defaultParameterTexts() {
-    ParameterTexts texts;
-    for (const ParameterInfo& info : parameterTable) {
-        texts.*info.text = std::string(info.defaultText);
-    }
-    return texts;
-}
-
 } // namespace zelnor

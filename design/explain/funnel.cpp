@@ -7,6 +7,7 @@
 #include "design/primers/inner_primers.h"
 #include "design/primers/outer_primers.h"
 #include "design/select/product.h"
+#include "design/select/windows.h"
 #include "design/thermo/primer_tm_tables.h"
 #include "design/variants/avoid_variants.h"
 
@@ -62,46 +63,6 @@ constexpr std::array<StageNames, funnelStageCount> stageNames{{
     {"sets_kept", "sets kept (nop)"},
 }};
 
-// The ResultList has 99 slots.
-constexpr int resultCapacity = 99;
-
-// The same tests, written the same way, as the stages that apply them: a limit is
-// inclusive, and a difference is rejected only when it is greater than dtm.
-bool inTmWindow(double tm, const DesignParameters& parameters) {
-    return !(tm < parameters.mintm) && !(tm > parameters.maxtm);
-}
-
-bool inAnnealingWindow(double annealingTemp, const DesignParameters& parameters) {
-    return parameters.minantemp <= annealingTemp && annealingTemp <= parameters.maxantmep;
-}
-
-bool inSizeWindow(int size, const DesignParameters& parameters) {
-    return parameters.minfragsize <= size && size <= parameters.maxfragsize;
-}
-
-bool isGc(char base) {
-    return base == 'g' || base == 'c';
-}
-
-int countGc(const std::string& text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(), isGc));
-}
-
-// prefix[k]: the G/C bases among the first k characters of text.
-std::vector<int> prefixGc(const std::string& text) {
-    std::vector<int> prefix(text.size() + 1, 0);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        prefix[k + 1] = prefix[k] + (isGc(text[k]) ? 1 : 0);
-    }
-    return prefix;
-}
-
-// A stretch that would reach past its flank counts only the bases that are there.
-int prefixAt(const std::vector<int>& prefix, long long k) {
-    const long long last = static_cast<long long>(prefix.size()) - 1;
-    return prefix[static_cast<std::size_t>(std::clamp(k, 0LL, last))];
-}
-
 // An outer primer in the Tm window, with what its products need: the product text's part
 // outside the inner primer (its length and G/C count).
 struct OuterEntry {
@@ -121,22 +82,6 @@ struct TableCounts {
     std::uint64_t inAnnealingWindow = 0;
     std::uint64_t inSizeWindow = 0;
 };
-
-// [first, last) of the Tm-sorted entries whose Tm is within dtm of `tm`: the difference
-// tm - entry falls as the entry's Tm rises, so "greater than dtm" holds on a prefix and
-// "less than -dtm" on a suffix.
-template <class Entries, class TmOf>
-std::pair<std::size_t, std::size_t> withinDtm(const Entries& sorted, double tm, double dtm,
-                                              TmOf tmOf) {
-    const auto first = std::partition_point(sorted.begin(), sorted.end(), [&](const auto& entry) {
-        return tm - tmOf(entry) > dtm;
-    });
-    const auto last = std::partition_point(first, sorted.end(), [&](const auto& entry) {
-        return !(tm - tmOf(entry) < -dtm);
-    });
-    return {static_cast<std::size_t>(first - sorted.begin()),
-            static_cast<std::size_t>(last - sorted.begin())};
-}
 
 // Every product of one table: each inner primer in the Tm window with each outer primer in
 // the window whose Tm is within dtm. The product's size and G/C count are those of its
@@ -222,19 +167,19 @@ std::array<SizeRange, 2> acceptedSizes(int size1, int low, int high,
     SizeRange larger{1, 0};
     const int smallerTop = std::min(size1, high);
     if (low <= smallerTop) {
-        smaller.low = firstTrue(low, smallerTop,
-                                [&](int s) { return ratio(s) < parameters.maxfracratio; });
-        smaller.high =
-            firstTrue(low, smallerTop, [&](int s) { return !(ratio(s) > parameters.minfracratio); }) -
-            1;
+        smaller.low =
+            firstTrue(low, smallerTop, [&](int s) { return ratio(s) < parameters.maxfracratio; });
+        smaller.high = firstTrue(low, smallerTop,
+                                 [&](int s) { return !(ratio(s) > parameters.minfracratio); }) -
+                       1;
     }
     const int largerBottom = std::max(size1, low);
     if (largerBottom <= high) {
         larger.low = firstTrue(largerBottom, high,
                                [&](int s) { return ratio(s) > parameters.minfracratio; });
-        larger.high =
-            firstTrue(largerBottom, high, [&](int s) { return !(ratio(s) < parameters.maxfracratio); }) -
-            1;
+        larger.high = firstTrue(largerBottom, high,
+                                [&](int s) { return !(ratio(s) < parameters.maxfracratio); }) -
+                      1;
     }
     if (smaller.low <= smaller.high && larger.low <= larger.high && smaller.high >= larger.low) {
         return {SizeRange{smaller.low, std::max(smaller.high, larger.high)}, SizeRange{1, 0}};
@@ -294,9 +239,8 @@ PairCounts productPairs(const std::vector<WindowProduct>& reverse,
     if (reverse.empty() || forward.empty()) {
         return counts;
     }
-    std::sort(forward.begin(), forward.end(), [](const WindowProduct& a, const WindowProduct& b) {
-        return a.outerTm < b.outerTm;
-    });
+    std::sort(forward.begin(), forward.end(),
+              [](const WindowProduct& a, const WindowProduct& b) { return a.outerTm < b.outerTm; });
     int lowest = forward.front().size;
     int highest = lowest;
     for (const WindowProduct& product : forward) {
@@ -322,10 +266,10 @@ PairCounts productPairs(const std::vector<WindowProduct>& reverse,
         counts.withinDtm += last - first;
         auto found = accepted.find(product.size);
         if (found == accepted.end()) {
-            found = accepted
-                        .emplace(product.size,
-                                 acceptedSizes(product.size, lowest, highest, parameters))
-                        .first;
+            found =
+                accepted
+                    .emplace(product.size, acceptedSizes(product.size, lowest, highest, parameters))
+                    .first;
         }
         queries.push_back({first, &found->second, false});
         queries.push_back({last, &found->second, true});
@@ -341,7 +285,8 @@ PairCounts productPairs(const std::vector<WindowProduct>& reverse,
             sizes.add(forward[added].size);
             ++added;
         }
-        const std::uint64_t within = sizes.within((*query.sizes)[0]) + sizes.within((*query.sizes)[1]);
+        const std::uint64_t within =
+            sizes.within((*query.sizes)[0]) + sizes.within((*query.sizes)[1]);
         total += query.add ? static_cast<std::int64_t>(within) : -static_cast<std::int64_t>(within);
     }
     counts.inRatioWindow = static_cast<std::uint64_t>(total);

@@ -132,6 +132,20 @@ Warning invalidRange(std::string_view box, std::string_view text, std::string ru
     return warning;
 }
 
+// The bounds a box accepts on its own, from its row of the parameter table.
+double lowestOf(std::string_view box) {
+    return findParameter(box)->lowest;
+}
+
+double highestOf(std::string_view box) {
+    return findParameter(box)->highest;
+}
+
+// A whole-number bound as the rule names it.
+std::string wholeText(double bound) {
+    return std::to_string(static_cast<long long>(bound));
+}
+
 constexpr std::string_view notNumeric = "is not a number";
 constexpr std::string_view not16Bit = "does not round to a whole number from -32768 to 32767";
 
@@ -320,24 +334,29 @@ StageResult<DesignParameters> ParameterChecks(const ParameterTexts& texts) {
     p.dtm = *dtm;
     p.nop = *nop;
 
-    // Values the later stages cannot work with: a primer needs at least its three
-    // 3'-terminal bases, a product at least one base, the Tm formula takes the logarithm
-    // of each concentration, and the result list holds at most 99 sets.
-    if (p.minpl < 3) {
-        return invalidRange("minpl", texts.minpl, "is below 3 (a primer needs its three 3' bases)");
+    // Values the later stages cannot work with (the bounds of the parameter table): a
+    // primer needs at least its three 3'-terminal bases, a product at least one base, the
+    // Tm formula takes the logarithm of each concentration, and the result list holds at
+    // most 99 sets. The order of these checks decides which box a refusal names.
+    if (p.minpl < lowestOf("minpl")) {
+        return invalidRange("minpl", texts.minpl,
+                            "is below " + wholeText(lowestOf("minpl")) +
+                                " (a primer needs its three 3' bases)");
     }
-    if (p.minfragsize < 1) {
-        return invalidRange("minfragsize", texts.minfragsize, "is below 1");
+    if (p.minfragsize < lowestOf("minfragsize")) {
+        return invalidRange("minfragsize", texts.minfragsize,
+                            "is below " + wholeText(lowestOf("minfragsize")));
     }
-    for (const auto& [box, value] : {std::pair{"cip", p.cip}, std::pair{"cop", p.cop},
-                                     std::pair{"cmc", p.cmc}}) {
-        if (value <= 0) {
+    for (const auto& [box, value] :
+         {std::pair{"cip", p.cip}, std::pair{"cop", p.cop}, std::pair{"cmc", p.cmc}}) {
+        if (value < lowestOf(box)) {
             return invalidRange(box, texts.*findParameter(box)->text,
-                                "is not above 0 (the Tm takes its logarithm)");
+                                "is not above " + wholeText(lowestOf(box) - 1) +
+                                    " (the Tm takes its logarithm)");
         }
     }
-    if (p.nop > 99) {
-        return invalidRange("nop", texts.nop, "is above 99");
+    if (p.nop > highestOf("nop")) {
+        return invalidRange("nop", texts.nop, "is above " + wholeText(highestOf("nop")));
     }
     return p;
 }

@@ -55,40 +55,6 @@ CodeAlleles allelesOf(char code) {
 
 } // namespace
 
-char complementOrSame(char base) {
-    switch (base) {
-    case 'a':
-        return 't';
-    case 'c':
-        return 'g';
-    case 'g':
-        return 'c';
-    case 't':
-        return 'a';
-    default:
-        return base;
-    }
-}
-
-char complementBase(char base) {
-    switch (base) {
-    case 'a':
-    case 'A':
-        return 't';
-    case 't':
-    case 'T':
-        return 'a';
-    case 'c':
-    case 'C':
-        return 'g';
-    case 'g':
-    case 'G':
-        return 'c';
-    default:
-        return '\0';
-    }
-}
-
 MismatchRule mismatchRuleOf(char code) {
     switch (code) {
     case 'w':

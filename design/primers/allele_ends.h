@@ -2,6 +2,7 @@
 // the three 3'-terminal bases shared by all inner primers of one direction.
 #pragma once
 
+#include "design/core/bases.h"
 #include "design/core/records.h"
 
 namespace zelnor {
@@ -11,14 +12,6 @@ enum class MismatchRule {
     Complement, // a-t, c-g  (codes W, S)
     Crosswise,  // a-c, g-t  (codes R, Y)
 };
-
-// The base complement of a, c, g, t in either case, in lower case; '\0' for anything else
-// (the caller then adds nothing).
-char complementBase(char base);
-
-// The complement of a lower-case a, c, g, t; any other character stands for itself (so a
-// malformed primer's base is printed as it is, not dropped).
-char complementOrSame(char base);
 
 // The mismatch rule of an ambiguity code (either case). The code must be one of mrwsyk
 // (the sequence scan lets no other through); anything else gets Transition.

@@ -1,5 +1,6 @@
 #include "design/primers/outer_primers.h"
 
+#include "design/core/bases.h"
 #include "design/primers/allele_ends.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "design/result/design_assembly.h"
 
+#include "design/core/bases.h"
 #include "design/primers/allele_ends.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string>
 
@@ -13,10 +13,6 @@ namespace {
 
 char lastBase(const std::string& primer) {
     return primer.empty() ? '?' : primer.back();
-}
-
-char upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 // The base a primer carries at its deliberate mismatch: the third from the 3' end.
@@ -48,13 +44,13 @@ std::size_t rightLetter(const FlankPlacement& at, long long j) {
 }
 
 std::string genotypeName(char first, char second) {
-    return std::string(1, upper(first)) + "/" + std::string(1, upper(second));
+    return std::string(1, upperBase(first)) + "/" + std::string(1, upperBase(second));
 }
 
 } // namespace
 
 std::array<char, 2> allelesOf(char code) {
-    switch (std::tolower(static_cast<unsigned char>(code))) {
+    switch (lowerBase(code)) {
     case 'm':
         return {'A', 'C'};
     case 'r':
@@ -140,8 +136,8 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
             std::stable_sort(sizes.begin(), sizes.end(), std::greater<>());
             return sizes;
         };
-        const char lowAllele = std::min(upper(forwardAllele), upper(reverseAllele));
-        const char highAllele = std::max(upper(forwardAllele), upper(reverseAllele));
+        const char lowAllele = std::min(upperBase(forwardAllele), upperBase(reverseAllele));
+        const char highAllele = std::max(upperBase(forwardAllele), upperBase(reverseAllele));
         set.genotypes = {{
             {genotypeName(forwardAllele, forwardAllele),
              bands({set.outerProductSize, forward.size})},
@@ -162,8 +158,8 @@ Design DesignAssembly(const DesignWorkspace& workspace, const DesignParameters& 
     design.snp.position = scan.snpSite.letterPos;
     design.snp.code = scan.snpSite.code;
     design.snp.alleles = allelesOf(scan.snpSite.code);
-    design.snp.forwardAllele = upper(scan.snpSite.forwardAllele);
-    design.snp.reverseAllele = upper(scan.snpSite.reverseAllele);
+    design.snp.forwardAllele = upperBase(scan.snpSite.forwardAllele);
+    design.snp.reverseAllele = upperBase(scan.snpSite.reverseAllele);
     design.leftFlankLength = flanks.leftLength;
     design.rightFlankLength = flanks.rightLength;
     design.letterCount = scan.letterCount;

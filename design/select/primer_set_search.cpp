@@ -1,6 +1,7 @@
 #include "design/select/primer_set_search.h"
 
 #include "design/select/size_ratio.h"
+#include "design/select/windows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +16,6 @@
 namespace zelnor {
 
 namespace {
-
-// The ResultList has 99 slots; nop never asks for more.
-constexpr int resultCapacity = 99;
-
-bool passesWindows(const AlleleProduct& product, const DesignParameters& parameters) {
-    return parameters.minantemp <= product.annealingTemp &&
-           product.annealingTemp <= parameters.maxantmep &&
-           parameters.minfragsize <= product.size && product.size <= parameters.maxfragsize;
-}
 
 // A forward product that passes its windows, with what the search needs of it.
 struct Candidate {
@@ -305,8 +297,8 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
         }
         // fl(x - y) is monotone in y: beyond the extreme outer Tm every difference is larger.
         const double outerTm = reverseOuterTm(n);
-        return !((outerTm > maxOuterTm && std::fabs(outerTm - maxOuterTm) > parameters.dtm) ||
-                 (outerTm < minOuterTm && std::fabs(outerTm - minOuterTm) > parameters.dtm));
+        return !((outerTm > maxOuterTm && !tmWithinDtm(outerTm, maxOuterTm, parameters.dtm)) ||
+                 (outerTm < minOuterTm && !tmWithinDtm(outerTm, minOuterTm, parameters.dtm)));
     };
     std::vector<char> pairs(reverse.size());
     for (std::size_t n = 0; n < reverse.size(); ++n) {
@@ -364,7 +356,7 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
             return *ratio;
         };
         const auto tmAccepted = [&](const Candidate& candidate) {
-            return !(std::fabs(outerTm - candidate.outerTm) > parameters.dtm);
+            return tmWithinDtm(outerTm, candidate.outerTm, parameters.dtm);
         };
         const auto tryCandidate = [&](const Candidate& candidate, double d) {
             if (!tmAccepted(candidate) || !ratioTestOfSize().accepts(candidate.size)) {

@@ -2,6 +2,7 @@
 
 #include "design/select/product.h"
 #include "design/select/size_ratio.h"
+#include "design/select/windows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,46 +16,10 @@ namespace zelnor {
 
 namespace {
 
-bool isGc(char base) {
-    return base == 'g' || base == 'c';
-}
-
-int countGc(const std::string& text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(), isGc));
-}
-
-// prefix[k] = number of "g" and "c" among the first k characters of text, so the G/C
-// count of any stretch is a difference of two entries.
-void prefixGc(const std::string& text, std::vector<int>& prefix) {
-    prefix.assign(text.size() + 1, 0);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        prefix[k + 1] = prefix[k] + (isGc(text[k]) ? 1 : 0);
-    }
-}
-
-// Prefix entry k, with k held to the text it was built from (a stretch that would reach
-// past a flank counts only the bases that are there).
-int prefixAt(const std::vector<int>& prefix, long long k) {
-    const long long last = static_cast<long long>(prefix.size()) - 1;
-    return prefix[static_cast<std::size_t>(std::clamp(k, 0LL, last))];
-}
-
-bool inTmWindow(double tm, const DesignParameters& parameters) {
-    return !(tm < parameters.mintm) && !(tm > parameters.maxtm);
-}
-
 // Both Tm in mintm..maxtm and at most dtm apart, every limit inclusive.
 bool tmCompatible(double innerTm, double outerTm, const DesignParameters& parameters) {
-    if (std::fabs(outerTm - innerTm) > parameters.dtm) {
-        return false;
-    }
-    if (outerTm < parameters.mintm || innerTm < parameters.mintm) {
-        return false;
-    }
-    if (outerTm > parameters.maxtm || innerTm > parameters.maxtm) {
-        return false;
-    }
-    return true;
+    return tmWithinDtm(outerTm, innerTm, parameters.dtm) && inTmWindow(outerTm, parameters) &&
+           inTmWindow(innerTm, parameters);
 }
 
 AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, double innerTm,
@@ -111,8 +76,8 @@ std::vector<char> usableOuter(const Pass& pass, std::pair<double, double> otherR
     for (std::size_t i = 0; i < pass.outerCount(); ++i) {
         const double tm = pass.outerTm(i);
         usable[i] = inTmWindow(tm, parameters) &&
-                    !(tm > high && std::fabs(tm - high) > parameters.dtm) &&
-                    !(tm < low && std::fabs(tm - low) > parameters.dtm);
+                    !(tm > high && !tmWithinDtm(tm, high, parameters.dtm)) &&
+                    !(tm < low && !tmWithinDtm(tm, low, parameters.dtm));
     }
     return usable;
 }
@@ -251,7 +216,7 @@ void matchPass(const Pass& pass, const DesignParameters& parameters, double salt
                 }
                 const int innerLength = static_cast<int>(pass.innerPrimers[j].size());
                 for (const std::uint32_t i : usableIndex) {
-                    bound += !(std::fabs(pass.outerTm(i) - innerTm) > parameters.dtm) &&
+                    bound += tmWithinDtm(pass.outerTm(i), innerTm, parameters.dtm) &&
                                      kept(i, innerLength)
                                  ? 1
                                  : 0;
@@ -269,15 +234,14 @@ void matchPass(const Pass& pass, const DesignParameters& parameters, double salt
             const int innerGc = countGc(inner);
             for (const std::uint32_t i : usableIndex) {
                 const double outerTm = pass.outerTm(i);
-                if (std::fabs(outerTm - innerTm) > parameters.dtm || !kept(i, innerLength)) {
+                if (!tmWithinDtm(outerTm, innerTm, parameters.dtm) || !kept(i, innerLength)) {
                     continue;
                 }
                 const int size = sizeOf(pass.outerPart(i), innerLength);
                 const AlleleProduct product =
                     evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
                                     gcOf(i, innerGc), innerTm, outerTm, saltTerm);
-                if (parameters.minantemp <= product.annealingTemp &&
-                    product.annealingTemp <= parameters.maxantmep) {
+                if (inAnnealingWindow(product.annealingTemp, parameters)) {
                     products.push_back(product);
                 }
             }
@@ -332,11 +296,9 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
         workspace.innerForwardPrimers, workspace.innerForwardTm, workspace.outerReversePrimers,
         nearPart};
 
-    std::vector<int> leftPrefix;
-    prefixGc(flanks.leftFlank, leftPrefix);
+    const std::vector<int> leftPrefix = prefixGc(flanks.leftFlank);
     const int leftGc = leftPrefix.back();
-    std::vector<int> rightPrefix;
-    prefixGc(flanks.rightFlank, rightPrefix);
+    const std::vector<int> rightPrefix = prefixGc(flanks.rightFlank);
     const auto sizeOf = [](int outerPart, int innerLength) { return outerPart + innerLength; };
     const auto gc1 = [&](std::size_t i, int innerGc) {
         return leftGc - prefixAt(leftPrefix, startOf(workspace.outerForwardPrimers[i]) - 1LL) +

@@ -1,18 +1,10 @@
 #include "design/structure/primer_set_structure.h"
 
+#include "design/core/bases.h"
+
 namespace zelnor {
 
 namespace {
-
-std::string lowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& base : out) {
-        if (base >= 'A' && base <= 'Z') {
-            base = static_cast<char>(base - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 CheckedStructure checked(const Structure& structure, double threshold) {
     return {structure, structure.found && structure.dg < threshold};
@@ -68,15 +60,16 @@ StructureChecker::Dimers StructureChecker::lowerCaseDimers(std::string_view firs
     auto found = pairs_.find(key);
     if (found == pairs_.end()) {
         const PairDimers both = model_.pairDimers(first, second);
-        found = pairs_.emplace(std::make_pair(std::string(first), std::string(second)),
-                               Dimers{both.any, both.end})
+        found = pairs_
+                    .emplace(std::make_pair(std::string(first), std::string(second)),
+                             Dimers{both.any, both.end})
                     .first;
     }
     return found->second;
 }
 
-PrimerSetStructure StructureChecker::check(
-    const std::array<std::string_view, setPrimerCount>& primers) {
+PrimerSetStructure
+StructureChecker::check(const std::array<std::string_view, setPrimerCount>& primers) {
     PrimerSetStructure result;
     // Each primer in lower case once.
     std::array<std::string, setPrimerCount> lower;
@@ -84,8 +77,8 @@ PrimerSetStructure StructureChecker::check(
         lower[x] = lowerCase(primers[x]);
     }
     auto pairOf = [&](int x, int y) {
-        const Dimers dimers = lowerCaseDimers(lower[static_cast<std::size_t>(x)],
-                                              lower[static_cast<std::size_t>(y)]);
+        const Dimers dimers =
+            lowerCaseDimers(lower[static_cast<std::size_t>(x)], lower[static_cast<std::size_t>(y)]);
         PairStructures pair;
         pair.first = x;
         pair.second = y;

@@ -1,4 +1,5 @@
 #include "design/core/messages.h"
+#include "design/core/parameter_table.h"
 #include "design/input/parameter_checks.h"
 
 #include <cmath>
@@ -186,6 +187,43 @@ TEST(ParameterChecks, ANumberBeyondSixteenBitsFailsWhereItIsRounded) {
         texts.maxfracratio = "1E5";
         texts.*box.field = "1E5";
         EXPECT_EQ(refused(ParameterChecks(texts)), box.checkedRounded) << box.name;
+    }
+}
+
+// The checks and the parameter table agree on what each box accepts on its own: its
+// bounds pass and the whole number beyond each finite bound is refused. The partner of a
+// pair box gets the same text, so that only the bound decides (maxpl and maxfragsize have
+// theirs through minpl and minfragsize).
+TEST(ParameterChecks, AcceptExactlyTheBoundsOfTheParameterTable) {
+    const auto partnerOf = [](const ParameterInfo& info) -> const ParameterInfo* {
+        if (info.column.empty()) {
+            return nullptr;
+        }
+        const std::string_view stem = info.name.substr(3);
+        const std::string other = std::string(info.column == "Minimum" ? "max" : "min") +
+                                  std::string(stem == "antemp"   ? "antmep"
+                                              : stem == "antmep" ? "antemp"
+                                                                 : stem);
+        return findParameter(other);
+    };
+    for (const ParameterInfo& info : parameterTable) {
+        if (!info.wholeNumber) {
+            continue;
+        }
+        for (const auto& [bound, beyond] :
+             {std::pair{info.lowest, info.lowest - 1}, std::pair{info.highest, info.highest + 1}}) {
+            const auto textsWith = [&](double value) {
+                ParameterTexts texts;
+                texts.*info.text = std::to_string(static_cast<long long>(value));
+                if (const ParameterInfo* partner = partnerOf(info)) {
+                    texts.*partner->text = texts.*info.text;
+                }
+                return texts;
+            };
+            EXPECT_FALSE(refused(ParameterChecks(textsWith(bound)))) << info.name << " = " << bound;
+            EXPECT_TRUE(refused(ParameterChecks(textsWith(beyond))))
+                << info.name << " = " << beyond;
+        }
     }
 }
 
