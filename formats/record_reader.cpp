@@ -150,12 +150,11 @@ std::optional<Design> readFastaSequence(std::string_view raw, std::string& seque
     return std::nullopt;
 }
 
-std::string plainTextNote(std::string_view text, const Design& design) {
+std::string plainTextNote(const Design& design) {
     if (design.refusal != RefusalKind::InvalidSequence) {
         return {};
     }
-    const std::size_t at = design.detail.textIndex;
-    if (at == 0 || at > text.size()) {
+    if (design.detail.textIndex == 0) {
         return {};
     }
     if (design.detail.character == '[' || design.detail.character == '/') {

@@ -45,7 +45,7 @@ std::optional<Design> readFastaSequence(std::string_view raw, std::string& seque
 std::optional<std::size_t> countFastaRecords(const std::string& path);
 
 // What a plain text holds that a FASTA record would read: a note for the detail line of
-// a refused plain-text record, or empty.
-std::string plainTextNote(std::string_view text, const Design& design);
+// a refused plain-text record (its design's refusal of the scan), or empty.
+std::string plainTextNote(const Design& design);
 
 } // namespace zelnor::formats

@@ -1,0 +1,48 @@
+// The command line of zelnor-cli: what a run was asked to do, read and checked once.
+#pragma once
+
+#include "cli/pictures.h"
+#include "design/core/design_options.h"
+#include "design/core/records.h"
+#include "formats/design_writers.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelnor::cli {
+
+struct Options {
+    std::optional<std::string> path; // FILE; nothing for standard input
+    std::string output;
+    formats::OutputFormat format = formats::OutputFormat::Report;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    bool quiet = false;
+    bool explain = false;
+    ParameterTexts texts;
+    PictureRequest pictures;
+
+    // VCF + reference input.
+    std::string vcf;
+    bool vcfGiven = false; // --vcf given, even as --vcf ""
+    std::string reference;
+    std::vector<std::string> regions;
+    bool avoidVariants = false;
+
+    // Assay checks, conditions and ranking (see applyAssayOptions).
+    DesignOptions design;
+    bool checkStructure = false;   // --check-structure given
+    bool noCheckStructure = false; // --no-check-structure given
+    std::string distinct;          // --distinct [N]: the text of N, empty for the default
+    bool distinctGiven = false;
+    bool structureWarnings = false; // report format: one line per flagged set on stderr
+};
+
+// Reads the command line into `options`. Returns the exit status when the run ends here:
+// --help and --version (written to standard output) and a command line that is not valid
+// (its one line on standard error); nothing when the run goes on.
+std::optional<int> parseCommandLine(int argc, char** argv, Options& options);
+
+} // namespace zelnor::cli

@@ -1,0 +1,315 @@
+#include "cli/runs.h"
+
+#include "cli/batch_pictures.h"
+#include "cli/exit_status.h"
+#include "cli/interrupt.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "design/core/messages.h"
+#include "design/explain/explanation.h"
+#include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline.h"
+#include "design/report/refusal_text.h"
+#include "formats/batch_runner.h"
+#include "formats/byte_source.h"
+#include "formats/output_sink.h"
+#include "formats/record_reader.h"
+#include "formats/vcf_reader.h"
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+#include <variant>
+
+namespace zelnor::cli {
+
+namespace {
+
+namespace formats = zelnor::formats;
+
+// The design of a plain text could not be completed: its own line, as the window's run
+// would end (a batch's failure ends in the program's general line instead).
+struct PlainTextDesignFailure {
+    std::string reason;
+};
+int worstStatus(const formats::BatchCounts& counts) {
+    if (counts.refused > 0) {
+        return exitWarning;
+    }
+    return counts.notFound > 0 ? exitNotFound : exitReport;
+}
+
+// The run's reaction conditions, for the TSV's comment line: the concentrations of the
+// boxes when they pass the checks, and Mg2+ and dNTP.
+formats::RunConditions runConditions(const Options& options) {
+    formats::RunConditions conditions;
+    const auto checked = zelnor::ParameterChecks(options.texts);
+    if (const auto* parameters = std::get_if<zelnor::DesignParameters>(&checked)) {
+        conditions.monovalentMilliMolar = parameters->cmc;
+        conditions.innerPrimerNanoMolar = parameters->cip;
+        conditions.outerPrimerNanoMolar = parameters->cop;
+    }
+    conditions.divalentMilliMolar = options.design.divalentMilliMolar;
+    conditions.dntpMilliMolar = options.design.dntpMilliMolar;
+    return conditions;
+}
+
+// The warning lines of the report format's --check-structure, and the count of flagged
+// sets of --rank structure.
+void sayStructureWarnings(const Options& options, const formats::DesignedRecord& record) {
+    if (options.structureWarnings) {
+        for (const std::string& line : formats::structureWarnings(record)) {
+            sayFailure(line);
+        }
+    }
+    if (options.format == formats::OutputFormat::Report &&
+        options.design.ranking == zelnor::SetRanking::Structure && record.design.flaggedSets) {
+        std::string line = std::to_string(*record.design.flaggedSets) + " of the sets";
+        if (!record.name.empty()) {
+            line += " of '" + record.name + "'";
+        }
+        line += " carry a structure flag and are ranked after the others";
+        sayFailure(line);
+    }
+}
+
+// Whether a record gets an explanation: with --explain every record the design accepted;
+// a not-found record always in the data formats (its JSON explain object, its TSV reason).
+bool explains(const Options& options, zelnor::DesignStatus status) {
+    if (status == zelnor::DesignStatus::Refused) {
+        return false;
+    }
+    return options.explain || (status == zelnor::DesignStatus::NotFound &&
+                               options.format != formats::OutputFormat::Report);
+}
+
+// The batch's explanation of a record, where it gets one: the design rerun as the batch
+// ran it, with the command line's options and the record's own known variants.
+decltype(formats::BatchOptions::explain) explainerFor(const Options& options) {
+    return [&options](const formats::InputRecord& record,
+                      const zelnor::Design& design) -> std::optional<zelnor::Explanation> {
+        if (!explains(options, design.status)) {
+            return std::nullopt;
+        }
+        zelnor::DesignOptions merged = options.design;
+        merged.avoidPositions = record.options.avoidPositions;
+        return zelnor::explainDesign(record.sequence, options.texts, merged);
+    };
+}
+
+// --explain: the funnel and the suggestions on standard error, after the record's output.
+void writeExplanation(const Options& options, const formats::DesignedRecord& record) {
+    if (!options.explain || !record.explanation) {
+        return;
+    }
+    std::string text;
+    if (record.kind != formats::InputKind::PlainText) {
+        text = ">" + record.name + "\n";
+    }
+    writeStandardError(text + zelnor::explainText(*record.explanation));
+}
+
+// The name of a plain-text record in its pictures: the file's name without extension.
+std::string plainTextName(const Options& options) {
+    if (!options.path || *options.path == "-" || options.path->empty()) {
+        return "SNP";
+    }
+    const std::string stem = std::filesystem::path(*options.path).stem().string();
+    return stem.empty() ? "SNP" : stem;
+}
+
+int withPictureStatus(int status, const PictureWriter* pictures) {
+    if (status == exitReport && pictures != nullptr && pictures->missingSets() > 0) {
+        return exitNotFound;
+    }
+    return status;
+}
+
+// What the messages call standard output.
+const char* outputName(const Options& options) {
+    return options.format == formats::OutputFormat::Report ? "the report" : "the output";
+}
+
+// Where a run's records go: the writer of the chosen format, the sink (standard output or
+// the -o file, its temporary file removed on Ctrl-C) and the pictures asked for.
+struct RunOutput {
+    RunOutput(const Options& options, formats::InputKind kind)
+        : writer(formats::makeWriter(options.format, kind, runConditions(options))),
+          sink(options.output, outputName(options)) {
+        removeOnInterrupt(sink.temporaryPath());
+        if (options.pictures.any()) {
+            pictures = openPictureWriter(options.pictures);
+        }
+    }
+    std::unique_ptr<formats::RecordWriter> writer;
+    formats::OutputSink sink;
+    std::unique_ptr<PictureWriter> pictures;
+};
+
+// A refused plain text: the warning and what exactly was refused, the two lines on
+// standard error.
+void sayPlainTextRefusal(const Design& design) {
+    std::string detail = refusalDetailText(design.refusal, design.detail);
+    const std::string note = formats::plainTextNote(design);
+    if (!note.empty()) {
+        detail += "; " + note;
+    }
+    writeStandardError(std::string(messages::warningText(design.refusal)) + "\n" + detail + "\n");
+}
+
+// The designer and the explainer of a run. A plain text's failure to design is told
+// apart from the batch's (see PlainTextDesignFailure).
+formats::RecordDesigner designerFor(const Options& options, formats::InputKind kind) {
+    formats::RecordDesigner designer = formats::pipelineDesigner(options.texts, options.design);
+    if (kind != formats::InputKind::PlainText) {
+        return designer;
+    }
+    return [designer](const formats::InputRecord& record, DesignWorkspace& workspace) {
+        try {
+            return designer(record, workspace);
+        } catch (const std::exception& failure) {
+            throw PlainTextDesignFailure{failure.what()};
+        }
+    };
+}
+
+decltype(formats::BatchOptions::explain) plainTextExplainer(const Options& options) {
+    return [explain = explainerFor(options)](const formats::InputRecord& record,
+                                             const Design& design) {
+        try {
+            return explain(record, design);
+        } catch (const std::exception& failure) {
+            throw PlainTextDesignFailure{failure.what()};
+        }
+    };
+}
+
+using NextRecord = std::function<std::optional<formats::InputRecord>()>;
+using RecordTotal = std::function<std::optional<std::size_t>()>;
+
+// The records of a run (a plain text's one record, FASTA or VCF), read in order by
+// `next`, through the ordered parallel pipeline into the output, with progress on a
+// terminal for a batch (of `total()` records when it can tell) and the pictures asked for.
+int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTotal& total,
+               const Options& options, RunOutput& output) {
+    const bool plainText = kind == formats::InputKind::PlainText;
+    // Until the run is over the output of --gel/--map is held here (one record at
+    // most), so that a refused input writes nothing.
+    BatchPictures drawings(options.pictures, output.pictures.get(), plainTextName(options));
+    std::string held;
+    const auto emit = [&](std::string_view text) {
+        if (drawings.holdsOutput()) {
+            held += text;
+        } else {
+            output.sink.write(text);
+        }
+    };
+    emit(output.writer->header());
+    std::optional<ProgressLine> progress;
+    if (!plainText && !options.quiet && ::isatty(STDERR_FILENO) == 1) {
+        progress.emplace(total());
+    }
+    formats::BatchOptions batch;
+    batch.threads = options.threads;
+    batch.explain = plainText ? plainTextExplainer(options) : explainerFor(options);
+    batch.format = [&](const formats::DesignedRecord& record) {
+        drawings.render(record);
+        return output.writer->record(record);
+    };
+    batch.write = [&](const formats::DesignedRecord& record, const std::string& text) {
+        drawings.admit(record);
+        if (plainText && record.design.status == DesignStatus::Refused) {
+            sayPlainTextRefusal(record.design);
+        }
+        emit(text);
+        sayStructureWarnings(options, record);
+        writeExplanation(options, record);
+        drawings.write(record);
+    };
+    if (progress) {
+        batch.progress = [&](const formats::BatchCounts& counts) {
+            progress->update(counts.records);
+        };
+    }
+    const formats::BatchCounts counts =
+        formats::runBatch(next, designerFor(options, kind), kind, batch);
+    if (progress) {
+        progress->finish(counts.records);
+    }
+    output.sink.write(held);
+    output.sink.commit();
+    drawings.finish();
+    return withPictureStatus(worstStatus(counts), output.pictures.get());
+}
+
+// One plain-text record: exactly the window's behaviour, with the detail of a refusal
+// as a second line after the warning.
+int runPlainText(formats::RecordReader& reader, const std::string& displayName,
+                 const Options& options, RunOutput& output) {
+    std::optional<formats::InputRecord> record;
+    try {
+        record = reader.next();
+    } catch (const std::bad_alloc&) {
+        sayFailure("out of memory reading " + displayName);
+        return exitSoftware;
+    }
+    try {
+        return runRecords([&] { return std::exchange(record, std::nullopt); },
+                          formats::InputKind::PlainText, [] { return std::size_t{1}; }, options,
+                          output);
+    } catch (const PlainTextDesignFailure& failure) {
+        // The design has no message for this; say so and end in order.
+        sayFailure("the design run could not be completed (" + failure.reason + ")");
+        return exitSoftware;
+    }
+}
+
+// Every biallelic SNV of the VCF through the batch; the other records are written as
+// skipped and leave the exit status alone.
+int runVcf(const Options& options) {
+    formats::VcfInput input;
+    input.vcfPath = options.vcf;
+    input.referencePath = options.reference;
+    input.regions = options.regions;
+    input.avoidVariants = options.avoidVariants;
+    // The reference is read as far as the design reads it. Parameters the design refuses
+    // refuse every record; no flank is needed for that.
+    const auto checked = ParameterChecks(options.texts);
+    if (const auto* parameters = std::get_if<DesignParameters>(&checked)) {
+        input.flankBases = parameters->maxfragsize;
+    }
+    formats::VcfReader reader(input);
+    RunOutput output(options, formats::InputKind::Vcf);
+    return runRecords([&] { return reader.next(); }, formats::InputKind::Vcf,
+                      [&] { return reader.recordCount(); }, options, output);
+}
+
+} // namespace
+
+int runDesigns(const Options& options) {
+    if (options.vcfGiven) {
+        return runVcf(options);
+    }
+    formats::ByteSource input(options.path.value_or("-"));
+    formats::RecordReader reader(input);
+    RunOutput output(options, formats::InputKind::Fasta);
+    if (reader.kind() == formats::InputKind::PlainText) {
+        return runPlainText(reader, input.displayName(), options, output);
+    }
+    return runRecords([&] { return reader.next(); }, formats::InputKind::Fasta,
+                      [&] {
+                          return options.path && *options.path != "-"
+                                     ? formats::countFastaRecords(*options.path)
+                                     : std::nullopt;
+                      },
+                      options, output);
+}
+
+} // namespace zelnor::cli
