@@ -170,11 +170,43 @@ Json explanationJson(const Explanation& e) {
     return j;
 }
 
+// The input checks' results of a designed or not-found record: the SNP, the flanks used,
+// the accepted parameters and the reaction conditions.
+void checkedInputJson(Json& j, const DesignedRecord& r) {
+    const Design& d = r.design;
+    j["snp"] = r.location ? locationJson(*r.location) : Json{{"position", d.snp.position}};
+    j["snp"]["code"] = std::string(1, d.snp.code);
+    j["snp"]["alleles"] = {upperBase(d.snp.alleles[0]), upperBase(d.snp.alleles[1])};
+    j["flanks"] = {{"left", d.leftFlankLength}, {"right", d.rightFlankLength}};
+    Json parameters = Json::object();
+    for (const ParameterInfo& info : parameterTable) {
+        const double value = parameterValue(d.parameters, info);
+        if (info.wholeNumber) {
+            parameters[std::string(info.name)] = static_cast<int>(value);
+        } else {
+            parameters[std::string(info.name)] = value;
+        }
+    }
+    j["parameters"] = std::move(parameters);
+    j["conditions"] = {{"tm_model", d.conditions.tmModel},
+                       {"monovalent_mM", d.conditions.monovalentMilliMolar},
+                       {"inner_primer_nM", d.conditions.innerPrimerNanoMolar},
+                       {"outer_primer_nM", d.conditions.outerPrimerNanoMolar},
+                       {"mg_mM", d.conditions.divalentMilliMolar},
+                       {"dntp_mM", d.conditions.dntpMilliMolar},
+                       {"product_tm_formula", d.conditions.productTmFormula},
+                       {"annealing_formula", d.conditions.annealingFormula}};
+}
+
+// Every record has the same top-level keys, in this order, whatever its status; a key
+// that does not apply to the record is null (a reader of JSON Lines can take the first
+// record's keys as the columns of all).
 class JsonWriter final : public RecordWriter {
 public:
     std::string header() const override { return {}; }
     std::string record(const DesignedRecord& r) const override {
         const Design& d = r.design;
+        const bool checked = !r.skipped && d.status != DesignStatus::Refused;
         Json j;
         j["schema"] = 1;
         j["name"] = r.name;
@@ -182,56 +214,30 @@ public:
             // Not a design's input: the VCF record and why it was not designed.
             j["status"] = "skipped";
             j["message"] = *r.skipped;
-            j["snp"] = r.location ? locationJson(*r.location) : Json(nullptr);
-            j["sets"] = Json::array();
-            return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        } else {
+            j["status"] = statusName(d.status);
+            j["message"] = d.status == DesignStatus::Designed ? std::string() : reasonText(d);
         }
-        j["status"] = statusName(d.status);
-        j["message"] = d.status == DesignStatus::Designed ? std::string() : reasonText(d);
-        if (d.status == DesignStatus::Refused) {
+        j["refusal"] = nullptr;
+        if (!r.skipped && d.status == DesignStatus::Refused) {
             j["refusal"] = {{"kind", refusalKindName(d.refusal)},
                             {"detail", refusalDetailText(d.refusal, d.detail)}};
-            j["snp"] = r.location ? locationJson(*r.location) : Json(nullptr);
-        } else {
-            const std::string code(1, d.snp.code);
-            if (r.location) {
-                j["snp"] = locationJson(*r.location);
-            } else {
-                j["snp"] = {{"position", d.snp.position}};
-            }
-            j["snp"]["code"] = code;
-            j["snp"]["alleles"] = {upperBase(d.snp.alleles[0]), upperBase(d.snp.alleles[1])};
-            j["flanks"] = {{"left", d.leftFlankLength}, {"right", d.rightFlankLength}};
-            Json parameters = Json::object();
-            for (const ParameterInfo& info : parameterTable) {
-                const double value = parameterValue(d.parameters, info);
-                if (info.wholeNumber) {
-                    parameters[std::string(info.name)] = static_cast<int>(value);
-                } else {
-                    parameters[std::string(info.name)] = value;
-                }
-            }
-            j["parameters"] = std::move(parameters);
-            j["conditions"] = {{"tm_model", d.conditions.tmModel},
-                               {"monovalent_mM", d.conditions.monovalentMilliMolar},
-                               {"inner_primer_nM", d.conditions.innerPrimerNanoMolar},
-                               {"outer_primer_nM", d.conditions.outerPrimerNanoMolar},
-                               {"mg_mM", d.conditions.divalentMilliMolar},
-                               {"dntp_mM", d.conditions.dntpMilliMolar},
-                               {"product_tm_formula", d.conditions.productTmFormula},
-                               {"annealing_formula", d.conditions.annealingFormula}};
+        }
+        j["snp"] = r.location ? locationJson(*r.location) : Json(nullptr);
+        j["flanks"] = nullptr;
+        j["parameters"] = nullptr;
+        j["conditions"] = nullptr;
+        if (checked) {
+            checkedInputJson(j, r);
         }
         Json sets = Json::array();
         for (const DesignedSet& set : d.sets) {
             sets.push_back(setJson(r, set));
         }
         j["sets"] = std::move(sets);
-        if (d.flaggedSets) {
-            j["flagged_sets"] = *d.flaggedSets; // assay checks: sets with a structure flag
-        }
-        if (r.explanation && d.status != DesignStatus::Refused) {
-            j["explain"] = explanationJson(*r.explanation);
-        }
+        // Assay checks: how many sets carry a structure flag.
+        j["flagged_sets"] = checked && d.flaggedSets ? Json(*d.flaggedSets) : Json(nullptr);
+        j["explain"] = checked && r.explanation ? explanationJson(*r.explanation) : Json(nullptr);
         // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
         return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     }

@@ -129,7 +129,7 @@ TEST_F(AssayCli, JsonCarriesTheStructureAndTemplateTmContract) {
     const Json plain = json("--no-check-structure '" + example + "'");
     EXPECT_FALSE(plain["sets"][0].contains("structure"));
     EXPECT_FALSE(plain["sets"][0]["primers"]["inner_forward"].contains("template_tm"));
-    EXPECT_FALSE(plain.contains("flagged_sets"));
+    EXPECT_TRUE(plain.at("flagged_sets").is_null());
 }
 
 TEST_F(AssayCli, APalindromicInnerPrimerIsFlaggedInEverySet) {

@@ -53,7 +53,8 @@ TEST(TsvWriter, EveryRowHasTheHeadersColumnsInEveryStatus) {
     std::mt19937 random(5);
     const std::string good = randomBases(random, 300) + "R" + randomBases(random, 300);
     const auto writer = makeWriter(OutputFormat::Tsv);
-    const std::vector<std::string> header = split(writer->header().substr(0, writer->header().size() - 1), '\t');
+    const std::vector<std::string> header =
+        split(writer->header().substr(0, writer->header().size() - 1), '\t');
     ASSERT_EQ(header.front(), "name");
     ASSERT_EQ(header.back(), "reason");
     ParameterTexts none;
@@ -92,8 +93,10 @@ TEST(JsonWriter, EveryPrimerMatchesTheInputAtItsStatedInterval) {
     for (int round = 0; round < 60; ++round) {
         const char code = "MRWSYK"[random() % 6];
         const std::string sequence = randomBases(random, 150 + static_cast<int>(random() % 300)) +
-                                     code + randomBases(random, 150 + static_cast<int>(random() % 300));
-        const nlohmann::json object = nlohmann::json::parse(writer->record(designed("r", sequence)));
+                                     code +
+                                     randomBases(random, 150 + static_cast<int>(random() % 300));
+        const nlohmann::json object =
+            nlohmann::json::parse(writer->record(designed("r", sequence)));
         ASSERT_EQ(object["schema"], 1);
         const std::size_t snp = object["snp"]["position"];
         for (const auto& set : object["sets"]) {
@@ -134,7 +137,8 @@ TEST(JsonWriter, EveryPrimerMatchesTheInputAtItsStatedInterval) {
 
 TEST(JsonWriter, RecordsWithoutASetCarryTheirReasonAndNoSets) {
     const auto writer = makeWriter(OutputFormat::Json);
-    const nlohmann::json refused = nlohmann::json::parse(writer->record(designed("x", "acgtRacgt")));
+    const nlohmann::json refused =
+        nlohmann::json::parse(writer->record(designed("x", "acgtRacgt")));
     EXPECT_EQ(refused["status"], "refused");
     EXPECT_EQ(refused["refusal"]["kind"], "flanks_too_short");
     EXPECT_EQ(refused["message"],
@@ -193,7 +197,9 @@ TEST(JsonWriter, AnExplainedRecordCarriesItsFunnelAndSuggestions) {
     ASSERT_FALSE(e.suggestions.empty());
     const ParameterChange& best = e.suggestions.front().changes.front();
     EXPECT_EQ(j["explain"]["suggestions"][0],
-              (nlohmann::json{{"parameter", best.parameter}, {"from", best.from}, {"to", best.to},
+              (nlohmann::json{{"parameter", best.parameter},
+                              {"from", best.from},
+                              {"to", best.to},
                               {"sets", e.suggestions.front().sets}}));
     EXPECT_LE(j["explain"]["suggestions"].size(), shownSuggestions);
     EXPECT_TRUE(j["explain"]["pair"].is_null());
@@ -211,12 +217,63 @@ TEST(JsonWriter, AnExplainedRecordCarriesItsFunnelAndSuggestions) {
               pairRecord.explanation->pair->changes[0].parameter);
     EXPECT_EQ(pair["pair"]["sets"], pairRecord.explanation->pair->sets);
 
-    // A designed record explained: the funnel only. Not explained: no explain object.
+    // A designed record explained: the funnel only. Not explained: explain is null.
     const nlohmann::json found = nlohmann::json::parse(writer->record(explained("d", good)));
     EXPECT_EQ(found["explain"]["funnel"].size(), funnelStageCount);
     EXPECT_TRUE(found["explain"]["first_empty"].is_null());
     EXPECT_FALSE(found["explain"].contains("suggestions"));
-    EXPECT_FALSE(nlohmann::json::parse(writer->record(designed("d", good))).contains("explain"));
+    EXPECT_TRUE(nlohmann::json::parse(writer->record(designed("d", good))).at("explain").is_null());
+}
+
+TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
+    const std::vector<std::string> keys{"schema",     "name", "status",       "message",
+                                        "refusal",    "snp",  "flanks",       "parameters",
+                                        "conditions", "sets", "flagged_sets", "explain"};
+    const std::string good = designableSequence();
+    ParameterTexts badBox;
+    badBox.dtm = "x";
+    DesignedRecord skipped;
+    skipped.name = "del1";
+    skipped.kind = InputKind::Vcf;
+    skipped.skipped = "indel (REF AT, ALT A)";
+    skipped.location = GenomeLocation{"chr7", 0, 5000, "AT", "A"};
+    DesignedRecord checkedNotFound = explained("n", good, emptyRatioWindow());
+    checkedNotFound.design.flaggedSets = 0;
+    // Which keys hold a value (not null) in each case.
+    struct Case {
+        DesignedRecord record;
+        std::vector<std::string> present;
+    };
+    const std::vector<std::string> inputs{"schema", "name",       "status",     "message", "snp",
+                                          "flanks", "parameters", "conditions", "sets"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), inputs.begin(), inputs.end());
+        return more;
+    };
+    const Case cases[] = {
+        {designed("designed", good), inputs},
+        {explained("explained", good), with({"explain"})},
+        {checkedNotFound, with({"flagged_sets", "explain"})},
+        {designed("short", "acgtRacgt"),
+         {"schema", "name", "status", "message", "refusal", "sets"}},
+        {designed("box", good, badBox), {"schema", "name", "status", "message", "refusal", "sets"}},
+        {skipped, {"schema", "name", "status", "message", "snp", "sets"}},
+    };
+    const auto writer = makeWriter(OutputFormat::Json, InputKind::Fasta);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record.name);
+        const nlohmann::ordered_json j = nlohmann::ordered_json::parse(writer->record(c.record));
+        std::vector<std::string> seen;
+        std::vector<std::string> present;
+        for (const auto& [key, value] : j.items()) {
+            seen.push_back(key);
+            if (!value.is_null()) {
+                present.push_back(key);
+            }
+        }
+        EXPECT_EQ(seen, keys);
+        EXPECT_EQ(present, c.present);
+    }
 }
 
 TEST(TsvWriter, TheReasonOfAnExplainedNotFoundRowNamesTheFilterAndTheBestChange) {
@@ -276,9 +333,11 @@ TEST(VcfWriters, RowsKeepTheColumnsAndPositionsAreTheContigs) {
 
     const auto tsv = makeWriter(OutputFormat::Tsv, InputKind::Vcf);
     const std::string headerLine = tsv->header();
-    const std::vector<std::string> header = split(headerLine.substr(0, headerLine.size() - 1), '\t');
+    const std::vector<std::string> header =
+        split(headerLine.substr(0, headerLine.size() - 1), '\t');
     const auto column = [&](const char* name) {
-        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin());
     };
     ASSERT_LT(column("variants_under_primers"), header.size());
     for (const DesignedRecord* record : {&designedRecord, &skipped, &refused, &placeless}) {
