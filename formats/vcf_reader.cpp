@@ -1,25 +1,21 @@
 #include "formats/vcf_reader.h"
 
 #include "formats/input_error.h"
+#include "formats/vcf/file_access.h"
+#include "formats/vcf/reference_genome.h"
+#include "formats/vcf/regions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <htslib/bgzf.h>
-#include <htslib/faidx.h>
 #include <htslib/hts.h>
 #include <htslib/kstring.h>
 #include <htslib/tbx.h>
 #include <htslib/vcf.h>
 #include <limits>
-#include <sys/stat.h>
-#include <tuple>
-#include <unistd.h>
 #include <unordered_set>
 #include <utility>
 
@@ -27,348 +23,11 @@ namespace zelnor::formats {
 
 namespace {
 
-char upperOf(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool isBase(char c) {
-    switch (upperOf(c)) {
-    case 'A':
-    case 'C':
-    case 'G':
-    case 'T':
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string upperText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = upperOf(c);
-    }
-    return out;
-}
-
-// The IUPAC two-base code of two distinct bases (either case): upper case.
-char codeOf(char first, char second) {
-    const char a = std::min(upperOf(first), upperOf(second));
-    const char b = std::max(upperOf(first), upperOf(second));
-    if (a == 'A' && b == 'C') {
-        return 'M';
-    }
-    if (a == 'A' && b == 'G') {
-        return 'R';
-    }
-    if (a == 'A' && b == 'T') {
-        return 'W';
-    }
-    if (a == 'C' && b == 'G') {
-        return 'S';
-    }
-    if (a == 'C' && b == 'T') {
-        return 'Y';
-    }
-    return 'K'; // G, T: the only pair left of two distinct bases
-}
-
-std::string altText(const VcfCall& call) {
-    if (call.alts.empty()) {
-        return ".";
-    }
-    std::string out;
-    for (const std::string& alt : call.alts) {
-        if (!out.empty()) {
-            out += ',';
-        }
-        out += alt;
-    }
-    return out;
-}
-
-bool isSymbolic(std::string_view alt) {
-    return alt == "*" || alt == "." || alt.find_first_of("<>[]") != std::string_view::npos;
-}
-
-// A record that says the sample differs from the reference somewhere: one with an ALT
-// that is not a gVCF reference block's (<*>, <NON_REF>: "no variant seen here").
-bool isKnownVariant(const VcfCall& call) {
-    return std::any_of(call.alts.begin(), call.alts.end(), [](const std::string& alt) {
-        return alt != "<*>" && alt != "<NON_REF>" && alt != ".";
-    });
-}
-
 [[noreturn]] void fail(int status, const std::string& message) {
     throw InputError(status, message);
 }
 
-std::string quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
-std::string systemReason(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-// A file that can be opened for reading and is not a folder; else fails with 66 and the
-// system's reason.
-void requireReadable(const std::string& path, const std::string& what) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        fail(exitNoInput, "cannot read " + what + quoted(path) + ": " + systemReason(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        fail(exitNoInput, "cannot read " + what + quoted(path) + ": " + systemReason(EISDIR));
-    }
-    if (::access(path.c_str(), R_OK) != 0) {
-        fail(exitNoInput, "cannot read " + what + quoted(path) + ": " + systemReason(errno));
-    }
-}
-
-std::string folderOf(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
-}
-
-// ---- the reference -------------------------------------------------------------------
-
-class Reference {
-public:
-    explicit Reference(const std::string& path) : path_(path) {
-        requireReadable(path, "the reference ");
-        const std::string name = quoted(path);
-        // The reference is read by its index, at the places the records ask for: a pipe
-        // (--reference <(zcat ref.fa.gz)) cannot be.
-        if (struct stat file {}; ::stat(path.c_str(), &file) == 0 && !S_ISREG(file.st_mode)) {
-            fail(exitNoInput, "the reference " + name +
-                                  " is not a regular file (a pipe?): it is read by its index, so "
-                                  "give a FASTA file, plain or bgzipped");
-        }
-        int compression = 0; // 0 plain, 1 gzip, 2 bgzf (htslib's bgzf_compression)
-        if (BGZF* probe = bgzf_open(path.c_str(), "r"); probe != nullptr) {
-            compression = bgzf_compression(probe);
-            bgzf_close(probe);
-        }
-        if (compression == 1) {
-            fail(exitDataError, "the reference " + name +
-                                    " is gzip-compressed, which cannot be indexed: recompress it "
-                                    "with bgzip (zcat | bgzip) and index it with samtools faidx");
-        }
-        const bool missing = !exists(path + ".fai") || (compression == 2 && !exists(path + ".gzi"));
-        if (missing && ::access(folderOf(path).c_str(), W_OK) != 0) {
-            fail(exitNoInput, "the reference " + name + " has no index (" + path + ".fai" +
-                                  (compression == 2 ? " and .gzi" : "") +
-                                  ") and its folder is not writable: make it with samtools "
-                                  "faidx " +
-                                  path);
-        }
-        fai_ = fai_load3(path.c_str(), nullptr, nullptr, FAI_CREATE);
-        if (fai_ == nullptr) {
-            if (missing) {
-                fail(exitDataError, "cannot index the reference " + name +
-                                        ": it is not a well-formed FASTA file (samtools faidx " +
-                                        path + " says why)");
-            }
-            fail(exitDataError, "the index of the reference " + name +
-                                    " cannot be read: rebuild it with samtools faidx " + path);
-        }
-    }
-    ~Reference() { fai_destroy(fai_); }
-    Reference(const Reference&) = delete;
-    Reference& operator=(const Reference&) = delete;
-
-    std::optional<std::size_t> length(const std::string& chrom) const {
-        // htslib 1.16 has no 64-bit length query; its int covers every contig up to 2^31 - 1.
-        const int length = faidx_seq_len(fai_, chrom.c_str());
-        if (length < 0) {
-            return std::nullopt;
-        }
-        return static_cast<std::size_t>(length);
-    }
-
-    // Contig bases first..last (1-based, inclusive, within the contig's length).
-    std::string fetch(const std::string& chrom, std::size_t first, std::size_t last) const {
-        hts_pos_t got = 0;
-        char* bases = faidx_fetch_seq64(fai_, chrom.c_str(), static_cast<hts_pos_t>(first - 1),
-                                        static_cast<hts_pos_t>(last - 1), &got);
-        const bool whole = bases != nullptr && got == static_cast<hts_pos_t>(last - first + 1);
-        std::string out = whole ? std::string(bases, static_cast<std::size_t>(got)) : std::string();
-        std::free(bases);
-        if (!whole) {
-            fail(exitDataError, "the reference " + quoted(path_) + " holds fewer bases of " +
-                                    chrom +
-                                    " than its index says (a truncated file or a stale index: "
-                                    "rebuild it with samtools faidx " +
-                                    path_ + ")");
-        }
-        return out;
-    }
-
-private:
-    std::string path_;
-    faidx_t* fai_ = nullptr;
-};
-
-// ---- regions -------------------------------------------------------------------------
-
-struct Target {
-    std::string chrom;
-    std::size_t first = 0; // 1-based inclusive
-    std::size_t last = 0;
-};
-
-// The end of a region that runs to the end of its contig: past any contig htslib holds.
-constexpr std::size_t wholeContig = std::size_t{1} << 60;
-
-// A region text as samtools reads it. The end is not held to the contig's length, so a
-// region that runs to the end also holds the records placed beyond it.
-Target parseRegion(const std::string& text, const Reference& reference) {
-    if (reference.length(text)) {
-        return {text, 1, wholeContig};
-    }
-    const auto refuse = [&] {
-        fail(exitUsageError, "--region " + text +
-                                 ": not a region (CHROM, CHROM:START, CHROM:START-END, "
-                                 "CHROM:START- or CHROM:-END, 1-based)");
-    };
-    // htslib finds where the contig's name ends (it knows the {name} and name:with:colons
-    // forms); it refuses "START-", so the name of such a text is found without the '-'.
-    hts_pos_t begin = 0;
-    hts_pos_t end = 0;
-    const std::string named = text.size() > 1 && text.back() == '-' ? text.substr(0, text.size() - 1)
-                                                                      : text;
-    const char* nameEnd = hts_parse_reg64(named.c_str(), &begin, &end);
-    if (nameEnd == nullptr || nameEnd == named.c_str()) {
-        refuse();
-    }
-    const std::size_t nameLength = static_cast<std::size_t>(nameEnd - named.c_str());
-    Target target{text.substr(0, nameLength), 1, wholeContig};
-    if (target.chrom.size() > 2 && target.chrom.front() == '{' && target.chrom.back() == '}') {
-        target.chrom = target.chrom.substr(1, target.chrom.size() - 2);
-    }
-    // The range as samtools reads it: START-END, START and START- (to the contig's end),
-    // -END (from its start); thousands may be separated by commas. (htslib takes "-END"
-    // for the whole contig.)
-    std::string range = text.substr(nameLength);
-    if (!range.empty()) {
-        range.erase(0, 1); // the ':'
-        range.erase(std::remove(range.begin(), range.end(), ','), range.end());
-        const auto number = [](const std::string& digits, std::size_t& value) {
-            if (digits.empty() || digits.size() > 18 ||
-                !std::all_of(digits.begin(), digits.end(),
-                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-                return false;
-            }
-            value = std::stoull(digits);
-            return true;
-        };
-        const std::size_t dash = range.find('-');
-        const std::string from = range.substr(0, dash);
-        const std::string to = dash == std::string::npos ? std::string() : range.substr(dash + 1);
-        const bool readable = dash == std::string::npos
-                                  ? number(from, target.first)
-                                  : (from.empty() || number(from, target.first)) &&
-                                        (to.empty() || number(to, target.last)) &&
-                                        !(from.empty() && to.empty());
-        if (!readable || target.first == 0) {
-            refuse();
-        }
-        target.last = std::min(target.last, wholeContig);
-    }
-    if (target.last < target.first) {
-        fail(exitUsageError, "--region " + text + ": the end lies before the start");
-    }
-    return target;
-}
-
-// One index query: the targets of a contig with the flank bases around them, so that the
-// records near a target's SNPs are read too.
-struct QueryGroup {
-    int tid = 0;           // the index's id of the contig (tabix and BCF number them apart)
-    std::string chrom;     // its name, for messages
-    std::size_t first = 0; // 1-based inclusive
-    std::size_t last = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> targets; // sorted, disjoint
-};
-
 } // namespace
-
-// ---- allele checks -------------------------------------------------------------------
-
-std::string callName(const VcfCall& call) {
-    if (!call.id.empty() && call.id != ".") {
-        return call.id;
-    }
-    return call.chrom + ":" + std::to_string(call.position) + ":" + call.ref + ":" + altText(call);
-}
-
-std::optional<std::string> alleleSkipReason(const VcfCall& call) {
-    if (call.alts.empty()) {
-        return "missing ALT";
-    }
-    if (call.alts.size() > 1) {
-        return "multi-allelic (ALT " + altText(call) + ")";
-    }
-    const std::string& alt = call.alts.front();
-    if (isSymbolic(alt)) {
-        return "symbolic ALT (" + alt + ")";
-    }
-    if (call.ref.size() != alt.size()) {
-        return "indel (REF " + call.ref + ", ALT " + alt + ")";
-    }
-    if (call.ref.size() != 1) {
-        return "multi-base substitution (REF " + call.ref + ", ALT " + alt + ")";
-    }
-    if (!isBase(call.ref[0]) || !isBase(alt[0])) {
-        return "not a base change (REF " + call.ref + ", ALT " + alt + ")";
-    }
-    if (upperOf(call.ref[0]) == upperOf(alt[0])) {
-        return "ALT equals REF (" + alt + ")";
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> buildSnvRecord(const VcfCall& call, std::string_view around,
-                                          std::size_t aroundStart, int flankBases,
-                                          InputRecord& record) {
-    if (call.position < aroundStart || call.position - aroundStart >= around.size()) {
-        return "position beyond the contig end";
-    }
-    const std::size_t at = call.position - aroundStart;
-    if (upperOf(around[at]) != upperOf(call.ref.empty() ? '\0' : call.ref[0])) {
-        return "REF differs from the reference (REF " + upperText(call.ref) + ", reference " +
-               std::string(1, upperOf(around[at])) + ")";
-    }
-    const std::size_t most = flankBases > 0 ? static_cast<std::size_t>(flankBases) : 0;
-    std::size_t left = 0;
-    while (left < most && left < at && isBase(around[at - left - 1])) {
-        ++left;
-    }
-    std::size_t right = 0;
-    while (right < most && at + right + 1 < around.size() && isBase(around[at + right + 1])) {
-        ++right;
-    }
-    record.sequence.clear();
-    record.sequence.reserve(left + 1 + right);
-    record.sequence.append(around.substr(at - left, left));
-    record.sequence.push_back(codeOf(call.ref[0], call.alts.front()[0]));
-    record.sequence.append(around.substr(at + 1, right));
-    record.name = callName(call);
-    GenomeLocation location;
-    location.chrom = call.chrom;
-    location.offset = call.position - left - 1;
-    location.position = call.position;
-    location.ref = call.ref;
-    location.alt = altText(call);
-    record.location = std::move(location);
-    return std::nullopt;
-}
 
 // ---- the reader ----------------------------------------------------------------------
 
@@ -376,7 +35,7 @@ struct VcfReader::State {
     VcfInput input;
     std::string name; // 'path', for messages
     std::size_t flank = 0;
-    std::unique_ptr<Reference> reference;
+    std::unique_ptr<ReferenceGenome> reference;
 
     htsFile* file = nullptr;
     bcf_hdr_t* header = nullptr;
@@ -511,103 +170,31 @@ struct VcfReader::State {
         // Each target with the flanks around it, merged per contig, the contigs in the
         // header's order (a tabix index numbers them in file order, a BCF's in header
         // order: the output must not depend on which).
-        std::vector<std::pair<int, Target>> targets;
-        const auto headerRank = [&](const Target& target) {
-            const int rid = bcf_hdr_name2id(header, target.chrom.c_str());
-            return rid >= 0 ? rid : std::numeric_limits<int>::max();
+        const auto isContig = [&](const std::string& chrom) {
+            return reference->length(chrom).has_value();
         };
+        std::vector<IndexedTarget> targets;
         for (const std::string& text : input.regions) {
-            Target target = parseRegion(text, *reference);
+            RegionTarget target = parseRegion(text, isContig);
             const int tid = binary ? bcf_hdr_name2id(header, target.chrom.c_str())
                                    : tbx_name2id(tabix, target.chrom.c_str());
-            if (tid < 0 && !reference->length(target.chrom)) {
+            if (tid < 0 && !isContig(target.chrom)) {
                 fail(exitUsageError, "--region " + text + ": neither the reference nor the VCF " +
                                          "has a contig '" + target.chrom + "'");
             }
             if (tid >= 0) { // a contig without records in the VCF gives none
-                targets.emplace_back(tid, std::move(target));
+                const int rid = bcf_hdr_name2id(header, target.chrom.c_str());
+                targets.push_back(
+                    {rid >= 0 ? rid : std::numeric_limits<int>::max(), tid, std::move(target)});
             }
         }
-        std::sort(targets.begin(), targets.end(), [&](const auto& a, const auto& b) {
-            return std::tuple(headerRank(a.second), a.first, a.second.first) <
-                   std::tuple(headerRank(b.second), b.first, b.second.first);
-        });
-        for (const auto& [tid, target] : targets) {
-            const std::size_t first = target.first > flank ? target.first - flank : 1;
-            const std::size_t last = target.last + flank;
-            if (groups.empty() || groups.back().tid != tid || groups.back().last + 1 < first) {
-                groups.push_back({tid, target.chrom, first, last, {}});
-            }
-            QueryGroup& g = groups.back();
-            g.last = std::max(g.last, last);
-            if (!g.targets.empty() && g.targets.back().second + 1 >= target.first) {
-                g.targets.back().second = std::max(g.targets.back().second, target.last);
-            } else {
-                g.targets.emplace_back(target.first, target.last);
-            }
-        }
+        groups = groupTargets(std::move(targets), flank);
     }
 
-    // The fixed columns of a VCF text line, checked before htslib parses it (in place):
-    // htslib takes a line of fewer columns, a POS of "12x" or an empty REF without a word.
+    // The fixed columns of a VCF text line, checked before htslib parses it (in place).
     void checkColumns(const kstring_t& text) const {
-        const std::string_view whole(text.s != nullptr ? text.s : "", text.l);
-        std::vector<std::string_view> columns;
-        std::size_t from = 0;
-        while (columns.size() < 8) {
-            const std::size_t tab = whole.find('\t', from);
-            columns.push_back(
-                whole.substr(from, tab == std::string_view::npos ? whole.npos : tab - from));
-            if (tab == std::string_view::npos) {
-                break;
-            }
-            from = tab + 1;
-        }
-        const auto malformed = [&](const std::string& what) {
-            fail(exitDataError, place() + ": malformed VCF record (" + what + "); stopped there");
-        };
-        if (columns.size() < 8) {
-            malformed("fewer than 8 columns");
-        }
-        if (columns[0].empty()) {
-            malformed("CHROM is empty");
-        }
-        const std::string_view pos = columns[1];
-        if (pos.empty() || pos.size() > 12 ||
-            !std::all_of(pos.begin(), pos.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            malformed("POS is not a whole number: " + std::string(pos.substr(0, 20)));
-        }
-        if (columns[3].empty()) {
-            malformed("REF is empty");
-        }
-        const std::string_view alt = columns[4];
-        if (alt.empty() || alt.front() == ',' || alt.back() == ',' ||
-            alt.find(",,") != std::string_view::npos) {
-            malformed("an empty ALT allele");
-        }
-        // htslib reads a QUAL or an END it cannot parse as missing; here that is a fault of
-        // the line, not a value to guess.
-        if (const std::string quality(columns[5]); quality != ".") {
-            char* end = nullptr;
-            std::strtod(quality.c_str(), &end);
-            if (quality.empty() || end != quality.c_str() + quality.size()) {
-                malformed("QUAL is not a number: " + quality.substr(0, 20));
-            }
-        }
-        const std::string_view info = columns[7];
-        for (std::size_t at = 0; at < info.size();) {
-            const std::size_t stop = std::min(info.find(';', at), info.size());
-            const std::string_view entry = info.substr(at, stop - at);
-            if (entry.starts_with("END=")) {
-                const std::string_view value = entry.substr(4);
-                if (value.empty() || value.size() > 12 ||
-                    !std::all_of(value.begin(), value.end(),
-                                 [](char c) { return c >= '0' && c <= '9'; })) {
-                    malformed("INFO END is not a whole number: " +
-                              std::string(value.substr(0, 20)));
-                }
-            }
-            at = stop + 1;
+        if (auto fault = vcfLineFault(std::string_view(text.s != nullptr ? text.s : "", text.l))) {
+            fail(exitDataError, place() + ": malformed VCF record (" + *fault + "); stopped there");
         }
     }
 
@@ -868,7 +455,7 @@ VcfReader::VcfReader(const VcfInput& input) : state_(std::make_unique<State>()) 
     s.name = quoted(input.vcfPath);
     s.flank = input.flankBases > 0 ? static_cast<std::size_t>(input.flankBases) : 0;
     s.open();
-    s.reference = std::make_unique<Reference>(input.referencePath);
+    s.reference = std::make_unique<ReferenceGenome>(input.referencePath);
     if (!input.regions.empty()) {
         s.openRegions();
     }

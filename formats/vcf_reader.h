@@ -6,6 +6,7 @@
 #pragma once
 
 #include "formats/input_record.h"
+#include "formats/vcf/snv_record.h"
 
 #include <cstddef>
 #include <memory>
@@ -26,35 +27,6 @@ struct VcfInput {
     int flankBases = 0;         // the most reference bases taken on each side (maxfragsize)
     bool avoidVariants = false; // fill each record's DesignOptions with the nearby variants
 };
-
-// One VCF record as the reader sees it.
-struct VcfCall {
-    std::string chrom;
-    std::size_t position = 0; // POS, 1-based
-    std::size_t end = 0;      // last base the REF covers (INFO/END for symbolic alleles)
-    std::string id;           // "." when missing
-    std::string ref;
-    std::vector<std::string> alts; // empty when ALT is "."
-};
-
-// The record's name: its ID, or CHROM:POS:REF:ALT when the ID is ".".
-std::string callName(const VcfCall& call);
-
-// Why a record is not a biallelic SNV, from its alleles alone, or nothing when it is one:
-// "missing ALT", "multi-allelic (ALT C,T)", "symbolic ALT (<DEL>)", "indel (REF AT,
-// ALT A)", "multi-base substitution (REF AT, ALT GC)", "not a base change (REF N,
-// ALT A)", "ALT equals REF (A)".
-std::optional<std::string> alleleSkipReason(const VcfCall& call);
-
-// The design input of one record given the reference bases around it: `around` holds
-// the contig bases from contig position aroundStart (1-based) on, SNP included; the
-// flanks run at most flankBases a side and stop before the first base that is not A, C,
-// G or T (a gap of N). Returns the skip reason when the reference base at the SNP is not
-// the record's REF. The record's location, text and name are set; nearby variants and
-// options are left to the caller.
-std::optional<std::string> buildSnvRecord(const VcfCall& call, std::string_view around,
-                                          std::size_t aroundStart, int flankBases,
-                                          InputRecord& record);
 
 class VcfReader {
 public:

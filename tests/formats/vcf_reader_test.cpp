@@ -1,6 +1,5 @@
-// Reading VCF records on a reference: the allele checks, the design text built from the
-// reference, every skip reason for its record, regions, the variants near each SNP, and
-// the errors of bad files.
+// Reading VCF records on a reference: every skip reason for its record, the design text, regions,
+// the variants near each SNP, and the errors of bad files.
 
 #include "formats/input_error.h"
 #include "formats/vcf_reader.h"
@@ -21,79 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::FixtureCall;
 using test::GenomeFixture;
-
-VcfCall call(std::string ref, std::vector<std::string> alts, std::string id = ".") {
-    VcfCall c;
-    c.chrom = "chr1";
-    c.position = 100;
-    c.end = 100 + ref.size() - 1;
-    c.id = std::move(id);
-    c.ref = std::move(ref);
-    c.alts = std::move(alts);
-    return c;
-}
-
-TEST(VcfAlleles, EveryRecordThatIsNotOneBaseChangeHasItsReason) {
-    struct Case {
-        VcfCall call;
-        std::string reason; // empty: a biallelic SNV
-    };
-    const Case cases[] = {
-        {call("A", {"G"}), ""},
-        {call("c", {"t"}), ""},
-        {call("A", {}), "missing ALT"},
-        {call("A", {"C", "T"}), "multi-allelic (ALT C,T)"},
-        {call("A", {"<DEL>"}), "symbolic ALT (<DEL>)"},
-        {call("A", {"*"}), "symbolic ALT (*)"},
-        {call("G", {"G]chr2:100]"}), "symbolic ALT (G]chr2:100])"},
-        {call("ACG", {"A"}), "indel (REF ACG, ALT A)"},
-        {call("A", {"AT"}), "indel (REF A, ALT AT)"},
-        {call("AT", {"GC"}), "multi-base substitution (REF AT, ALT GC)"},
-        {call("N", {"A"}), "not a base change (REF N, ALT A)"},
-        {call("A", {"N"}), "not a base change (REF A, ALT N)"},
-        {call("A", {"a"}), "ALT equals REF (a)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.call.ref);
-        const auto reason = alleleSkipReason(c.call);
-        EXPECT_EQ(reason.value_or(""), c.reason);
-    }
-    EXPECT_EQ(callName(call("A", {"G"}, "rs9")), "rs9");
-    EXPECT_EQ(callName(call("A", {"C", "T"})), "chr1:100:A:C,T");
-    EXPECT_EQ(callName(call("A", {})), "chr1:100:A:.");
-}
-
-TEST(VcfAlleles, TheTextIsTheReferenceAroundTheSnpWithItsCode) {
-    // Contig bases 91..109 around an SNV at 100 (REF G), soft-masked on the left.
-    const std::string around = "acgtacgta"
-                               "G"
-                               "TTTTNAAAA";
-    struct Case {
-        int flank;
-        std::string sequence;
-        std::size_t offset;
-    };
-    // The right flank stops before the N, the left one at the flank length or at the
-    // first base fetched.
-    const Case cases[] = {{10, "acgtacgtaRTTTT", 90}, {3, "gtaRTTT", 96}, {0, "R", 99}};
-    for (const Case& c : cases) {
-        InputRecord record;
-        VcfCall snv = call("G", {"A"});
-        ASSERT_FALSE(buildSnvRecord(snv, around, 91, c.flank, record));
-        EXPECT_EQ(record.sequence, c.sequence);
-        ASSERT_TRUE(record.location);
-        EXPECT_EQ(record.location->offset, c.offset);
-        // The code's letter maps back to the record's position.
-        EXPECT_EQ(record.sequence.find('R') + 1 + record.location->offset, 100u);
-    }
-    InputRecord record;
-    EXPECT_EQ(buildSnvRecord(call("T", {"A"}), around, 91, 10, record).value_or(""),
-              "REF differs from the reference (REF T, reference G)");
-    // An SNV at the contig's first base has no left flank.
-    ASSERT_FALSE(buildSnvRecord(call("G", {"A"}), "GACT", 100, 10, record));
-    EXPECT_EQ(record.sequence, "RACT");
-    EXPECT_EQ(record.location->offset, 99u);
-}
 
 class VcfReaderTest : public ::testing::Test {
 protected:
@@ -389,13 +315,25 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
     const Case cases[] = {
         {write("malformed.vcf", malformed), ref, {}, 65, "line 12: malformed VCF record (POS"},
         {write("unsorted.vcf", unsorted), ref, {}, 65, "line 12: the VCF is not sorted"},
-        {write("quality.vcf", badQuality), ref, {}, 65,
+        {write("quality.vcf", badQuality),
+         ref,
+         {},
+         65,
          "line 12: malformed VCF record (QUAL is not a number: abc)"},
-        {write("end.vcf", badEnd), ref, {}, 65,
+        {write("end.vcf", badEnd),
+         ref,
+         {},
+         65,
          "line 12: malformed VCF record (INFO END is not a whole number: abc)"},
-        {write("contigs.vcf", contigsOutOfOrder), ref, {}, 65,
+        {write("contigs.vcf", contigsOutOfOrder),
+         ref,
+         {},
+         65,
          "the VCF is not sorted (contig chr1 after chrUn, but the header lists it first)"},
-        {fewColumnsGz, ref, {"chr1:2000-2200"}, 65,
+        {fewColumnsGz,
+         ref,
+         {"chr1:2000-2200"},
+         65,
          "(reading chr1:1600-2600): malformed VCF record (fewer than 8 columns)"},
         {write("corrupt.vcf.gz", corrupt), ref, {}, 65, "corrupt or truncated compressed data"},
         {write("truncated.vcf.gz", truncated), ref, {}, 65, "is truncated"},
