@@ -1,0 +1,257 @@
+#include "design/structure/dimer_table.h"
+#include "design/structure/loop_term.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace zelnor::structure_internal {
+
+DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
+                       const Terms& terms, bool symmetric, const Pruning& pruning, Starts starts)
+    : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
+      pruning_(pruning), starts_(starts), bound_(pruning.bound),
+      lastRowBound_(pruning.lastRowBound), kelvin_(terms.salt.kelvin),
+      endTable_(symmetric ? terms.symmetricEnds : terms.ends), bounds_(terms.bounds),
+      initiationG_(nn::initiationDH - terms.salt.kelvin * nn::initiationDS) {
+    // One block for every array of the table (all uninitialised to start with), in
+    // the order of their alignment.
+    const std::size_t n = static_cast<std::size_t>(n_);
+    const std::size_t m = static_cast<std::size_t>(m_);
+    const std::size_t cellCount = n * m;
+    const std::size_t bytes = cellCount * sizeof(Cell) + (3 * cellCount + m) * sizeof(double) +
+                              2 * n * sizeof(const double*) +
+                              (m + 1 + (noBase + 1) * (m + 1)) * sizeof(int);
+    memory_.reset(new std::byte[bytes]);
+    std::byte* next = memory_.get();
+    auto take = [&next](auto*& array, std::size_t count) {
+        array = reinterpret_cast<std::remove_reference_t<decltype(array)>>(next);
+        next += count * sizeof(*array);
+    };
+    take(cells_, cellCount);
+    take(g_, cellCount);
+    take(prefixMin_, cellCount);
+    take(cornerMin_, cellCount);
+    take(noRow_, m);
+    take(prefixRows_, n);
+    take(cornerRows_, n);
+    take(columns_, m + 1);
+    take(below_, (noBase + 1) * (m + 1));
+    std::fill_n(noRow_, m, inf);
+    // The columns of each base of b, ascending, one base after the other; a row pairs
+    // with the columns of its base's partner. below_[base * (m + 1) + k]: the place in
+    // columns_ of that base's first column at k or after (so the ones before it lie
+    // below k). Without a branch on the bases, which random strands would mispredict:
+    // every column is written at the next place, which moves on only for the base's
+    // own.
+    int place = 0;
+    for (int base = 0; base <= noBase; ++base) {
+        int* const starts = below_ + static_cast<std::size_t>(base) * (m + 1);
+        for (int k = 0; k < m_; ++k) {
+            starts[k] = place;
+            columns_[static_cast<std::size_t>(place)] = k;
+            place += base < noBase && b_[k] == base ? 1 : 0;
+        }
+        starts[m_] = place;
+    }
+    // Only the best g of a cell is read before it is known to hold a structure.
+    std::fill_n(g_, cellCount, inf);
+    fill();
+}
+
+void DimerTable::fill() {
+    for (int i = 0; i < n_; ++i) {
+        bool kept = false; // a cell of the row holds a structure
+        // Where structures start on the first column only, a row with none kept above
+        // it has nothing to extend: only its first column can hold one.
+        const bool nothingAbove =
+            i == 0 || cornerRows_[static_cast<std::size_t>(i - 1)][m_ - 1] == inf;
+        const int endSlot =
+            starts_ == Starts::FirstColumn && nothingAbove ? below(i, 1) : below(i, m_);
+        for (int slot = below(i, 0); slot < endSlot; ++slot) {
+            const int k = columns_[static_cast<std::size_t>(slot)];
+            const std::size_t at = index(i, k);
+            // Built in a local (kept in registers) and stored when done; every cell it
+            // reads lies in an earlier row.
+            Partial cell;
+            const Cell* const cells = cells_;
+            const double* const gs = g_;
+            // A candidate must beat the cell so far and stay below the limit: of the
+            // structures anywhere, or of those ending on a's 3' base where these are
+            // kept too.
+            double cap =
+                pruning_.rest != nullptr ? bound_ + pruningMargin - pruning_.rest[at] : inf;
+            if (pruning_.lastRowRest != nullptr) {
+                cap = std::max(cap, lastRowBound_ + pruningMargin - pruning_.lastRowRest[at]);
+            }
+            auto bar = [&cell, cap] { return std::min(cell.g, cap); };
+            const double* const exact = bounds_.exact;
+            // Opening the helix here: the end seen from the left, turned so that b's
+            // strand is the one whose 3' side is open.
+            if (pruning_.otherRest != nullptr &&
+                pruning_.otherRest[static_cast<std::size_t>(m_ - 1 - k) *
+                                       static_cast<std::size_t>(n_) +
+                                   static_cast<std::size_t>(n_ - 1 - i)] -
+                        initiationG_ >=
+                    cap) {
+                continue; // left empty
+            }
+            if (starts_ == Starts::Anywhere || k == 0) {
+                const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
+                                                      i > 0 ? a_[i - 1] : noBase)];
+                cell = {start.dH, start.dS, 1, freeEnergy(start.dH, start.dS)};
+            }
+            // Every other candidate adds a step to a cell above and left of this one.
+            if (cell.g >= cap &&
+                (i == 0 || k == 0 ||
+                 cornerRows_[static_cast<std::size_t>(i - 1)][k - 1] + bounds_.anyStep >= cap)) {
+                continue;
+            }
+            if (i > 0 && k > 0) {
+                const std::size_t before = index(i - 1, k - 1);
+                if (g_[before] != inf) {
+                    const Cell& previous = cells_[before];
+                    const Step stack = nn::stack[a_[i - 1]][a_[i]][b_[k - 1]][b_[k]];
+                    const double dH = previous.dH + stack.dH;
+                    const double dS = previous.dS + stack.dS;
+                    const double g = freeEnergy(dH, dS);
+                    if (g < cell.g) {
+                        cell = {dH, dS, previous.pairs + 1, g};
+                    }
+                }
+                // Loops: the previous pair (ii, kk) with gap1 + gap2 unpaired bases.
+                auto tryLoop = [&](int ii, int kk) {
+                    const int gap1 = i - ii - 1;
+                    const int gap2 = k - kk - 1;
+                    const std::size_t place = index(ii, kk);
+                    if (gs[place] + exact[gap1 + gap2] >= bar()) {
+                        return; // also every cell without a structure (g = inf)
+                    }
+                    const Step loop = loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i], b_[k],
+                                               a_[i - 1], b_[k - 1], gap1, gap2);
+                    if (!allowed(loop)) {
+                        return;
+                    }
+                    const Cell& inner = cells[place];
+                    const double dH = inner.dH + loop.dH;
+                    const double dS = inner.dS + loop.dS;
+                    const double g = freeEnergy(dH, dS);
+                    if (g < cell.g) {
+                        cell = {dH, dS, inner.pairs + 1, g};
+                    }
+                };
+                // One or two unpaired bases: a single mismatch or a bulge of one or two.
+                if (i >= 2) {
+                    tryLoop(i - 2, k - 1);
+                    if (k >= 2) {
+                        tryLoop(i - 2, k - 2);
+                    }
+                }
+                if (k >= 2) {
+                    tryLoop(i - 1, k - 2);
+                }
+                if (i >= 3) {
+                    tryLoop(i - 3, k - 1);
+                }
+                if (k >= 3) {
+                    tryLoop(i - 1, k - 3);
+                }
+                // Three or more unpaired bases. The terms on this cell's side are
+                // known: its own A.T penalty closing a bulge, its own terminal
+                // mismatch closing an internal loop; so a row whose lowest g below k
+                // plus the smallest such loop does not beat the cell is skipped.
+                const double penalty = freeEnergy(isAt(a_[i]) ? nn::terminalAtDH : 0.0,
+                                                  isAt(a_[i]) ? nn::terminalAtDS : 0.0);
+                const Step near =
+                    lookup(nn::internalLoopMismatch, b_[k], b_[k - 1], a_[i], a_[i - 1]);
+                const double longLoopMin = std::min(bounds_.bulgeAtLeast[3] + penalty,
+                                                    allowed(near) ? bounds_.internalAtLeast[3] +
+                                                                        freeEnergy(near.dH, near.dS)
+                                                                  : inf);
+                // Longer loops cost more: once even the lowest g above and left of
+                // the cell cannot pay for a loop of gap1 bases, no farther row can.
+                const double nearMismatch = allowed(near) ? freeEnergy(near.dH, near.dS) : inf;
+                const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
+                for (int ii = i - 1; ii >= iLow; --ii) {
+                    const int gap1 = i - ii - 1;
+                    const double reachMin =
+                        std::min(bounds_.bulgeAtLeast[std::max(3, gap1)] + penalty,
+                                 bounds_.internalAtLeast[std::max(3, gap1 + 1)] + nearMismatch);
+                    if (cornerRows_[static_cast<std::size_t>(ii)][k - 1] + reachMin >= bar()) {
+                        break;
+                    }
+                    if (prefixRows_[static_cast<std::size_t>(ii)][k - 1] + longLoopMin >= bar()) {
+                        continue;
+                    }
+                    // Columns kk with k - 1 - kk unpaired bases on b's side: at least
+                    // enough for a loop of three, at most what a loop of 30 leaves.
+                    const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
+                    const int kHigh = k - 1 - std::max(0, 3 - gap1);
+                    if (kHigh < kLow) {
+                        continue;
+                    }
+                    const int* rowBegin = columns_ + below(ii, 0);
+                    const int* past = columns_ + below(ii, kHigh + 1);
+                    for (const int* slot = past; slot != rowBegin && *(slot - 1) >= kLow;) {
+                        --slot;
+                        tryLoop(ii, *slot);
+                    }
+                }
+            }
+            if (cell.g >= cap) {
+                cell = Partial{};
+            }
+            cells_[at] = {cell.dH, cell.dS, cell.pairs};
+            g_[at] = cell.g;
+            kept = kept || cell.g != inf;
+        }
+        // A row without a structure (most, in a bounded table) has no minima of its
+        // own: its lowest g is inf throughout, and the lowest g up to it that of the
+        // row above.
+        if (!kept) {
+            prefixRows_[static_cast<std::size_t>(i)] = noRow_;
+            cornerRows_[static_cast<std::size_t>(i)] =
+                i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_;
+            continue;
+        }
+        // The running minimum of g along the finished row, and the complete
+        // structures that end in it (in the order i, then k, the first of equal dG
+        // kept).
+        double* const prefix = prefixMin_ + index(i, 0);
+        double* const corner = cornerMin_ + index(i, 0);
+        const double* const above = i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_;
+        prefixRows_[static_cast<std::size_t>(i)] = prefix;
+        cornerRows_[static_cast<std::size_t>(i)] = corner;
+        double running = inf;
+        for (int k = 0; k < m_; ++k) {
+            const double g = g_[index(i, k)];
+            running = std::min(running, g);
+            prefix[k] = running;
+            if (g == inf) {
+                continue;
+            }
+            const Cell& cell = cells_[index(i, k)];
+            const Step& end = endTable_[endIndex(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
+                                                 k + 1 < m_ ? b_[k + 1] : noBase)];
+            Complete complete;
+            complete.dH = cell.dH + end.dH + nn::initiationDH;
+            complete.dS = cell.dS + end.dS + nn::initiationDS;
+            complete.pairs = cell.pairs;
+            complete.g = freeEnergy(complete.dH, complete.dS);
+            if (complete.g < anywhere_.g) {
+                anywhere_ = complete;
+            }
+            if (i == n_ - 1 && complete.g < atFirstEnd_.g) {
+                atFirstEnd_ = complete;
+            }
+        }
+        // A structure found bounds what the rest of the table may keep.
+        bound_ = std::min(bound_, anywhere_.g);
+        lastRowBound_ = std::min(lastRowBound_, atFirstEnd_.g);
+        // And the lowest g up to row i and column k.
+        for (int k = 0; k < m_; ++k) {
+            corner[k] = std::min(above[k], prefix[k]);
+        }
+    }
+}
+
+} // namespace zelnor::structure_internal

@@ -1,0 +1,223 @@
+#include "design/structure/loop_term.h"
+#include "design/structure/nn_terms.h"
+#include "design/structure/secondary_structure.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace zelnor {
+
+using namespace structure_internal;
+
+namespace {
+
+// The triloop bonus for the closing pair and loop s[i..i+4], if listed. (The tetraloop
+// table is not applied: its entropies, -1290 to +1610, cannot be cal/(K mol), and
+// ntthal does not form those loops with them either.)
+Step triloopBonus(std::string_view sequence, int i) {
+    constexpr std::size_t length = 5;
+    const nn::SpecialLoop* table = nn::triloops;
+    const std::size_t count = nn::triloopCount;
+    char key[8] = {};
+    for (std::size_t x = 0; x < length; ++x) {
+        const char base = sequence[static_cast<std::size_t>(i) + x];
+        key[x] = static_cast<char>(base >= 'A' && base <= 'Z' ? base - 'A' + 'a' : base);
+    }
+    const nn::SpecialLoop* end = table + count;
+    const nn::SpecialLoop* found =
+        std::lower_bound(table, end, key, [](const nn::SpecialLoop& entry, const char* wanted) {
+            return std::strncmp(entry.sequence, wanted, length) < 0;
+        });
+    if (found != end && std::strncmp(found->sequence, key, length) == 0) {
+        return {found->dH, found->dS};
+    }
+    return {0.0, 0.0};
+}
+
+} // namespace
+
+Structure StructureModel::hairpin(std::string_view sequence) const {
+    checkLength(sequence);
+    Structure result;
+    const int n = static_cast<int>(sequence.size());
+    constexpr int minHairpinLoop = 3;
+    if (n < minHairpinLoop + 2) {
+        return result;
+    }
+    const std::vector<std::uint8_t> s = encode(sequence, false);
+    const SaltTerms& salt = terms_->salt;
+    const double kelvin = salt.kelvin;
+    // closed[i * n + j]: the stem-loop closed by the pair (i, j) of lowest free energy at
+    // the temperature (1 M sums).
+    std::vector<Partial> closed(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    auto at = [&](int i, int j) -> Partial& {
+        return closed[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                      static_cast<std::size_t>(j)];
+    };
+    auto consider = [&](Partial& cell, double dH, double dS, int pairs) {
+        const double g = dH - kelvin * dS;
+        if (g < cell.g) {
+            cell = {dH, dS, pairs, g};
+        }
+    };
+    const LoopBounds& bounds = terms_->bounds;
+    // inside[i * n + j]: the lowest g of the stem-loops closed by a pair within (i, j),
+    // the pair itself included; along[i * n + j], of those closed by (i, jj), jj <= j
+    // (inf where there is none). A loop of at least gap unpaired bases costs at least
+    // exactAtLeast[gap]: the search of a cell's loops ends a row of inner pairs where its
+    // lowest g left plus that cannot beat the cell, and stops where not even the lowest g
+    // inside can (farther rows have longer loops), once the loops of one and two bases,
+    // which can be stabilising, are behind. Every loop so left out would fail the test
+    // below.
+    std::vector<double> inside(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
+    std::vector<double> along(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
+    auto insideOf = [&](int i, int j) -> double& {
+        return inside[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                      static_cast<std::size_t>(j)];
+    };
+    auto alongOf = [&](int i, int j) -> double& {
+        return along[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                     static_cast<std::size_t>(j)];
+    };
+    for (int span = minHairpinLoop + 1; span < n; ++span) {
+        for (int i = 0; i + span < n; ++i) {
+            const int j = i + span;
+            double& lowestInside = insideOf(i, j);
+            lowestInside = std::min(insideOf(i + 1, j), insideOf(i, j - 1));
+            double& lowestAlong = alongOf(i, j);
+            lowestAlong = alongOf(i, j - 1);
+            if (!canPair(s[i], s[j])) {
+                continue;
+            }
+            Partial& cell = at(i, j);
+            const int loop = j - i - 1;
+            if (loop <= nn::maxLoopLength) {
+                // Hairpin loop: initiation by length; a triloop takes the A.T penalty of
+                // its closing pair and its listed bonus, a longer loop the terminal
+                // mismatch.
+                Step term{0.0, nn::loopEntropies[loop].hairpin};
+                if (loop == 3) {
+                    if (isAt(s[i])) {
+                        term.dH += nn::terminalAtDH;
+                        term.dS += nn::terminalAtDS;
+                    }
+                } else {
+                    const Step mismatch =
+                        lookup(nn::terminalMismatch, s[i], s[i + 1], s[j], s[j - 1]);
+                    term.dH += mismatch.dH;
+                    term.dS += mismatch.dS;
+                }
+                if (loop == 3) {
+                    const Step bonus = triloopBonus(sequence, i);
+                    term.dH += bonus.dH;
+                    term.dS += bonus.dS;
+                }
+                if (allowed(term)) {
+                    consider(cell, term.dH, term.dS, 1);
+                }
+            }
+            const Partial& stacked = at(i + 1, j - 1);
+            if (stacked.dH != inf) {
+                const Step stack = nn::stack[s[i]][s[i + 1]][s[j]][s[j - 1]];
+                consider(cell, stacked.dH + stack.dH, stacked.dS + stack.dS, stacked.pairs + 1);
+            }
+            // Inner pair (ii, jj) with gap1 bases on the 5' side and gap2 on the 3' side.
+            for (int ii = i + 1; ii <= i + 1 + nn::maxLoopLength && ii < j; ++ii) {
+                const int gap1 = ii - i - 1;
+                if (gap1 >= 3 && insideOf(ii, j - 1) + bounds.exactAtLeast[gap1] >= cell.g) {
+                    break;
+                }
+                for (int jj = j - 1;
+                     jj > ii + minHairpinLoop && gap1 + (j - jj - 1) <= nn::maxLoopLength; --jj) {
+                    const int gap2 = j - jj - 1;
+                    if (gap1 + gap2 == 0) {
+                        continue;
+                    }
+                    if (gap1 + gap2 >= 3 &&
+                        alongOf(ii, jj) + bounds.exactAtLeast[gap1 + gap2] >= cell.g) {
+                        break;
+                    }
+                    const Partial& inner = at(ii, jj);
+                    if (inner.g + bounds.exact[gap1 + gap2] >= cell.g) {
+                        continue; // cannot improve the cell (nor can a cell without a stem)
+                    }
+                    const Step term = loopTerm(s[i], s[j], s[i + 1], s[j - 1], s[ii], s[jj],
+                                               s[ii - 1], s[jj + 1], gap1, gap2);
+                    if (!allowed(term)) {
+                        continue;
+                    }
+                    consider(cell, inner.dH + term.dH, inner.dS + term.dS, inner.pairs + 1);
+                }
+            }
+            lowestInside = std::min(lowestInside, cell.g);
+            lowestAlong = std::min(lowestAlong, cell.g);
+        }
+    }
+
+    // The strand from its 5' end: stem-loops side by side, each with the terms of its
+    // outer end pair: the A.T penalty, and one of a 5' dangling base, a 3' dangling base
+    // or the terminal mismatch of both neighbours. prefix[x] is the fold of the first x
+    // bases; a stem is taken when the fold stays stable (dG < 0 at the temperature)
+    // and its melting temperature rises.
+    std::vector<Partial> prefix(static_cast<std::size_t>(n) + 1, Partial{0.0, 0.0, 0});
+    for (int x = 1; x <= n; ++x) {
+        Partial best = prefix[static_cast<std::size_t>(x) - 1];
+        auto offer = [&](int before, const Partial& stem, const Step& end) {
+            if (!allowed(end)) {
+                return;
+            }
+            const Partial& fold = prefix[static_cast<std::size_t>(before)];
+            const Partial candidate{fold.dH + stem.dH + end.dH, fold.dS + stem.dS + end.dS,
+                                    fold.pairs + stem.pairs};
+            if (!(candidate.dH - kelvin * candidate.dS < 0.0)) {
+                return;
+            }
+            if (best.pairs == 0 ||
+                meltingKelvin(candidate.dH, candidate.dS) > meltingKelvin(best.dH, best.dS)) {
+                best = candidate;
+            }
+        };
+        auto plus = [](const Step& x1, const Step& x2) {
+            return Step{x1.dH + x2.dH, x1.dS + x2.dS};
+        };
+        // Stems ending at the last base of the prefix, and stems ending one base earlier
+        // with that base dangling on their 3' side.
+        for (int j = x - 1; j >= x - 2 && j >= 0; --j) {
+            const bool dangling3 = j == x - 2;
+            for (int i = 0; i + minHairpinLoop + 1 <= j; ++i) {
+                const Partial& stem = at(i, j);
+                if (stem.dH == inf) {
+                    continue;
+                }
+                const Step penalty =
+                    isAt(s[j]) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
+                if (!dangling3) {
+                    offer(i, stem, penalty);
+                    if (i > 0) {
+                        offer(i - 1, stem,
+                              plus(penalty, lookup(nn::dangle5, s[j], s[i], s[i - 1])));
+                    }
+                } else {
+                    offer(i, stem, plus(penalty, lookup(nn::dangle3, s[j], s[i], s[j + 1])));
+                    if (i > 0) {
+                        offer(i - 1, stem,
+                              plus(penalty,
+                                   lookup(nn::terminalMismatch, s[j], s[j + 1], s[i], s[i - 1])));
+                    }
+                }
+            }
+        }
+        prefix[static_cast<std::size_t>(x)] = best;
+    }
+    const Partial& whole = prefix[static_cast<std::size_t>(n)];
+    if (whole.pairs == 0) {
+        return result;
+    }
+    // One strand folding: no initiation or strand-concentration term in dG and Tm.
+    return finish(whole.dH, whole.dS, whole.pairs, 0.0, salt);
+}
+
+} // namespace zelnor
