@@ -225,11 +225,24 @@ std::vector<Knob> knobsWith(const Knob& moved, std::string_view source, const Pa
     return makeKnobs(tables, designFunnel(tables).ranges);
 }
 
+// The options of a design run whose sets are only counted. The structure check and the
+// template Tms change no count, so they are left out (most of a checked run's time); so
+// is the order by structure, unless --distinct thins the sets, where the order decides
+// which near duplicates are kept.
+DesignOptions countingOptions(const DesignOptions& options) {
+    DesignOptions counting = options;
+    counting.checkStructure = false;
+    if (!counting.distinct) {
+        counting.ranking = SetRanking::Ta;
+    }
+    return counting;
+}
+
 // Design runs at changed box texts, counted.
 class Trials {
 public:
     Trials(std::string_view source, const ParameterTexts& texts, const DesignOptions& options)
-        : source_(source), texts_(texts), options_(options) {}
+        : source_(source), texts_(texts), options_(countingOptions(options)) {}
 
     // The sets the design reports with each knob moved by its step count (0: as given).
     int sets(const std::vector<std::pair<const Knob*, long long>>& moves) {
@@ -250,7 +263,7 @@ public:
 private:
     std::string_view source_;
     const ParameterTexts& texts_;
-    const DesignOptions& options_;
+    DesignOptions options_;
     DesignWorkspace workspace_;
     int runs_ = 0;
 };

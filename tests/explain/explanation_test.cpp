@@ -290,6 +290,65 @@ TEST(ExplanationTest, ARunWithVariantsToAvoidIsExplainedWithThem) {
     }
 }
 
+// The trial runs of an explanation count sets without the structure check; the counts
+// they promise are those of the caller's own runs, with the check, the order by
+// structure, and near duplicates thinned in that order.
+TEST(ExplanationTest, SuggestionsHoldForRunsWithTheCallersOptions) {
+    struct OptionCase {
+        const char* name;
+        DesignOptions options;
+    };
+    std::vector<OptionCase> cases(4);
+    cases[0].name = "check";
+    cases[0].options.checkStructure = true;
+    cases[1].name = "rank by structure";
+    cases[1].options.ranking = SetRanking::Structure;
+    cases[2].name = "check, rank by structure, distinct";
+    cases[2].options.checkStructure = true;
+    cases[2].options.ranking = SetRanking::Structure;
+    cases[2].options.distinct = true;
+    cases[3].name = "distinct 12";
+    cases[3].options.distinct = true;
+    cases[3].options.distinctBases = 12;
+    int explained = 0;
+    DesignWorkspace workspace;
+    for (std::uint32_t seed = 1; explained < 8 && seed <= 200; ++seed) {
+        test::Random random(seed + 9000);
+        const std::string source = test::randomSource(random, test::uniformInt(random, 150, 300),
+                                                      test::uniformInt(random, 150, 300));
+        const ParameterTexts texts = test::randomTexts(random);
+        if (runDesign(source, texts).status != DesignStatus::NotFound) {
+            continue;
+        }
+        ++explained;
+        const Explanation plain = explainDesign(source, texts);
+        for (const OptionCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            const Explanation explanation = explainDesign(source, texts, c.options);
+            if (!c.options.distinct) {
+                EXPECT_EQ(explanation, plain); // nothing here changes a count
+            }
+            std::vector<const Suggestion*> all;
+            for (const Suggestion& suggestion : explanation.suggestions) {
+                all.push_back(&suggestion);
+            }
+            if (explanation.pair) {
+                all.push_back(&*explanation.pair);
+            }
+            for (const Suggestion* suggestion : all) {
+                ParameterTexts applied = texts;
+                for (const ParameterChange& change : suggestion->changes) {
+                    applied.*findParameter(change.parameter)->text = change.to;
+                }
+                const Design design = runDesign(source, applied, c.options, workspace);
+                EXPECT_EQ(design.sets.size(), static_cast<std::size_t>(suggestion->sets))
+                    << suggestionText(*suggestion);
+            }
+        }
+    }
+    EXPECT_EQ(explained, 8);
+}
+
 TEST(ExplanationTest, TextLines) {
     Suggestion single{{{"maxfragsize", "400", "455", 0.17}}, 3, 0.17};
     EXPECT_EQ(suggestionText(single), "maxfragsize 400 -> 455 gives 3 sets");
