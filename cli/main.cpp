@@ -12,8 +12,7 @@
 #include "cli/output.h"
 #include "cli/pictures.h"
 #include "cli/runs.h"
-#include "formats/input_error.h"
-#include "formats/output_sink.h"
+#include "formats/fault.h"
 
 #include <exception>
 #include <htslib/hts_log.h>
@@ -36,12 +35,9 @@ int run(int argc, char** argv) {
     } catch (const PictureError& failure) {
         sayFailure(failure.what());
         return failure.status();
-    } catch (const formats::InputError& failure) {
+    } catch (const formats::Fault& failure) {
         sayFailure(failure.what());
-        return failure.status();
-    } catch (const formats::OutputError& failure) {
-        sayFailure(failure.what());
-        return exitOutputError;
+        return exitStatusOf(failure.kind());
     }
 }
 

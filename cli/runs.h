@@ -7,8 +7,8 @@
 namespace zelnor::cli {
 
 // Designs the input of `options` and writes the output. Returns the exit status; the
-// faults of the input, the output and the pictures are thrown (formats::InputError,
-// formats::OutputError, PictureError).
+// faults of the input and the output are thrown as formats::Fault, those of the
+// pictures as PictureError.
 int runDesigns(const Options& options);
 
 } // namespace zelnor::cli

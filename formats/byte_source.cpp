@@ -1,6 +1,6 @@
 #include "formats/byte_source.h"
 
-#include "formats/input_error.h"
+#include "formats/fault.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,7 +39,7 @@ ByteSource::ByteSource(const std::string& path) : handle_(std::make_unique<Handl
     standardInput_ = path == "-";
     displayName_ = standardInput_ ? "standard input" : "'" + path + "'";
     const auto fail = [&](int error) {
-        throw InputError(exitNoInput, "cannot read " + displayName_ + ": " + reason(error));
+        throw Fault(FaultKind::Unreadable, "cannot read " + displayName_ + ": " + reason(error));
     };
     // hFILE closes its descriptor; standard input is read through a duplicate of it.
     const int fd = standardInput_ ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)
@@ -76,7 +76,7 @@ ByteSource::ByteSource(const std::string& path) : handle_(std::make_unique<Handl
         errno = 0;
         handle_->compressed = bgzf_hopen(handle_->file, "r");
         if (handle_->compressed == nullptr) {
-            throw InputError(exitDataError,
+            throw Fault(FaultKind::Malformed,
                              "cannot read " + displayName_ + ": not a valid gzip stream");
         }
         sizeHint_ = 0;
@@ -91,7 +91,7 @@ std::size_t ByteSource::read(char* buffer, std::size_t size) {
         const ssize_t got = hread(handle_->file, buffer, size);
         if (got < 0) {
             const int error = herrno(handle_->file) != 0 ? herrno(handle_->file) : errno;
-            throw InputError(exitNoInput, "cannot read " + displayName_ + ": " + reason(error));
+            throw Fault(FaultKind::Unreadable, "cannot read " + displayName_ + ": " + reason(error));
         }
         return static_cast<std::size_t>(got);
     }
@@ -101,9 +101,9 @@ std::size_t ByteSource::read(char* buffer, std::size_t size) {
     }
     const int error = errno;
     if ((handle_->compressed->errcode & BGZF_ERR_IO) != 0 && error != 0) {
-        throw InputError(exitNoInput, "cannot read " + displayName_ + ": " + reason(error));
+        throw Fault(FaultKind::Unreadable, "cannot read " + displayName_ + ": " + reason(error));
     }
-    throw InputError(exitDataError,
+    throw Fault(FaultKind::Malformed,
                      "cannot read " + displayName_ + ": corrupt or truncated gzip data");
 }
 

@@ -11,14 +11,15 @@ namespace zelnor::formats {
 
 class ByteSource {
 public:
-    // path "-" or empty: standard input. Throws InputError (66) when it cannot be opened.
+    // path "-" or empty: standard input. Throws Fault (Unreadable) when it cannot be opened.
     explicit ByteSource(const std::string& path);
     ~ByteSource();
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
 
-    // Up to `size` bytes into `buffer`; 0 at the end. Throws InputError: 66 for a read
-    // error (with the system's reason), 65 for corrupt or truncated compressed data.
+    // Up to `size` bytes into `buffer`; 0 at the end. Throws Fault: Unreadable for a
+    // read error (with the system's reason), Malformed for corrupt or truncated compressed
+    // data.
     std::size_t read(char* buffer, std::size_t size);
 
     // The name used in messages: "'path'" or "standard input".

@@ -6,7 +6,8 @@
 // names is replaced and the link stays.
 #pragma once
 
-#include <exception>
+#include "formats/fault.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,15 +18,15 @@ namespace zelnor::formats {
 class OutputSink {
 public:
     // path empty or "-": standard output, called `what` in messages ("the report").
-    // Otherwise creates the temporary file; throws OutputError when it cannot.
+    // Otherwise creates the temporary file; throws Fault (Unwritable) when it cannot.
     OutputSink(const std::string& path, std::string what);
     ~OutputSink(); // removes the temporary file unless committed
     OutputSink(const OutputSink&) = delete;
     OutputSink& operator=(const OutputSink&) = delete;
 
-    // Throws OutputError ("cannot write <target>: <reason>").
+    // Throws Fault (Unwritable: "cannot write <target>: <reason>").
     void write(std::string_view text);
-    // Flushes and, for a file, renames it into place. Throws OutputError.
+    // Flushes and, for a file, renames it into place. Throws Fault (Unwritable).
     void commit();
 
     const std::string& displayName() const { return displayName_; }
@@ -41,13 +42,5 @@ private:
     bool direct_ = false; // fd_ is the target itself, opened here
 };
 
-class OutputError : public std::exception {
-public:
-    explicit OutputError(std::string message) : message_(std::move(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
-};
 
 } // namespace zelnor::formats

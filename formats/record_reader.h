@@ -18,7 +18,7 @@ public:
 
     InputKind kind() const { return kind_; }
 
-    // The next record in input order, or nothing at the end. Throws InputError when the
+    // The next record in input order, or nothing at the end. Throws Fault when the
     // input cannot be read.
     std::optional<InputRecord> next();
 

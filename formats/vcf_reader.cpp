@@ -1,6 +1,6 @@
 #include "formats/vcf_reader.h"
 
-#include "formats/input_error.h"
+#include "formats/fault.h"
 #include "formats/vcf/file_access.h"
 #include "formats/vcf/reference_genome.h"
 #include "formats/vcf/regions.h"
@@ -23,8 +23,8 @@ namespace zelnor::formats {
 
 namespace {
 
-[[noreturn]] void fail(int status, const std::string& message) {
-    throw InputError(status, message);
+[[noreturn]] void fail(FaultKind kind, const std::string& message) {
+    throw Fault(kind, message);
 }
 
 } // namespace
@@ -116,10 +116,10 @@ struct VcfReader::State {
     [[noreturn]] void readFailed() const {
         const BGZF* stream = compressed();
         if (stream != nullptr && stream->errcode != 0) {
-            fail(exitDataError,
+            fail(FaultKind::Malformed,
                  name + ": corrupt or truncated compressed data (near " + where() + ")");
         }
-        fail(exitDataError,
+        fail(FaultKind::Malformed,
              place() + ": malformed " + (binary ? "BCF" : "VCF") + " record; stopped there");
     }
 
@@ -127,24 +127,25 @@ struct VcfReader::State {
         requireReadable(input.vcfPath, "");
         file = hts_open(input.vcfPath.c_str(), "r");
         if (file == nullptr) {
-            fail(exitNoInput, "cannot read " + name + ": " + systemReason(errno));
+            fail(FaultKind::Unreadable, "cannot read " + name + ": " + systemReason(errno));
         }
         const htsFormat* format = hts_get_format(file);
         if (format->category != variant_data || (format->format != vcf && format->format != bcf)) {
-            fail(exitDataError, name + " is not a VCF or BCF file");
+            fail(FaultKind::Malformed, name + " is not a VCF or BCF file");
         }
         binary = format->format == bcf;
         if (BGZF* stream = compressed(); stream != nullptr && format->compression == bgzf) {
             if (bgzf_check_EOF(stream) == 0) {
-                fail(exitDataError, name + " is truncated (the BGZF end-of-file block is missing)");
+                fail(FaultKind::Malformed,
+                     name + " is truncated (the BGZF end-of-file block is missing)");
             }
         }
         header = bcf_hdr_read(file);
         if (header == nullptr) {
             const BGZF* stream = compressed();
-            fail(exitDataError, name + (stream != nullptr && stream->errcode != 0
-                                            ? ": corrupt or truncated compressed data"
-                                            : ": the VCF header is malformed or cut short"));
+            fail(FaultKind::Malformed, name + (stream != nullptr && stream->errcode != 0
+                                                   ? ": corrupt or truncated compressed data"
+                                                   : ": the VCF header is malformed or cut short"));
         }
         record = bcf_init();
     }
@@ -154,9 +155,10 @@ struct VcfReader::State {
             binary ? "bcftools index " + input.vcfPath
                    : "tabix -p vcf " + input.vcfPath + " (or bcftools index " + input.vcfPath + ")";
         if (!binary && hts_get_format(file)->compression != bgzf) {
-            fail(exitNoInput, "--region needs an indexed VCF, and " + name +
-                                  " is not bgzip-compressed: compress it with bgzip, then " +
-                                  "index it with tabix -p vcf");
+            fail(FaultKind::Unreadable,
+                 "--region needs an indexed VCF, and " + name +
+                     " is not bgzip-compressed: compress it with bgzip, then " +
+                     "index it with tabix -p vcf");
         }
         if (binary) {
             index = bcf_index_load3(input.vcfPath.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
@@ -164,8 +166,9 @@ struct VcfReader::State {
             tabix = tbx_index_load3(input.vcfPath.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
         }
         if (index == nullptr && tabix == nullptr) {
-            fail(exitNoInput, "--region needs an indexed VCF: " + name +
-                                  " has no .tbi or .csi index (make it with " + how + ")");
+            fail(FaultKind::Unreadable, "--region needs an indexed VCF: " + name +
+                                            " has no .tbi or .csi index (make it with " + how +
+                                            ")");
         }
         // Each target with the flanks around it, merged per contig, the contigs in the
         // header's order (a tabix index numbers them in file order, a BCF's in header
@@ -179,8 +182,9 @@ struct VcfReader::State {
             const int tid = binary ? bcf_hdr_name2id(header, target.chrom.c_str())
                                    : tbx_name2id(tabix, target.chrom.c_str());
             if (tid < 0 && !isContig(target.chrom)) {
-                fail(exitUsageError, "--region " + text + ": neither the reference nor the VCF " +
-                                         "has a contig '" + target.chrom + "'");
+                fail(FaultKind::BadValue, "--region " + text +
+                                              ": neither the reference nor the VCF " +
+                                              "has a contig '" + target.chrom + "'");
             }
             if (tid >= 0) { // a contig without records in the VCF gives none
                 const int rid = bcf_hdr_name2id(header, target.chrom.c_str());
@@ -194,7 +198,8 @@ struct VcfReader::State {
     // The fixed columns of a VCF text line, checked before htslib parses it (in place).
     void checkColumns(const kstring_t& text) const {
         if (auto fault = vcfLineFault(std::string_view(text.s != nullptr ? text.s : "", text.l))) {
-            fail(exitDataError, place() + ": malformed VCF record (" + *fault + "); stopped there");
+            fail(FaultKind::Malformed,
+                 place() + ": malformed VCF record (" + *fault + "); stopped there");
         }
     }
 
@@ -267,24 +272,24 @@ struct VcfReader::State {
         const VcfCall& call = entry.call;
         if (call.chrom == currentContig) {
             if (call.position < lastPosition) {
-                fail(exitDataError, place() + ": the VCF is not sorted (" + call.chrom + ":" +
-                                        std::to_string(call.position) + " after " + call.chrom +
-                                        ":" + std::to_string(lastPosition) +
-                                        "); sort it with bcftools sort");
+                fail(FaultKind::Malformed, place() + ": the VCF is not sorted (" + call.chrom +
+                                               ":" + std::to_string(call.position) + " after " +
+                                               call.chrom + ":" + std::to_string(lastPosition) +
+                                               "); sort it with bcftools sort");
             }
         } else {
             if (finishedContigs.count(call.chrom) > 0) {
-                fail(exitDataError, place() + ": the VCF is not sorted (contig " + call.chrom +
-                                        " comes back after " + currentContig +
-                                        "); sort it with bcftools sort");
+                fail(FaultKind::Malformed, place() + ": the VCF is not sorted (contig " +
+                                               call.chrom + " comes back after " + currentContig +
+                                               "); sort it with bcftools sort");
             }
             // Sorted as bcftools sort writes it: contigs in the order the header lists
             // them (an index of a BCF lists them so, and so do the workflow's parts).
             if (!currentContig.empty() && record->rid < currentRid) {
-                fail(exitDataError, place() + ": the VCF is not sorted (contig " + call.chrom +
-                                        " after " + currentContig +
-                                        ", but the header lists it first); sort it with "
-                                        "bcftools sort");
+                fail(FaultKind::Malformed, place() + ": the VCF is not sorted (contig " +
+                                               call.chrom + " after " + currentContig +
+                                               ", but the header lists it first); sort it with "
+                                               "bcftools sort");
             }
             if (!currentContig.empty()) {
                 finishedContigs.insert(currentContig);
@@ -309,7 +314,7 @@ struct VcfReader::State {
                 iterator = binary ? bcf_itr_queryi(index, g.tid, begin, end)
                                   : tbx_itr_queryi(tabix, g.tid, begin, end);
                 if (iterator == nullptr) {
-                    fail(exitDataError, name + ": its index cannot be read for " + g.chrom);
+                    fail(FaultKind::Malformed, name + ": its index cannot be read for " + g.chrom);
                 }
             }
             const int status = binary ? bcf_itr_next(file, iterator, record)

@@ -31,17 +31,17 @@ struct VcfInput {
 class VcfReader {
 public:
     // Opens both files (and, for regions, the VCF's index); builds the reference's .fai
-    // (and .gzi) when it is missing and the folder is writable. Throws InputError: 66
-    // when a file or index cannot be read (with the command that makes a missing index),
-    // 65 when one is malformed, 64 when a region cannot be read.
+    // (and .gzi) when it is missing and the folder is writable. Throws Fault:
+    // Unreadable when a file or index cannot be read (with the command that makes a missing
+    // index), Malformed when one is malformed, BadValue when a region cannot be read.
     explicit VcfReader(const VcfInput& input);
     ~VcfReader();
     VcfReader(const VcfReader&) = delete;
     VcfReader& operator=(const VcfReader&) = delete;
 
-    // The next record in file order, or nothing at the end. Throws InputError: 65 for a
-    // malformed record (with its line number), a VCF out of order, corrupt compressed
-    // data or a reference shorter than its index says; 66 for a read error.
+    // The next record in file order, or nothing at the end. Throws Fault: Malformed
+    // for a malformed record (with its line number), a VCF out of order, corrupt compressed
+    // data or a reference shorter than its index says; Unreadable for a read error.
     std::optional<InputRecord> next();
 
     // The number of records of the whole file as its index counts them, when it has an

@@ -1,12 +1,12 @@
 // libFuzzer target for the record reader: any bytes, as a file, must give records (plain
-// text or FASTA, gzip or not) or one InputError, never a crash; every FASTA record is
+// text or FASTA, gzip or not) or one Fault, never a crash; every FASTA record is
 // either refused by the reader with a reason or handed to the design as a text of bases,
 // codes and skipped characters only; and every writer formats every record's design.
 
 #include "design/pipeline/pipeline.h"
 #include "formats/byte_source.h"
 #include "formats/design_writers.h"
-#include "formats/input_error.h"
+#include "formats/fault.h"
 #include "formats/record_reader.h"
 
 #include <cstddef>
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             static_cast<void>(report->record(designed));
         }
-    } catch (const formats::InputError&) {
+    } catch (const formats::Fault&) {
         // A corrupt gzip stream: the one clear error is the expected end.
     }
     ::close(fd);

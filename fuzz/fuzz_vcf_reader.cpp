@@ -1,5 +1,5 @@
 // libFuzzer target for the VCF record path: any bytes, as a VCF file (text, gzip or BGZF,
-// BCF) on a fixed two-contig reference, must give records or one InputError, never a
+// BCF) on a fixed two-contig reference, must give records or one Fault, never a
 // crash. Every record keeps its place (chrom, POS); a skipped one says why; a designed
 // one is the reference's bases around its POS with one IUPAC code at POS, its nearby
 // variants overlap the text and its avoided positions lie inside it; every writer
@@ -7,7 +7,7 @@
 
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
-#include "formats/input_error.h"
+#include "formats/fault.h"
 #include "formats/vcf_reader.h"
 #include "fuzz/vcf_fuzz_reference.h"
 
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         !report->record(designed).empty(),
                     "a writer wrote nothing");
         }
-    } catch (const formats::InputError& error) {
+    } catch (const formats::Fault& error) {
         require(std::string(error.what()).find('\n') == std::string::npos,
                 "a message of two lines");
     }

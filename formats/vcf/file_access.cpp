@@ -1,6 +1,6 @@
 #include "formats/vcf/file_access.h"
 
-#include "formats/input_error.h"
+#include "formats/fault.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,8 +25,8 @@ bool pathExists(const std::string& path) {
 
 void requireReadable(const std::string& path, const std::string& what) {
     const auto refuse = [&](int error) {
-        throw InputError(exitNoInput,
-                         "cannot read " + what + quoted(path) + ": " + systemReason(error));
+        throw Fault(FaultKind::Unreadable,
+                    "cannot read " + what + quoted(path) + ": " + systemReason(error));
     };
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {

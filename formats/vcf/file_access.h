@@ -14,7 +14,7 @@ std::string systemReason(int error);
 
 bool pathExists(const std::string& path);
 
-// A file that can be opened for reading and is not a folder; else throws InputError 66
+// A file that can be opened for reading and is not a folder; else throws Fault (Unreadable)
 // with the system's reason. `what` leads the path in the message ("the reference ").
 void requireReadable(const std::string& path, const std::string& what);
 

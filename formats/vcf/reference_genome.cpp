@@ -1,6 +1,6 @@
 #include "formats/vcf/reference_genome.h"
 
-#include "formats/input_error.h"
+#include "formats/fault.h"
 #include "formats/vcf/file_access.h"
 
 #include <cstdlib>
@@ -13,8 +13,8 @@ namespace zelnor::formats {
 
 namespace {
 
-[[noreturn]] void fail(int status, const std::string& message) {
-    throw InputError(status, message);
+[[noreturn]] void fail(FaultKind kind, const std::string& message) {
+    throw Fault(kind, message);
 }
 
 } // namespace
@@ -25,9 +25,10 @@ ReferenceGenome::ReferenceGenome(const std::string& path) : path_(path) {
     // The reference is read by its index, at the places the records ask for: a pipe
     // (--reference <(zcat ref.fa.gz)) cannot be.
     if (struct stat file{}; ::stat(path.c_str(), &file) == 0 && !S_ISREG(file.st_mode)) {
-        fail(exitNoInput, "the reference " + name +
-                              " is not a regular file (a pipe?): it is read by its index, so "
-                              "give a FASTA file, plain or bgzipped");
+        fail(FaultKind::Unreadable,
+             "the reference " + name +
+                 " is not a regular file (a pipe?): it is read by its index, so "
+                 "give a FASTA file, plain or bgzipped");
     }
     int compression = 0; // 0 plain, 1 gzip, 2 bgzf (htslib's bgzf_compression)
     if (BGZF* probe = bgzf_open(path.c_str(), "r"); probe != nullptr) {
@@ -35,28 +36,29 @@ ReferenceGenome::ReferenceGenome(const std::string& path) : path_(path) {
         bgzf_close(probe);
     }
     if (compression == 1) {
-        fail(exitDataError, "the reference " + name +
-                                " is gzip-compressed, which cannot be indexed: recompress it "
-                                "with bgzip (zcat | bgzip) and index it with samtools faidx");
+        fail(FaultKind::Malformed,
+             "the reference " + name +
+                 " is gzip-compressed, which cannot be indexed: recompress it "
+                 "with bgzip (zcat | bgzip) and index it with samtools faidx");
     }
     const bool missing =
         !pathExists(path + ".fai") || (compression == 2 && !pathExists(path + ".gzi"));
     if (missing && ::access(folderOf(path).c_str(), W_OK) != 0) {
-        fail(exitNoInput, "the reference " + name + " has no index (" + path + ".fai" +
-                              (compression == 2 ? " and .gzi" : "") +
-                              ") and its folder is not writable: make it with samtools "
-                              "faidx " +
-                              path);
+        fail(FaultKind::Unreadable, "the reference " + name + " has no index (" + path + ".fai" +
+                                        (compression == 2 ? " and .gzi" : "") +
+                                        ") and its folder is not writable: make it with samtools "
+                                        "faidx " +
+                                        path);
     }
     fai_ = fai_load3(path.c_str(), nullptr, nullptr, FAI_CREATE);
     if (fai_ == nullptr) {
         if (missing) {
-            fail(exitDataError, "cannot index the reference " + name +
-                                    ": it is not a well-formed FASTA file (samtools faidx " + path +
-                                    " says why)");
+            fail(FaultKind::Malformed, "cannot index the reference " + name +
+                                           ": it is not a well-formed FASTA file (samtools faidx " +
+                                           path + " says why)");
         }
-        fail(exitDataError, "the index of the reference " + name +
-                                " cannot be read: rebuild it with samtools faidx " + path);
+        fail(FaultKind::Malformed, "the index of the reference " + name +
+                                       " cannot be read: rebuild it with samtools faidx " + path);
     }
 }
 
@@ -82,10 +84,11 @@ std::string ReferenceGenome::fetch(const std::string& chrom, std::size_t first,
     std::string out = whole ? std::string(bases, static_cast<std::size_t>(got)) : std::string();
     std::free(bases);
     if (!whole) {
-        fail(exitDataError, "the reference " + quoted(path_) + " holds fewer bases of " + chrom +
-                                " than its index says (a truncated file or a stale index: "
-                                "rebuild it with samtools faidx " +
-                                path_ + ")");
+        fail(FaultKind::Malformed, "the reference " + quoted(path_) + " holds fewer bases of " +
+                                       chrom +
+                                       " than its index says (a truncated file or a stale index: "
+                                       "rebuild it with samtools faidx " +
+                                       path_ + ")");
     }
     return out;
 }

@@ -13,9 +13,9 @@ namespace zelnor::formats {
 
 class ReferenceGenome {
 public:
-    // Throws InputError: 66 when the file cannot be read, is not a regular file or has no
-    // index and a folder that cannot be written; 65 when it is gzip (not bgzip), cannot be
-    // indexed or its index cannot be read.
+    // Throws Fault: Unreadable when the file cannot be read, is not a regular file or has
+    // no index and a folder that cannot be written; Malformed when it is gzip (not bgzip),
+    // cannot be indexed or its index cannot be read.
     explicit ReferenceGenome(const std::string& path);
     ~ReferenceGenome();
     ReferenceGenome(const ReferenceGenome&) = delete;
@@ -25,7 +25,7 @@ public:
     std::optional<std::size_t> length(const std::string& chrom) const;
 
     // Contig bases first..last (1-based, inclusive, within the contig's length). Throws
-    // InputError 65 when the file holds fewer bases than the index says.
+    // Fault (Malformed) when the file holds fewer bases than the index says.
     std::string fetch(const std::string& chrom, std::size_t first, std::size_t last) const;
 
 private:

@@ -1,6 +1,6 @@
 #include "formats/vcf/regions.h"
 
-#include "formats/input_error.h"
+#include "formats/fault.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +15,7 @@ RegionTarget parseRegion(const std::string& text,
         return {text, 1, wholeContig};
     }
     const auto refuse = [&] {
-        throw InputError(exitUsageError, "--region " + text +
+        throw Fault(FaultKind::BadValue, "--region " + text +
                                              ": not a region (CHROM, CHROM:START, "
                                              "CHROM:START-END, CHROM:START- or CHROM:-END, "
                                              "1-based)");
@@ -65,7 +65,7 @@ RegionTarget parseRegion(const std::string& text,
         target.last = std::min(target.last, wholeContig);
     }
     if (target.last < target.first) {
-        throw InputError(exitUsageError, "--region " + text + ": the end lies before the start");
+        throw Fault(FaultKind::BadValue, "--region " + text + ": the end lies before the start");
     }
     return target;
 }

@@ -27,7 +27,7 @@ inline constexpr std::size_t wholeContig = std::size_t{1} << 60;
 // thousands may be separated by commas; {name} quotes a name that holds ':'. A text that
 // is itself a contig's name (`isContig`) is that whole contig. The end is not held to the
 // contig's length, so a region that runs to the end also holds records placed beyond it.
-// Throws InputError 64 for a text that is not a region or ends before it starts.
+// Throws Fault (BadValue) for a text that is not a region or ends before it starts.
 RegionTarget parseRegion(const std::string& text,
                          const std::function<bool(const std::string&)>& isContig);
 

@@ -1,7 +1,7 @@
 // Reading records: plain text as the window reads it, FASTA with bracket notation, gzip.
 
 #include "formats/byte_source.h"
-#include "formats/input_error.h"
+#include "formats/fault.h"
 #include "formats/record_reader.h"
 #include "design/pipeline/pipeline.h"
 #include "design/report/refusal_text.h"
@@ -200,8 +200,8 @@ TEST(GzipInput, FastaReadsAsPlainFastaAndCorruptDataIsAnError) {
     try {
         readAll(cut.path());
         FAIL() << "a truncated gzip file was read without an error";
-    } catch (const InputError& error) {
-        EXPECT_EQ(error.status(), exitDataError);
+    } catch (const Fault& error) {
+        EXPECT_EQ(error.kind(), FaultKind::Malformed);
         EXPECT_NE(std::string(error.what()).find("corrupt or truncated gzip data"),
                   std::string::npos)
             << error.what();
@@ -237,8 +237,8 @@ TEST(ByteSourceErrors, MissingFilesAndDirectoriesCannotBeRead) {
         try {
             ByteSource source(path);
             return std::string("opened");
-        } catch (const InputError& error) {
-            EXPECT_EQ(error.status(), exitNoInput);
+        } catch (const Fault& error) {
+            EXPECT_EQ(error.kind(), FaultKind::Unreadable);
             return std::string(error.what());
         }
     };

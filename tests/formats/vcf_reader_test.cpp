@@ -1,7 +1,7 @@
 // Reading VCF records on a reference: every skip reason for its record, the design text, regions,
 // the variants near each SNP, and the errors of bad files.
 
-#include "formats/input_error.h"
+#include "formats/fault.h"
 #include "formats/vcf_reader.h"
 #include "tests/common/genome_fixture.h"
 
@@ -308,51 +308,55 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
         std::string vcf;
         std::string reference;
         std::vector<std::string> regions;
-        int status;
+        FaultKind fault;
         std::string message; // a part of the one line
     };
     const std::string ref = fixture->reference.string();
+    using enum FaultKind;
     const Case cases[] = {
-        {write("malformed.vcf", malformed), ref, {}, 65, "line 12: malformed VCF record (POS"},
-        {write("unsorted.vcf", unsorted), ref, {}, 65, "line 12: the VCF is not sorted"},
+        {write("malformed.vcf", malformed), ref, {}, Malformed,
+         "line 12: malformed VCF record (POS"},
+        {write("unsorted.vcf", unsorted), ref, {}, Malformed, "line 12: the VCF is not sorted"},
         {write("quality.vcf", badQuality),
          ref,
          {},
-         65,
+         Malformed,
          "line 12: malformed VCF record (QUAL is not a number: abc)"},
         {write("end.vcf", badEnd),
          ref,
          {},
-         65,
+         Malformed,
          "line 12: malformed VCF record (INFO END is not a whole number: abc)"},
         {write("contigs.vcf", contigsOutOfOrder),
          ref,
          {},
-         65,
+         Malformed,
          "the VCF is not sorted (contig chr1 after chrUn, but the header lists it first)"},
         {fewColumnsGz,
          ref,
          {"chr1:2000-2200"},
-         65,
+         Malformed,
          "(reading chr1:1600-2600): malformed VCF record (fewer than 8 columns)"},
-        {write("corrupt.vcf.gz", corrupt), ref, {}, 65, "corrupt or truncated compressed data"},
-        {write("truncated.vcf.gz", truncated), ref, {}, 65, "is truncated"},
-        {write("text.vcf", "hello\n"), ref, {}, 65, "is not a VCF or BCF file"},
-        {write("header.vcf", "##fileformat=VCFv4.2\n#CHROM\tPOS\n"), ref, {}, 65, "header"},
-        {(dir / "absent.vcf").string(), ref, {}, 66, "No such file or directory"},
-        {dir.string(), ref, {}, 66, "Is a directory"},
-        {fixture->vcf.string(), (dir / "absent.fa").string(), {}, 66, "No such file"},
-        {fixture->vcf.string(), "/dev/zero", {}, 66, "is not a regular file"},
-        {fixture->vcf.string(), gzipReference, {}, 65, "recompress it with bgzip"},
-        {fixture->vcf.string(), write("notfasta.fa", "hello\n"), {}, 65, "samtools faidx"},
-        {fixture->vcf.string(), cutReference, {}, 65, "fewer bases of chr1 than its index says"},
+        {write("corrupt.vcf.gz", corrupt), ref, {}, Malformed,
+         "corrupt or truncated compressed data"},
+        {write("truncated.vcf.gz", truncated), ref, {}, Malformed, "is truncated"},
+        {write("text.vcf", "hello\n"), ref, {}, Malformed, "is not a VCF or BCF file"},
+        {write("header.vcf", "##fileformat=VCFv4.2\n#CHROM\tPOS\n"), ref, {}, Malformed, "header"},
+        {(dir / "absent.vcf").string(), ref, {}, Unreadable, "No such file or directory"},
+        {dir.string(), ref, {}, Unreadable, "Is a directory"},
+        {fixture->vcf.string(), (dir / "absent.fa").string(), {}, Unreadable, "No such file"},
+        {fixture->vcf.string(), "/dev/zero", {}, Unreadable, "is not a regular file"},
+        {fixture->vcf.string(), gzipReference, {}, Malformed, "recompress it with bgzip"},
+        {fixture->vcf.string(), write("notfasta.fa", "hello\n"), {}, Malformed, "samtools faidx"},
+        {fixture->vcf.string(), cutReference, {}, Malformed,
+         "fewer bases of chr1 than its index says"},
         // Regions need an index, and a region must be readable.
-        {fixture->vcf.string(), ref, {"chr1"}, 66, "is not bgzip-compressed"},
-        {write("noindex.vcf.gz", gz), ref, {"chr1"}, 66, "tabix -p vcf"},
-        {fixture->vcfGz.string(), ref, {"chrZ:1-10"}, 64, "has a contig 'chrZ'"},
-        {fixture->vcfGz.string(), ref, {"chr1:20-10"}, 64, "not a region"},
-        {fixture->vcfGz.string(), ref, {"chr1:-"}, 64, "not a region"},
-        {fixture->vcfGz.string(), ref, {"chr1:0-10"}, 64, "not a region"},
+        {fixture->vcf.string(), ref, {"chr1"}, Unreadable, "is not bgzip-compressed"},
+        {write("noindex.vcf.gz", gz), ref, {"chr1"}, Unreadable, "tabix -p vcf"},
+        {fixture->vcfGz.string(), ref, {"chrZ:1-10"}, BadValue, "has a contig 'chrZ'"},
+        {fixture->vcfGz.string(), ref, {"chr1:20-10"}, BadValue, "not a region"},
+        {fixture->vcfGz.string(), ref, {"chr1:-"}, BadValue, "not a region"},
+        {fixture->vcfGz.string(), ref, {"chr1:0-10"}, BadValue, "not a region"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vcf + " " + c.reference);
@@ -366,8 +370,8 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
             while (reader.next()) {
             }
             ADD_FAILURE() << "no error";
-        } catch (const InputError& error) {
-            EXPECT_EQ(error.status(), c.status) << error.what();
+        } catch (const Fault& error) {
+            EXPECT_EQ(error.kind(), c.fault) << error.what();
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
             EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
         }
@@ -411,8 +415,8 @@ TEST_F(VcfReaderTest, AMissingReferenceIndexInAFolderThatCannotBeWrittenNamesThe
     try {
         VcfReader reader(input);
         ADD_FAILURE() << "no error";
-    } catch (const InputError& error) {
-        EXPECT_EQ(error.status(), 66);
+    } catch (const Fault& error) {
+        EXPECT_EQ(error.kind(), FaultKind::Unreadable);
         EXPECT_NE(std::string(error.what()).find("samtools faidx"), std::string::npos);
     }
     fs::permissions(locked, fs::perms::owner_all);

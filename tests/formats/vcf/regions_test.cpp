@@ -1,6 +1,6 @@
 // Region texts as samtools reads them, and the index queries made of them.
 
-#include "formats/input_error.h"
+#include "formats/fault.h"
 #include "formats/vcf/regions.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +62,8 @@ TEST(RegionText, TextsThatAreNoRegionAre64) {
         try {
             parseRegion(c.text, isContig);
             ADD_FAILURE() << "accepted";
-        } catch (const InputError& error) {
-            EXPECT_EQ(error.status(), exitUsageError);
+        } catch (const Fault& error) {
+            EXPECT_EQ(error.kind(), FaultKind::BadValue);
             EXPECT_NE(std::string(error.what()).find("--region " + c.text + ": " + c.message),
                       std::string::npos)
                 << error.what();
