@@ -358,6 +358,18 @@ StageResult<DesignParameters> ParameterChecks(const ParameterTexts& texts) {
     if (p.nop > highestOf("nop")) {
         return invalidRange("nop", texts.nop, "is above " + wholeText(highestOf("nop")));
     }
+    // A numeric text beyond the double range (1e309, a 400-digit number) reads as an
+    // infinity, which no output can write as the number the run used; the whole-number
+    // boxes have failed their 16-bit conversion already.
+    for (const auto& [box, value] :
+         {std::pair{"maxfracratio", p.maxfracratio}, std::pair{"minfracratio", p.minfracratio},
+          std::pair{"dtm", p.dtm}}) {
+        if (!std::isfinite(value)) {
+            return invalidRange(box, texts.*findParameter(box)->text,
+                                "is beyond the double range (at most 1.7976931348623157e308 "
+                                "either side of 0)");
+        }
+    }
     return p;
 }
 

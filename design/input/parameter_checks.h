@@ -23,7 +23,8 @@ std::optional<std::int16_t> toInt16(double value);
 
 // Runs the checks in their fixed order; the first failure gives messages::invalidRange.
 // After those checks also refused with the same text: minpl below 3, minfragsize below 1,
-// cip, cop or cmc of zero or below, nop above 99, and any 16-bit value out of range.
+// cip, cop or cmc of zero or below, nop above 99, any 16-bit value out of range, and a
+// double box (minfracratio, maxfracratio, dtm) beyond the double range.
 StageResult<DesignParameters> ParameterChecks(const ParameterTexts& texts);
 
 } // namespace zelnor

@@ -71,7 +71,7 @@ std::string refusalDetailText(RefusalKind kind, const RefusalDetail& detail) {
                                std::string_view("' "), detail.rule);
         if (const ParameterInfo* info = findParameter(detail.box)) {
             if (std::isinf(info->lowest) && std::isinf(info->highest)) {
-                out.append("; any number is allowed");
+                out.append("; any number of the double range is allowed");
             } else {
                 out.append(join(std::string_view("; allowed "), limitText(info->lowest),
                                 std::string_view(" to "), limitText(info->highest)));

@@ -214,7 +214,7 @@ TEST_F(CliTest, OutcomesAndExitStatuses) {
         {"non-numeric box", {"--cip", "abc"}, example, 2, "",
          warning(zelnor::messages::invalidRange, "cip 'abc' is not a number; allowed 1 to 32767 nM")},
         {"empty box", {"--dtm", ""}, example, 2, "",
-         warning(zelnor::messages::invalidRange, "dtm '' is not a number; any number is allowed")},
+         warning(zelnor::messages::invalidRange, "dtm '' is not a number; any number of the double range is allowed")},
         {"negative value after =", {"--minpl=-5"}, example, 2, "",
          warning(zelnor::messages::invalidRange,
                  "maxpl '28' is more than 20 above minpl (-5); allowed 3 to 32767 bases")},

@@ -234,6 +234,15 @@ TEST_F(HostileInput, TextsThatAreNotNumbersAreRefusedInEveryBox) {
     }
 }
 
+TEST_F(HostileInput, NumbersBeyondTheDoubleRangeAreRefusedInEveryDoubleBox) {
+    for (std::string_view name : {"minfracratio", "maxfracratio", "dtm"}) {
+        for (const char* text : {"1e309", "-1e309", "1E400", "-1e99999999999999999999"}) {
+            EXPECT_EQ(designPrimers(plain, withBox(name, text)), invalidRange)
+                << name << " = " << text;
+        }
+    }
+}
+
 TEST_F(HostileInput, NumbersOutside16BitsAreRefusedInEvery16BitBox) {
     std::vector<std::string_view> boxes = int16Boxes;
     boxes.insert(boxes.end(), roundedCheckBoxes.begin(), roundedCheckBoxes.end());
@@ -282,12 +291,8 @@ TEST_F(HostileInput, NumberSpellingsGiveTheOutcomeOfTheirPlainForm) {
         {"minpl", "22.5", "22"},
         {"maxpl", "27.5", "28"},
         {"cip", "1.5", "2"},
-        // Beyond the double range: infinity, or zero below it.
-        {"maxfracratio", "1e309", "1000"},
-        {"minfracratio", "-1e309", "-1000"},
+        // Below the double range: zero.
         {"minfracratio", "1e-400", "0"},
-        {"dtm", "1e309", "1000"},
-        {"dtm", "-1e309", "-1"},
         {"dtm", "-1e-400", "0"},
         {"nop", "+5", "5"},
         {"nop", "5.", "5"},
@@ -297,9 +302,9 @@ TEST_F(HostileInput, NumberSpellingsGiveTheOutcomeOfTheirPlainForm) {
                   designPrimers(plain, withBox(row.box, row.plainText)))
             << row.box << " = [" << row.text << "] against [" << row.plainText << "]";
     }
-    // A number of a thousand digits is read like any other.
-    EXPECT_EQ(designPrimers(plain, withBox("dtm", "1" + std::string(1000, '0'))),
-              designPrimers(plain, withBox("dtm", "1000")));
+    // A number of a thousand digits is read like any other: beyond the double range it is
+    // refused (no output could state it), below it zero.
+    EXPECT_EQ(designPrimers(plain, withBox("dtm", "1" + std::string(1000, '0'))), invalidRange);
     EXPECT_EQ(designPrimers(plain, withBox("dtm", "0." + std::string(1000, '0') + "1")),
               designPrimers(plain, withBox("dtm", "0")));
     EXPECT_EQ(designPrimers(plain, withBox("minpl", std::string(1000, '0') + "22")),
@@ -311,8 +316,8 @@ TEST_F(HostileInput, ExtremeAcceptedValuesRun) {
     ParameterTexts texts;
     texts.minfragsize = "1";
     texts.maxfragsize = "32767";
-    texts.minfracratio = "-1e309";
-    texts.maxfracratio = "1e309";
+    texts.minfracratio = "-1.7976931348623157e308";
+    texts.maxfracratio = "1.7976931348623157e308";
     texts.minantemp = "-32768";
     texts.maxantmep = "32767";
     texts.mintm = "-32768";
@@ -320,7 +325,7 @@ TEST_F(HostileInput, ExtremeAcceptedValuesRun) {
     texts.cip = "32767";
     texts.cop = "32767";
     texts.cmc = "32767";
-    texts.dtm = "1e309";
+    texts.dtm = "1.7976931348623157e308";
     texts.nop = "99";
     const DesignOutcome outcome = designPrimers(plain, texts);
     ASSERT_EQ(outcome.kind, Kind::Report);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -131,7 +132,8 @@ TEST_F(BatchCli, OutputFileIsWrittenWholeOrNotAtAll) {
     const std::string fasta = generatedFasta(40);
     writeFile(dir / "in.fa", fasta);
     const fs::path target = dir / "out.tsv";
-    const CliRun written = run("--format tsv -o '" + target.string() + "' '" + (dir / "in.fa").string() + "'");
+    const CliRun written =
+        run("--format tsv -o '" + target.string() + "' '" + (dir / "in.fa").string() + "'");
     EXPECT_EQ(written.status, 2);
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(readFile(target), run("--format tsv '" + (dir / "in.fa").string() + "'").out);
@@ -149,7 +151,8 @@ TEST_F(BatchCli, OutputFileIsWrittenWholeOrNotAtAll) {
     deflateEnd(&stream);
     writeFile(dir / "cut.fa.gz", packed);
     const fs::path failed = dir / "failed.tsv";
-    const CliRun broken = run("--format tsv -o '" + failed.string() + "' '" + (dir / "cut.fa.gz").string() + "'");
+    const CliRun broken =
+        run("--format tsv -o '" + failed.string() + "' '" + (dir / "cut.fa.gz").string() + "'");
     EXPECT_EQ(broken.status, 65);
     EXPECT_EQ(broken.err, "zelnor-cli: cannot read '" + (dir / "cut.fa.gz").string() +
                               "': corrupt or truncated gzip data\n");
@@ -182,7 +185,8 @@ TEST_F(BatchCli, AnInterruptLeavesNoOutputFile) {
     bool started = false;
     for (int i = 0; i < 500 && !started; ++i) {
         for (const auto& entry : fs::directory_iterator(dir)) {
-            started = started || entry.path().filename().string().find(".zelnor-") != std::string::npos;
+            started =
+                started || entry.path().filename().string().find(".zelnor-") != std::string::npos;
         }
         if (!started) {
             ::usleep(10'000);
@@ -233,6 +237,36 @@ TEST_F(BatchCli, ExplainWritesTheFunnelAndSuggestionsOnStandardError) {
     EXPECT_EQ(one.out, run(snps).out);
     EXPECT_NE(one.err.find(">rs_code_K\nFunnel:\n"), std::string::npos);
     EXPECT_EQ(one.err.find(">rs_indel"), std::string::npos);
+}
+
+// A number the run used is written as that number, never as null: a box text beyond the
+// double range is refused naming its box, one inside it is written exactly.
+TEST_F(BatchCli, EveryNumberARunUsedIsWrittenAsThatNumber) {
+    const std::string example = "'" + std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt'";
+    const std::string huge = "1" + std::string(400, '0');
+    struct Case {
+        std::string dtm;
+        int status; // 2: refused
+    };
+    // 1e-400 reads as 0: no two primers' Tm are equal, so nothing is found.
+    const Case cases[] = {{"1e309", 2}, {huge, 2},     {"-" + huge, 2},
+                          {"1e308", 0}, {"1e-400", 1}, {"2.5", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dtm.substr(0, 20));
+        const CliRun result = run("--format json --nop 1 --dtm " + c.dtm + " " + example);
+        ASSERT_EQ(result.status, c.status) << result.err;
+        const nlohmann::json j = nlohmann::json::parse(result.out);
+        if (c.status == 2) {
+            EXPECT_EQ(j["status"], "refused");
+            EXPECT_EQ(j["refusal"]["detail"].get<std::string>().rfind("dtm '" + c.dtm + "' ", 0),
+                      0u);
+            continue;
+        }
+        for (const auto& [key, value] : j["parameters"].items()) {
+            EXPECT_TRUE(value.is_number()) << key;
+        }
+        EXPECT_EQ(j["parameters"]["dtm"].get<double>(), std::strtod(c.dtm.c_str(), nullptr));
+    }
 }
 
 } // namespace

@@ -190,6 +190,43 @@ TEST(ParameterChecks, ANumberBeyondSixteenBitsFailsWhereItIsRounded) {
     }
 }
 
+// The double boxes hold any number a double holds; a text beyond that range would run with
+// an infinity that no output can state, so it is refused naming its box. 1e-400 reads as
+// the nearest double, 0, and passes.
+TEST(ParameterChecks, ANumberBeyondTheDoubleRangeIsRefusedNamingItsBox) {
+    const std::string huge = "1" + std::string(400, '0');
+    struct Case {
+        const char* box;
+        Field field;
+        std::string text;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"dtm", &ParameterTexts::dtm, "1e309", false},
+        {"dtm", &ParameterTexts::dtm, huge, false},
+        {"dtm", &ParameterTexts::dtm, " -" + huge + ".5 ", false},
+        {"dtm", &ParameterTexts::dtm, "1e308", true},
+        {"dtm", &ParameterTexts::dtm, "1e-400", true},
+        {"maxfracratio", &ParameterTexts::maxfracratio, "1e309", false},
+        {"maxfracratio", &ParameterTexts::maxfracratio, "1.7976931348623157e308", true},
+        {"minfracratio", &ParameterTexts::minfracratio, "-1e309", false},
+        {"minfracratio", &ParameterTexts::minfracratio, "-1e308", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " = " + c.text.substr(0, 20));
+        ParameterTexts texts;
+        texts.*c.field = c.text;
+        const auto result = ParameterChecks(texts);
+        ASSERT_EQ(refused(result), !c.passes);
+        if (!c.passes) {
+            const Warning& warning = std::get<Warning>(result);
+            EXPECT_EQ(warning.detail.box, c.box);
+            EXPECT_EQ(warning.detail.boxText, c.text);
+            EXPECT_NE(warning.detail.rule.find("double range"), std::string::npos);
+        }
+    }
+}
+
 // The checks and the parameter table agree on what each box accepts on its own: its
 // bounds pass and the whole number beyond each finite bound is refused. The partner of a
 // pair box gets the same text, so that only the bound decides (maxpl and maxfragsize have
@@ -384,9 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"JustBeyondSixteenBits", [](auto& t) { t.cip = "32768"; }, false},
                     CheckCase{"BelowSixteenBits", [](auto& t) { t.minfragsize = "-32769"; }, false},
                     CheckCase{"RoundsBeyondSixteenBits", [](auto& t) { t.cmc = "32767.5"; }, false},
-                    CheckCase{"InfiniteRatioMaximum", [](auto& t) { t.maxfracratio = "1e400"; },
-                              true,
-                              [](const DesignParameters& p) { EXPECT_EQ(p.maxfracratio, inf); }}),
+                    CheckCase{"RatioMaximumBeyondTheDoubleRange",
+                              [](auto& t) { t.maxfracratio = "1e400"; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Values the later stages cannot work with are refused after the ordered checks.
