@@ -26,4 +26,35 @@ std::vector<std::string> splitEmptyValues(int argc, const char* const* argv,
     return arguments;
 }
 
+std::vector<std::string> takeOptionalValues(const std::vector<std::string>& arguments,
+                                            std::span<OptionalValue> optional) {
+    std::vector<std::string> kept;
+    bool onlyFileNames = false;
+    for (const std::string& argument : arguments) {
+        OptionalValue* taken = nullptr;
+        if (!onlyFileNames) {
+            for (OptionalValue& option : optional) {
+                const std::string_view text = argument;
+                if (text == option.name ||
+                    (text.starts_with(option.name) && text.size() > option.name.size() &&
+                     text[option.name.size()] == '=')) {
+                    taken = &option;
+                    break;
+                }
+            }
+        }
+        if (taken != nullptr) {
+            taken->given = true;
+            taken->value.reset();
+            if (argument.size() > taken->name.size()) {
+                taken->value = argument.substr(taken->name.size() + 1);
+            }
+            continue;
+        }
+        onlyFileNames = onlyFileNames || argument == "--";
+        kept.push_back(argument);
+    }
+    return kept;
+}
+
 } // namespace zelnor::cli

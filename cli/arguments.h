@@ -1,6 +1,7 @@
 // Command-line arguments as zelnor-cli hands them to CLI11.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,5 +16,19 @@ namespace zelnor::cli {
 // left alone.
 std::vector<std::string> splitEmptyValues(int argc, const char* const* argv,
                                           std::span<const std::string_view> optionNames);
+
+// An option whose value is optional, such as --distinct [N]. Its value attaches only
+// with '=' (--distinct=3); a bare --distinct takes none, so that the word after it (a file
+// name, say) stays an argument of its own.
+struct OptionalValue {
+    std::string_view name; // "--distinct"
+    bool given = false;
+    std::optional<std::string> value; // the text after '=' (maybe empty); nothing when bare
+};
+
+// The arguments with every option of `optional` taken out and recorded there (the last
+// one given counts). Arguments after "--" are file names and are left alone.
+std::vector<std::string> takeOptionalValues(const std::vector<std::string>& arguments,
+                                            std::span<OptionalValue> optional);
 
 } // namespace zelnor::cli

@@ -101,14 +101,14 @@ std::string applyAssayOptions(Options& options) {
     }
     if (options.distinctGiven) {
         options.design.distinct = true;
-        if (!options.distinct.empty()) {
+        if (options.distinct) {
+            const std::string& text = *options.distinct;
             int bases = -1;
-            const char* first = options.distinct.data();
-            const char* last = first + options.distinct.size();
+            const char* first = text.data();
+            const char* last = first + text.size();
             const auto read = std::from_chars(first, last, bases);
             if (read.ec != std::errc() || read.ptr != last || bases < 0 || bases > 1000) {
-                return "--distinct: a number of bases from 0 to 1000, not '" + options.distinct +
-                       "'";
+                return "--distinct: a number of bases from 0 to 1000, not '" + text + "'";
             }
             options.design.distinctBases = bases;
         }
@@ -247,8 +247,8 @@ CLI::Option* addPictureOptions(CLI::App& app, Options& options) {
     return setOption;
 }
 
-// Assay checks, conditions and ranking. Returns --distinct.
-CLI::Option* addAssayOptions(CLI::App& app, Options& options) {
+// Assay checks, conditions and ranking.
+void addAssayOptions(CLI::App& app, Options& options) {
     CLI::Option* checkOption = app.add_flag(
         "--check-structure", options.checkStructure,
         "check hairpins, self-, cross- and 3'-end dimers of every reported set and each primer's "
@@ -293,19 +293,19 @@ CLI::Option* addAssayOptions(CLI::App& app, Options& options) {
                    "structure (the sets without a structure flag first, otherwise in that order)")
         ->transform(CLI::CheckedTransformer(rankNames, CLI::ignore_case))
         ->type_name("ORDER");
-    CLI::Option* distinctOption =
-        app.add_option("--distinct", options.distinct,
-                       "leave out a set whose inner primers are those of a better set and whose "
-                       "outer primers each differ from that set's by at most N bases of start "
-                       "and end together (default N: 5)")
-            ->expected(0, 1)
-            ->type_name("[N]");
+    // For the help only: --distinct is read before CLI11 sees the arguments, as CLI11 would
+    // take the word after a bare --distinct (a file name, say) as its value.
+    app.add_option("--distinct")
+        ->description("leave out a set whose inner primers are those of a better set and whose "
+                      "outer primers each differ from that set's by at most N bases of start "
+                      "and end together (default N: 5; a value only as --distinct=N)")
+        ->expected(0, 1)
+        ->type_name("[N]");
     app.add_option("--target-ta", options.design.targetTa,
                    "rank the sets by the larger distance of their two annealing temperatures "
                    "from T, degrees C")
         ->check(CLI::Range(-1000.0, 1000.0))
         ->type_name("T");
-    return distinctOption;
 }
 
 // One option per parameter box. Returns the names the options are spelled with.
@@ -342,11 +342,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
     std::string path;
     const auto [fileOption, vcfOption] = addInputOptions(app, options, path);
     CLI::Option* setOption = addPictureOptions(app, options);
-    CLI::Option* distinctOption = addAssayOptions(app, options);
+    addAssayOptions(app, options);
     const std::vector<std::string> spelled = addParameterOptions(app, options);
     const std::vector<std::string_view> optionNames(spelled.begin(), spelled.end());
 
-    const std::vector<std::string> arguments = splitEmptyValues(argc, argv, optionNames);
+    OptionalValue distinct{"--distinct", false, std::nullopt};
+    const std::vector<std::string> arguments = takeOptionalValues(
+        splitEmptyValues(argc, argv, optionNames), std::span<OptionalValue>(&distinct, 1));
     std::vector<const char*> parsedArgv{argv[0]};
     for (const std::string& argument : arguments) {
         parsedArgv.push_back(argument.c_str());
@@ -363,7 +365,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
         app.exit(e);
         return exitUsage;
     }
-    options.distinctGiven = distinctOption->count() > 0;
+    options.distinctGiven = distinct.given;
+    options.distinct = distinct.value;
     if (const std::string problem = applyAssayOptions(options); !problem.empty()) {
         sayFailure(problem);
         return exitUsage;

@@ -33,11 +33,11 @@ struct Options {
 
     // Assay checks, conditions and ranking (see applyAssayOptions).
     DesignOptions design;
-    bool checkStructure = false;   // --check-structure given
-    bool noCheckStructure = false; // --no-check-structure given
-    std::string distinct;          // --distinct [N]: the text of N, empty for the default
-    bool distinctGiven = false;
-    bool structureWarnings = false; // report format: one line per flagged set on stderr
+    bool checkStructure = false;         // --check-structure given
+    bool noCheckStructure = false;       // --no-check-structure given
+    bool distinctGiven = false;          // --distinct [N] given
+    std::optional<std::string> distinct; // the text of N; nothing for the default
+    bool structureWarnings = false;      // report format: one line per flagged set on stderr
 };
 
 // Reads the command line into `options`. Returns the exit status when the run ends here:

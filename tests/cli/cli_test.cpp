@@ -246,6 +246,49 @@ TEST_F(CliTest, UsageErrorsHaveTheirOwnStatus) {
     }
 }
 
+// An optional value attaches only with '=': a bare --distinct is followed by the file,
+// which stays the file (it was once read as N).
+TEST_F(CliTest, AnOptionalValueAttachesOnlyWithEquals) {
+    const std::string fasta = std::string(ZELNOR_EXAMPLES_DIR) + "/snps.fa";
+    const std::string example = readFile(examplePath);
+    const CliRun withDefault = run({"--format", "json", "--distinct=5", fasta});
+    ASSERT_EQ(withDefault.err, "");
+    ASSERT_NE(withDefault.out, run({"--format", "json", fasta}).out); // --distinct matters here
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out; // "=": the output of --distinct=5
+        std::string err;
+    };
+    const std::string badValue = "zelnor-cli: --distinct: a number of bases from 0 to 1000, not ";
+    const std::vector<Case> cases = {
+        {"bare, then the file", {"--format", "json", "--distinct", fasta}, "", withDefault.status,
+         "=", ""},
+        {"bare, the file first", {"--format", "json", fasta, "--distinct"}, "", withDefault.status,
+         "=", ""},
+        {"bare, standard input", {"--distinct"}, example, 0, run({"--distinct=5"}, example).out,
+         ""},
+        {"empty after =", {"--distinct=", fasta}, "", 64, "", badValue + "''\n"},
+        {"not a number after =", {"--distinct=x", fasta}, "", 64, "", badValue + "'x'\n"},
+        {"a file named like the option", {"--", "--distinct"}, "", 66, "",
+         "zelnor-cli: cannot read '--distinct': No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun result = run(c.args, c.input);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out == "=" ? withDefault.out : c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+    // A word after a bare --distinct is not its value: "3" is a FILE, and a second one is
+    // a usage error.
+    const CliRun separate = run({"--distinct", "3", fasta});
+    EXPECT_EQ(separate.status, 64);
+    EXPECT_EQ(separate.out, "");
+}
+
 TEST_F(CliTest, HelpAndVersion) {
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
