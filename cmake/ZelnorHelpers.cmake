@@ -9,16 +9,28 @@ target_compile_options(zelnor_warnings INTERFACE
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
     $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${ZELNOR_WERROR}>>:-Werror>)
 
-# zelnor_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>])
+# zelnor_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>]
+#                 [LABELS <labels...>])
 # Builds one GoogleTest program from the given sources and registers each of
-# its test cases with CTest.
+# its test cases with CTest. A parameterised case is named by its name generator, not
+# by a print of its value (NO_PRETTY_VALUES). A test with a label that the "ci" test
+# preset excludes runs only under its own preset (ctest --preset <label>).
 function(zelnor_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main zelnor_warnings)
     target_compile_definitions(${name} PRIVATE ZELNOR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    # Only the properties given: gtest_discover_tests writes them out as a list, from
+    # which an empty value would drop and shift the names after it.
+    if(ARG_ENVIRONMENT AND ARG_LABELS)
+        set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
+    elseif(ARG_ENVIRONMENT)
+        set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    elseif(ARG_LABELS)
+        set(properties PROPERTIES LABELS "${ARG_LABELS}")
+    else()
+        set(properties)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${properties})
 endfunction()

@@ -1,6 +1,7 @@
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
 #include "design/input/parameter_checks.h"
+#include "tests/common/test_names.h"
 
 #include <cmath>
 #include <functional>
@@ -27,6 +28,10 @@ struct NumberCase {
 
 class ReadNumber : public testing::TestWithParam<NumberCase> {};
 
+std::string byText(const testing::TestParamInfo<NumberCase>& info) {
+    return test::spelledName(info.param.text);
+}
+
 TEST_P(ReadNumber, FollowsTheDecimalGrammar) {
     const NumberCase& c = GetParam();
     const auto got = readNumber(c.text);
@@ -50,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"1e309", inf}, NumberCase{"-1e400", -inf},
                     NumberCase{"1000e306", inf}, NumberCase{"1e99999999999999999999", inf},
                     NumberCase{"1e-400", 0.0}, NumberCase{"-1e-400", -0.0},
-                    NumberCase{"0.0000001e-320", 0.0}, NumberCase{"0e99999", 0.0}));
+                    NumberCase{"0.0000001e-320", 0.0}, NumberCase{"0e99999", 0.0}),
+    byText);
 
 INSTANTIATE_TEST_SUITE_P(
     NotNumeric, ReadNumber,
@@ -67,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"$5", std::nullopt}, NumberCase{"0x10", std::nullopt},
                     NumberCase{"inf", std::nullopt}, NumberCase{"nan", std::nullopt},
                     NumberCase{"5d", std::nullopt}, NumberCase{"five", std::nullopt},
-                    NumberCase{std::string("5\0", 2), std::nullopt}));
+                    NumberCase{std::string("5\0", 2), std::nullopt}),
+    byText);
 
 struct RoundingCase {
     double value;
@@ -88,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundingCase{32767.4, 32767}, RoundingCase{32767.5, std::nullopt},
                     RoundingCase{-32768.5, -32768}, RoundingCase{-32768.6, std::nullopt},
                     RoundingCase{1e5, std::nullopt}, RoundingCase{inf, std::nullopt},
-                    RoundingCase{-inf, std::nullopt}));
+                    RoundingCase{-inf, std::nullopt}),
+    [](const testing::TestParamInfo<RoundingCase>& info) { return test::spelledName(info.param.value); });
 
 // ---- The checks -----------------------------------------------------------------------
 

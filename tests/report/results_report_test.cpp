@@ -1,5 +1,6 @@
 #include "design/report/results_report.h"
 #include "tests/common/flank_fixtures.h"
+#include "tests/common/test_names.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@ struct NumberCase {
     const char* text;
 };
 
+std::string byValue(const testing::TestParamInfo<NumberCase>& info) {
+    return test::spelledName(info.param.value);
+}
+
 class NumberText : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberText, SignThenAtMostFifteenSignificantDigits) {
@@ -31,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberText,
                                          NumberCase{1.0 / 3.0, " 0.333333333333333"},
                                          NumberCase{123456789012345.0, " 123456789012345"},
                                          NumberCase{1234567890123456.0, " 1.23456789012346e+15"},
-                                         NumberCase{0.00001, " 1e-05"}));
+                                         NumberCase{0.00001, " 1e-05"}),
+                         byValue);
 
 class RoundedText : public testing::TestWithParam<NumberCase> {};
 
@@ -50,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundedText,
                                          NumberCase{59.87, " 59.9"}, NumberCase{99.96, " 100"},
                                          NumberCase{-61.25, "-61.2"}, NumberCase{-2.36, "-2.4"},
                                          NumberCase{-0.04, " 0"}, NumberCase{-0.0, " 0"},
-                                         NumberCase{1e20, " 1e+20"}));
+                                         NumberCase{1e20, " 1e+20"}),
+                         byValue);
 
 // ---- The report ---------------------------------------------------------------------
 
@@ -172,7 +179,11 @@ TEST_P(ReverseAllele, IsTheComplementOfTheLastBase) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReverseAllele,
                          testing::Values(AlleleCase{'c', 'g'}, AlleleCase{'g', 'c'},
-                                         AlleleCase{'a', 't'}, AlleleCase{'t', 'a'}));
+                                         AlleleCase{'a', 't'}, AlleleCase{'t', 'a'}),
+                         [](const testing::TestParamInfo<AlleleCase>& info) {
+                             return std::string(1, info.param.lastOfReverseInner) + "_reports_" +
+                                    info.param.reported;
+                         });
 
 TEST(ResultsReport, EverySetIsSixteenLinesEndingInAsterisks) {
     DesignWorkspace ws = exampleWorkspace();

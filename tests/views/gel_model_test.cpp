@@ -1,6 +1,7 @@
 #include "views/gel_model.h"
 
 #include "design/pipeline/pipeline.h"
+#include "tests/common/test_names.h"
 
 #include <cmath>
 #include <fstream>
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         AgaroseCase{"below every standard range", {{300, 40}, {300, 40, 120}, {300, 120}}, 3.0},
         AgaroseCase{"600 to 2500 bases", {{2500, 1200}, {2500, 1200, 600}, {2500, 600}}, 1.5},
         AgaroseCase{"900 to 8000 bases", {{8000, 3000}, {8000, 3000, 900}, {8000, 900}}, 1.0},
-        AgaroseCase{"no gel holds all: the small bands decide", {{20000, 9000}, {20000, 9000, 100}, {20000, 100}}, 2.0}));
+        AgaroseCase{"no gel holds all: the small bands decide", {{20000, 9000}, {20000, 9000, 100}, {20000, 100}}, 2.0}),
+    [](const testing::TestParamInfo<AgaroseCase>& info) { return test::wordsName(info.param.what); });
 
 TEST(Resolution, HighResolutionGelsSeparateCloserBands) {
     EXPECT_DOUBLE_EQ(resolvableRatio(2.0), standardResolvableRatio);
