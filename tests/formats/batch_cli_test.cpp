@@ -68,22 +68,26 @@ std::string generatedFasta(int records) {
     return fasta;
 }
 
-const char* const formats[] = {"report", "tsv", "json"};
+// One test per format, so that the three run side by side.
+class BatchCliFormat : public BatchCli, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(BatchCli, EveryFormatIsIdenticalOnOneAndEightThreads) {
+TEST_P(BatchCliFormat, IsIdenticalOnOneAndEightThreads) {
+    const std::string format = GetParam();
     writeFile(dir / "many.fa", generatedFasta(300));
-    for (const char* format : formats) {
-        SCOPED_TRACE(format);
-        const std::string input = "'" + (dir / "many.fa").string() + "'";
-        const CliRun one = run(std::string("--format ") + format + " --threads 1 " + input);
-        const CliRun eight = run(std::string("--format ") + format + " --threads 8 " + input);
-        EXPECT_EQ(one.status, 2); // some records are refused
-        EXPECT_EQ(eight.status, one.status);
-        EXPECT_FALSE(one.out.empty());
-        EXPECT_EQ(eight.out, one.out);
-        EXPECT_EQ(one.err, ""); // no progress line when standard error is not a terminal
-    }
+    const std::string input = "'" + (dir / "many.fa").string() + "'";
+    const CliRun one = run("--format " + format + " --threads 1 " + input);
+    const CliRun eight = run("--format " + format + " --threads 8 " + input);
+    EXPECT_EQ(one.status, 2); // some records are refused
+    EXPECT_EQ(eight.status, one.status);
+    EXPECT_FALSE(one.out.empty());
+    EXPECT_EQ(eight.out, one.out);
+    EXPECT_EQ(one.err, ""); // no progress line when standard error is not a terminal
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, BatchCliFormat, ::testing::Values("report", "tsv", "json"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST_F(BatchCli, TheExamplesGiveTheirGoldenOutputs) {
     const std::string examples = ZELNOR_EXAMPLES_DIR;

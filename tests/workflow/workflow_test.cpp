@@ -87,12 +87,16 @@ protected:
     zelnor::test::GenomeFixture fixture;
 };
 
-TEST_F(Workflow, TheJoinedOutputIsTheSingleRunByteForByte) {
-    // TSV from the bgzipped VCF (one header line although every part has one), JSON
-    // Lines from the BCF with known variants avoided.
+// The joined output is the single run byte for byte: TSV from the bgzipped VCF (one
+// header line although every part has one), JSON Lines from the BCF with known variants
+// avoided. Two tests, so that the two workflows run side by side.
+TEST_F(Workflow, TheJoinedTsvOfTheBgzippedVcfIsTheSingleRunByteForByte) {
     const std::string tsv = single("tsv");
     ASSERT_FALSE(tsv.empty());
     EXPECT_EQ(workflow(fixture.vcfGz, "tsv"), tsv);
+}
+
+TEST_F(Workflow, TheJoinedJsonOfTheBcfAvoidingVariantsIsTheSingleRunByteForByte) {
     const std::string json = single("json", "--avoid-variants --nop 3");
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(workflow(fixture.bcf, "json", "avoid_variants=true 'parameters={nop: \"3\"}'"), json);
