@@ -10,6 +10,7 @@
 
 #include "design/core/records.h"
 #include "design/core/refusal.h"
+#include "design/core/specificity.h"
 
 #include <array>
 #include <cstddef>
@@ -145,6 +146,7 @@ struct DesignedSet {
     // With a target annealing temperature: the larger distance of the two annealing
     // temperatures from it, degrees C.
     std::optional<double> targetTaDistance{};
+    std::optional<SetSpecificity> specificity{}; // with a genome to check against
 
     const DesignedPrimer& primer(PrimerRole role) const {
         return primers[static_cast<std::size_t>(role)];

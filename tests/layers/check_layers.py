@@ -2,7 +2,7 @@
 """Checks that every #include of the project's own headers goes down the layers.
 
     core  <  the stages (input, primers, thermo, select, result, report, structure,
-             variants, assay, ranking)  <  pipeline  <  explain  <  formats  <  views  <  cli, app, workflow
+             variants, assay, ranking)  <  pipeline  <  explain, specificity  <  formats  <  views  <  cli, app, workflow
 
 A file may include its own layer and those below it. The design engine takes no Qt and
 no I/O headers (streams, stdio, files, system calls, htslib), and neither does formats
@@ -18,7 +18,7 @@ ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 STAGES = ["input", "primers", "thermo", "select", "result", "report", "structure", "variants",
           "assay", "ranking"]
 ORDER = [["design/core"], ["design/" + s for s in STAGES], ["design/pipeline"],
-         ["design/explain"], ["formats"], ["views"], ["cli", "app", "workflow"]]
+         ["design/explain", "design/specificity"], ["formats"], ["views"], ["cli", "app", "workflow"]]
 LEVEL = {folder: level for level, folders in enumerate(ORDER) for folder in folders}
 FORBIDDEN = {
     # The engine does no I/O: no Qt, no htslib, no streams, files, stdio or system calls.

@@ -1,0 +1,87 @@
+#include "design/specificity/specific_design.h"
+
+#include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline.h"
+
+#include <algorithm>
+#include <variant>
+
+namespace zelnor {
+
+namespace {
+
+bool clean(const DesignedSet& set) {
+    const bool flagged = set.structure && set.structure->flagCount > 0;
+    return !flagged && set.specificity && set.specificity->specific;
+}
+
+void renumber(std::vector<DesignedSet>& sets) {
+    for (std::size_t r = 0; r < sets.size(); ++r) {
+        sets[r].rank = static_cast<int>(r + 1);
+    }
+}
+
+} // namespace
+
+Design runSpecificDesign(std::string_view source, const ParameterTexts& texts,
+                         const DesignOptions& options, DesignWorkspace& scratch,
+                         SpecificityCheck& check, const SpecificDesignOptions& specific) {
+    // The ranking needs the structure flags even when the caller does not show them.
+    DesignOptions run = options;
+    const bool byStructure = options.ranking == SetRanking::Structure;
+    run.checkStructure = options.checkStructure || byStructure;
+
+    Design design;
+    if (specific.specificOnly) {
+        // The search's best 99 (the most the result list holds) are the candidates; the
+        // caller's own boxes decide whether the input is accepted and how many are kept.
+        const auto accepted = ParameterChecks(texts);
+        if (std::holds_alternative<Warning>(accepted)) {
+            return runDesign(source, texts, options, scratch);
+        }
+        const int wanted = std::get<DesignParameters>(accepted).nop;
+        ParameterTexts wide = texts;
+        wide.nop = "99";
+        design = runDesign(source, wide, run, scratch);
+        if (design.status == DesignStatus::Refused) {
+            return runDesign(source, texts, options, scratch);
+        }
+        design.parameters.nop = static_cast<std::int16_t>(wanted);
+        std::vector<DesignedSet> kept;
+        for (DesignedSet& set : design.sets) {
+            if (static_cast<int>(kept.size()) >= wanted) {
+                break;
+            }
+            set.specificity = check.check(design, set, specific.target);
+            if (set.specificity->specific) {
+                kept.push_back(std::move(set));
+            }
+        }
+        design.sets = std::move(kept);
+        if (design.sets.empty()) {
+            design.status = DesignStatus::NotFound;
+        }
+    } else {
+        design = runDesign(source, texts, run, scratch);
+        check.checkSets(design, specific.target);
+    }
+    if (byStructure) {
+        std::stable_partition(design.sets.begin(), design.sets.end(), clean);
+    }
+    renumber(design.sets);
+    if (!options.checkStructure) {
+        for (DesignedSet& set : design.sets) {
+            set.structure.reset();
+            for (DesignedPrimer& primer : set.primers) {
+                primer.templateTm.reset();
+                primer.templateTmOtherAllele.reset();
+            }
+        }
+        if (!byStructure) {
+            design.flaggedSets.reset();
+        }
+    }
+    return design;
+}
+
+} // namespace zelnor

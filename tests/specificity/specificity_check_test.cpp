@@ -1,0 +1,424 @@
+// The specificity check on small genomes held in memory (the exhaustive scanner answers
+// the site searches): a record designed from a random contig, then copies, planted
+// primer sites and missing loci around it.
+#include "design/pipeline/pipeline.h"
+#include "design/specificity/specific_design.h"
+#include "design/specificity/specificity_check.h"
+#include "tests/common/dna.h"
+#include "tests/oracle/site_scanner.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+namespace zelnor {
+namespace {
+
+using oracle::PlainContig;
+using oracle::ScannedGenome;
+using testing::reverseComplementOf;
+
+std::string randomBases(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string out(n, 'A');
+    for (char& c : out) {
+        c = "ACGT"[rng() % 4];
+    }
+    return out;
+}
+
+// The record: contig letters 5001..5601, the SNP at 5301 written as a code holding the
+// reference base.
+constexpr std::size_t recordOffset = 5000;
+constexpr std::size_t snpPosition = 5301;
+
+std::string recordOf(const std::string& contig) {
+    std::string record = contig.substr(recordOffset, 601);
+    const char ref = record[300];
+    record[300] = (ref == 'A' || ref == 'G') ? 'R' : 'Y';
+    return record;
+}
+
+std::string reverseRecord(const std::string& record) {
+    std::string out(record.rbegin(), record.rend());
+    for (char& c : out) {
+        c = c == 'R' ? 'Y' : c == 'Y' ? 'R' : testing::complementOf(c);
+    }
+    return out;
+}
+
+struct Fixture {
+    std::string chr1 = randomBases(20000, 7);
+    std::string record = recordOf(chr1);
+    Design design;
+    Fixture() {
+        DesignWorkspace workspace;
+        design = runDesign(record, ParameterTexts{}, DesignOptions{}, workspace);
+    }
+    const DesignedSet& best() const { return design.sets.front(); }
+};
+
+const Fixture& fixture() {
+    static const Fixture f;
+    return f;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// A stretch of random filler with sequences written in at given 0-based offsets.
+std::string plant(std::size_t length, unsigned seed,
+                  const std::vector<std::pair<std::size_t, std::string>>& pieces) {
+    std::string bases = randomBases(length, seed);
+    for (const auto& [at, text] : pieces) {
+        bases.replace(at, text.size(), upper(text));
+    }
+    return bases;
+}
+
+const GenomeLocus knownLocus{"chr1", recordOffset, false};
+
+TEST(SpecificityQuery, FreePositionsAreTheDeliberateMismatchAndTheSnpBase) {
+    const DesignedSet& set = fixture().best();
+    const SpecificityRules rules;
+    for (std::size_t k = 0; k < primerRoleCount; ++k) {
+        const auto role = static_cast<PrimerRole>(k);
+        const DesignedPrimer& primer = set.primers[k];
+        const SiteQuery query = siteQueryOf(primer, role, rules);
+        const std::size_t n = primer.sequence.size();
+        std::vector<std::size_t> expected{n - 3};
+        if (role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse) {
+            expected.push_back(n - 1);
+        }
+        EXPECT_EQ(query.freePositions, expected) << "role " << k;
+        EXPECT_EQ(query.mismatches, 4);
+        EXPECT_EQ(query.endMismatches, 1);
+        EXPECT_EQ(query.endLength, 5);
+        EXPECT_EQ(query.maxSites, 1000u);
+    }
+    DesignedPrimer matched = set.primer(PrimerRole::OuterForward);
+    matched.hasMismatch = false;
+    matched.mismatchPosition = 0;
+    EXPECT_TRUE(siteQueryOf(matched, PrimerRole::OuterForward, rules).freePositions.empty());
+}
+
+// A genome that holds the record once and nothing like its primers elsewhere: every set is
+// specific, whether the locus is given (VCF) or found, and whichever strand the record
+// reads on.
+TEST(SpecificityCheck, TheRecordAloneIsSpecificOnEitherStrandAndRoute) {
+    const Fixture& f = fixture();
+    ASSERT_EQ(f.design.status, DesignStatus::Designed);
+    ASSERT_GE(f.design.sets.size(), 5u);
+    const ScannedGenome genome({{"chr0", randomBases(3000, 11)}, {"chr1", f.chr1}});
+
+    struct Case {
+        const char* name;
+        std::string record;
+        std::optional<GenomeLocus> target;
+    };
+    const std::vector<Case> cases{{"known locus", f.record, knownLocus},
+                                  {"found", f.record, std::nullopt},
+                                  {"found, bottom strand", reverseRecord(f.record), std::nullopt}};
+    for (const Case& c : cases) {
+        DesignWorkspace workspace;
+        Design design = runDesign(c.record, ParameterTexts{}, DesignOptions{}, workspace);
+        ASSERT_EQ(design.status, DesignStatus::Designed) << c.name;
+        SpecificityCheck check(genome, "genome.fa", SpecificityRules{});
+        check.checkSets(design, c.target);
+        for (const DesignedSet& set : design.sets) {
+            ASSERT_TRUE(set.specificity) << c.name;
+            const SetSpecificity& s = *set.specificity;
+            EXPECT_EQ(s.genome, "genome.fa");
+            EXPECT_TRUE(s.targetFound) << c.name << " set " << set.rank;
+            EXPECT_TRUE(s.specific) << c.name << " set " << set.rank;
+            EXPECT_TRUE(s.offTargetProducts.empty()) << c.name;
+            for (std::size_t k = 0; k < primerRoleCount; ++k) {
+                const PrimerSites& p = s.primers[k];
+                ASSERT_EQ(p.sites, 1u) << c.name << " role " << k;
+                ASSERT_EQ(p.listed.size(), 1u);
+                const BindingSite& own = p.listed[0];
+                EXPECT_TRUE(own.own);
+                EXPECT_EQ(own.contig, "chr1");
+                EXPECT_EQ(own.mismatches, 0) << "the own site's free positions are not counted";
+                EXPECT_LT(own.dg, -10.0);
+                EXPECT_GT(own.tm, 40.0);
+            }
+        }
+        // On the top strand the own sites are the primers' intervals moved by the offset.
+        if (c.record == f.record) {
+            const DesignedSet& set = design.sets.front();
+            for (std::size_t k = 0; k < primerRoleCount; ++k) {
+                const BindingSite& own = set.specificity->primers[k].listed[0];
+                EXPECT_EQ(own.position, set.primers[k].start + recordOffset);
+                EXPECT_EQ(own.strand, set.primers[k].strand == Strand::Forward ? '+' : '-');
+            }
+        } else {
+            // Reversed: each primer binds the other strand, at the mirrored place.
+            const DesignedSet& set = design.sets.front();
+            for (std::size_t k = 0; k < primerRoleCount; ++k) {
+                const BindingSite& own = set.specificity->primers[k].listed[0];
+                EXPECT_EQ(own.position, recordOffset + 602 - set.primers[k].end);
+                EXPECT_EQ(own.strand, set.primers[k].strand == Strand::Forward ? '-' : '+');
+            }
+        }
+    }
+}
+
+TEST(SpecificityCheck, ARecordTheGenomeDoesNotHoldIsNotFoundAndNotSpecific) {
+    Design design = fixture().design;
+    const ScannedGenome genome({{"chr1", randomBases(20000, 99)}});
+    SpecificityCheck check(genome, "other.fa", SpecificityRules{});
+    for (const std::optional<GenomeLocus>& target :
+         {std::optional<GenomeLocus>(knownLocus), std::optional<GenomeLocus>()}) {
+        check.checkSets(design, target);
+        for (const DesignedSet& set : design.sets) {
+            EXPECT_FALSE(set.specificity->targetFound);
+            EXPECT_FALSE(set.specificity->specific);
+        }
+    }
+    // A known locus on a contig the genome does not have.
+    check.checkSets(design, GenomeLocus{"chrZ", 5000, false});
+    EXPECT_FALSE(design.sets.front().specificity->targetFound);
+}
+
+// A segmental duplication: the second copy of the record gives the outer product again,
+// as an off-target product, predicted.
+TEST(SpecificityCheck, ASecondCopyOfTheRecordGivesOffTargetProducts) {
+    const Fixture& f = fixture();
+    const std::string copy = f.chr1.substr(recordOffset, 601);
+    const ScannedGenome genome({{"chr1", f.chr1}, {"chr2", plant(5000, 3, {{2000, copy}})}});
+    for (const std::optional<GenomeLocus>& target :
+         {std::optional<GenomeLocus>(knownLocus), std::optional<GenomeLocus>()}) {
+        Design design = f.design;
+        SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+        check.checkSets(design, target);
+        const DesignedSet& set = design.sets.front();
+        const SetSpecificity& s = *set.specificity;
+        EXPECT_TRUE(s.targetFound);
+        EXPECT_FALSE(s.specific);
+        const auto outer = std::find_if(s.offTargetProducts.begin(), s.offTargetProducts.end(),
+                                        [](const OffTargetProduct& p) {
+                                            return p.primers[0] == PrimerRole::OuterForward &&
+                                                   p.primers[1] == PrimerRole::OuterReverse;
+                                        });
+        ASSERT_NE(outer, s.offTargetProducts.end());
+        EXPECT_EQ(outer->contig, "chr2");
+        EXPECT_EQ(outer->size, set.outerProductSize);
+        EXPECT_EQ(outer->start, 2001 + set.primer(PrimerRole::OuterForward).start - 1);
+        EXPECT_TRUE(outer->predicted);
+        EXPECT_GE(s.predictedProducts, 1);
+        EXPECT_EQ(s.smallestPredictedSize, s.offTargetProducts.front().size);
+        // The own locus gives none of the set's own products.
+        for (const OffTargetProduct& p : s.offTargetProducts) {
+            EXPECT_EQ(p.contig, "chr2");
+        }
+    }
+}
+
+// Planted sites on another contig: which pairs make a product, of what size, and when it
+// is predicted.
+TEST(SpecificityCheck, PlantedSitesMakeProductsOnlyWhenFacingAndNear) {
+    const Fixture& f = fixture();
+    const DesignedSet& set = f.best();
+    const std::string of = set.primer(PrimerRole::OuterForward).sequence;
+    const std::string orr = set.primer(PrimerRole::OuterReverse).sequence;
+    const std::string ofSite = upper(of);
+    const std::string orSite = reverseComplementOf(upper(orr)); // on the top strand
+    const std::string ofSelfSite = reverseComplementOf(upper(of));
+    // The outer forward primer with four mismatches in its 5' half: a weak site.
+    std::string weakOf = upper(of);
+    for (std::size_t k : {1, 3, 5, 7}) {
+        weakOf[k] = weakOf[k] == 'A' ? 'C' : 'A';
+    }
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::size_t, std::string>> pieces;
+        std::size_t products; // listed on chr2
+        PrimerRole first, second;
+        int size;
+        bool predicted;
+    };
+    const std::size_t at = 1000;
+    const std::vector<Case> cases{
+        {"facing, 700 bases",
+         {{at, ofSite}, {at + 700 - orSite.size(), orSite}},
+         1,
+         PrimerRole::OuterForward,
+         PrimerRole::OuterReverse,
+         700,
+         true},
+        {"the same primer twice",
+         {{at, ofSite}, {at + 300 - of.size(), ofSelfSite}},
+         1,
+         PrimerRole::OuterForward,
+         PrimerRole::OuterForward,
+         300,
+         true},
+        {"exactly the longest product",
+         {{at, ofSite}, {at + 4000 - orSite.size(), orSite}},
+         1,
+         PrimerRole::OuterForward,
+         PrimerRole::OuterReverse,
+         4000,
+         true},
+        {"one base too long",
+         {{at, ofSite}, {at + 4001 - orSite.size(), orSite}},
+         0,
+         {},
+         {},
+         0,
+         false},
+        {"facing away", {{at, orSite}, {at + 500, ofSite}}, 0, {}, {}, 0, false},
+        {"weak forward site",
+         {{at, weakOf}, {at + 600 - orSite.size(), orSite}},
+         1,
+         PrimerRole::OuterForward,
+         PrimerRole::OuterReverse,
+         600,
+         false},
+    };
+    for (const Case& c : cases) {
+        const ScannedGenome genome({{"chr1", f.chr1}, {"chr2", plant(8000, 5, c.pieces)}});
+        Design design = f.design;
+        SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+        const SetSpecificity s = check.check(design, design.sets.front(), knownLocus);
+        ASSERT_EQ(s.offTargetProducts.size(), c.products) << c.name;
+        if (c.products == 0) {
+            EXPECT_TRUE(s.specific) << c.name;
+            continue;
+        }
+        const OffTargetProduct& p = s.offTargetProducts.front();
+        EXPECT_EQ(p.primers[0], c.first) << c.name;
+        EXPECT_EQ(p.primers[1], c.second) << c.name;
+        EXPECT_EQ(p.contig, "chr2");
+        EXPECT_EQ(p.start, at + 1) << c.name;
+        EXPECT_EQ(p.size, c.size) << c.name;
+        EXPECT_EQ(p.end, p.start + static_cast<std::size_t>(p.size) - 1);
+        EXPECT_EQ(p.predicted, c.predicted) << c.name;
+        EXPECT_EQ(s.specific, !c.predicted) << c.name;
+        EXPECT_EQ(s.predictedProducts, c.predicted ? 1 : 0);
+        EXPECT_EQ(s.smallestPredictedSize, c.predicted ? c.size : 0);
+    }
+}
+
+TEST(SpecificityCheck, APrimerWithMoreSitesThanTheLimitIsRepetitive) {
+    const Fixture& f = fixture();
+    const std::string of = upper(f.best().primer(PrimerRole::OuterForward).sequence);
+    const ScannedGenome genome(
+        {{"chr1", f.chr1}, {"chr2", plant(8000, 9, {{100, of}, {2000, of}, {5000, of}})}});
+    SpecificityRules rules;
+    rules.maxSites = 3;
+    for (const std::optional<GenomeLocus>& target :
+         {std::optional<GenomeLocus>(knownLocus), std::optional<GenomeLocus>()}) {
+        SpecificityCheck check(genome, "g.fa", rules);
+        const SetSpecificity s = check.check(f.design, f.best(), target);
+        const PrimerSites& p = s.primers[static_cast<std::size_t>(PrimerRole::OuterForward)];
+        EXPECT_TRUE(p.repetitive);
+        EXPECT_EQ(p.sites, 4u);
+        EXPECT_TRUE(p.listed.empty());
+        EXPECT_TRUE(s.targetFound) << "the own site is read from the genome";
+        EXPECT_FALSE(s.specific);
+        EXPECT_EQ(s.rules.maxSites, 3);
+    }
+}
+
+// An inner primer's own template elsewhere in the genome: there its deliberate mismatch
+// counts, and at its own site it does not.
+TEST(SpecificityCheck, FreePositionsAreFreeOnlyAtTheOwnSite) {
+    const Fixture& f = fixture();
+    const DesignedPrimer& inner = f.best().primer(PrimerRole::InnerForward);
+    // The template the inner forward primer pairs with, read in its sense, with the
+    // reference allele at the SNP.
+    const std::string own = f.chr1.substr(inner.start + recordOffset - 1, inner.sequence.size());
+    const ScannedGenome genome({{"chr1", f.chr1}, {"chr2", plant(3000, 13, {{1000, own}})}});
+    SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+    const SetSpecificity s = check.check(f.design, f.best(), knownLocus);
+    const PrimerSites& p = s.primers[static_cast<std::size_t>(PrimerRole::InnerForward)];
+    const int endMismatchesThere =
+        1 + (std::tolower(static_cast<unsigned char>(own.back())) != inner.sequence.back() ? 1 : 0);
+    ASSERT_EQ(p.sites, endMismatchesThere <= 1 ? 2u : 1u);
+    for (const BindingSite& site : p.listed) {
+        EXPECT_EQ(site.mismatches, site.own ? 0 : endMismatchesThere);
+        EXPECT_EQ(site.contig, site.own ? "chr1" : "chr2");
+    }
+}
+
+// A copy of the rank-1 set's two outer primers facing each other elsewhere: that set is
+// not specific; --specific-only reports specific sets only, as many as asked; the
+// structure ranking puts it after the specific ones.
+TEST(SpecificDesign, SpecificOnlyAndTheRankingSkipTheSetsThatAreNotSpecific) {
+    const Fixture& f = fixture();
+    const DesignedSet& best = f.best();
+    const std::string of = upper(best.primer(PrimerRole::OuterForward).sequence);
+    const std::string orSite =
+        reverseComplementOf(upper(best.primer(PrimerRole::OuterReverse).sequence));
+    const ScannedGenome genome(
+        {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}});
+
+    ParameterTexts texts;
+    texts.nop = "5";
+    DesignWorkspace workspace;
+    SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+    const Design plain = runSpecificDesign(f.record, texts, DesignOptions{}, workspace, check, {});
+    ASSERT_EQ(plain.sets.size(), 5u);
+    EXPECT_FALSE(plain.sets.front().specificity->specific);
+    const auto usesBoth = [&](const DesignedSet& set) {
+        return set.primer(PrimerRole::OuterForward).sequence ==
+                   best.primer(PrimerRole::OuterForward).sequence &&
+               set.primer(PrimerRole::OuterReverse).sequence ==
+                   best.primer(PrimerRole::OuterReverse).sequence;
+    };
+    for (const DesignedSet& set : plain.sets) {
+        EXPECT_EQ(set.specificity->specific, !usesBoth(set)) << "set " << set.rank;
+    }
+
+    SpecificDesignOptions only;
+    only.specificOnly = true;
+    only.target = knownLocus;
+    const Design clean =
+        runSpecificDesign(f.record, texts, DesignOptions{}, workspace, check, only);
+    ASSERT_EQ(clean.sets.size(), 5u);
+    EXPECT_EQ(clean.parameters.nop, 5);
+    for (std::size_t r = 0; r < clean.sets.size(); ++r) {
+        EXPECT_EQ(clean.sets[r].rank, static_cast<int>(r + 1));
+        EXPECT_TRUE(clean.sets[r].specificity->specific);
+        EXPECT_FALSE(usesBoth(clean.sets[r]));
+    }
+
+    DesignOptions ranked;
+    ranked.ranking = SetRanking::Structure;
+    const Design reordered = runSpecificDesign(f.record, texts, ranked, workspace, check, {});
+    ASSERT_EQ(reordered.sets.size(), 5u);
+    EXPECT_FALSE(reordered.sets.front().structure) << "the structure was only needed to rank";
+    ranked.checkStructure = true;
+    const Design shown = runSpecificDesign(f.record, texts, ranked, workspace, check, {});
+    ASSERT_EQ(shown.sets.size(), 5u);
+    bool seenUnclean = false;
+    int cleanSets = 0;
+    for (const DesignedSet& set : shown.sets) {
+        ASSERT_TRUE(set.structure);
+        const bool isClean = set.specificity->specific && set.structure->flagCount == 0;
+        EXPECT_FALSE(seenUnclean && isClean) << "set " << set.rank << " comes after an unclean one";
+        seenUnclean = seenUnclean || !isClean;
+        cleanSets += isClean ? 1 : 0;
+        const DesignedSet& same = reordered.sets[static_cast<std::size_t>(set.rank - 1)];
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            EXPECT_EQ(set.primers[k].sequence, same.primers[k].sequence);
+        }
+    }
+    EXPECT_GT(cleanSets, 0);
+    // A refused input stays refused, with its own warning.
+    texts.nop = "x";
+    const Design refused =
+        runSpecificDesign(f.record, texts, DesignOptions{}, workspace, check, only);
+    EXPECT_EQ(refused.status, DesignStatus::Refused);
+}
+
+} // namespace
+} // namespace zelnor
