@@ -31,30 +31,45 @@ bool isBase(char c) {
     return l == 'a' || l == 'c' || l == 'g' || l == 't';
 }
 
-// The mismatches of the primer against the genome read in the primer's sense from
-// `at`: forward, text[at + k] against primer[k]; reverse, the complement of
-// text[at + n - 1 - k] against primer[k]. -1 when over a limit.
-int compare(const std::string& text, std::size_t at, const SiteQuery& q, bool reverse) {
+// The primer as the genome's top strand would read at a site of either strand: the
+// primer itself (forward) or its reverse complement (reverse), with, per top-strand
+// offset, whether the base is free and whether it lies in the primer's 3' end.
+struct Reading {
+    std::string bases;
+    std::vector<char> free;
+    std::vector<char> inEnd;
+};
+
+Reading readingOf(const SiteQuery& q, bool reverse) {
     const std::size_t n = q.primer.size();
+    Reading r{std::string(n, '?'), std::vector<char>(n, 0), std::vector<char>(n, 0)};
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t at = reverse ? n - 1 - k : k;
+        r.bases[at] = reverse ? pairOf(q.primer[k]) : low(q.primer[k]);
+        r.free[at] =
+            std::find(q.freePositions.begin(), q.freePositions.end(), k) != q.freePositions.end();
+        r.inEnd[at] = n - k <= static_cast<std::size_t>(q.endLength);
+    }
+    return r;
+}
+
+// The mismatches of the reading against the genome from `at`; -1 when over a limit or
+// over a base that is not a c g t.
+int compare(const std::string& lowered, std::size_t at, const Reading& r, const SiteQuery& q) {
     int all = 0;
     int end = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const char g = reverse ? pairOf(text[at + n - 1 - k]) : low(text[at + k]);
-        const char genomeBase = reverse ? text[at + n - 1 - k] : text[at + k];
-        if (!isBase(genomeBase)) {
+    for (std::size_t k = 0; k < r.bases.size(); ++k) {
+        const char g = lowered[at + k];
+        if (!isBase(g)) {
             return -1; // no site runs over a gap
         }
-        if (std::find(q.freePositions.begin(), q.freePositions.end(), k) != q.freePositions.end()) {
+        if (r.free[k] || g == r.bases[k]) {
             continue;
         }
-        if (g != low(q.primer[k])) {
-            ++all;
-            if (n - k <= static_cast<std::size_t>(q.endLength)) {
-                ++end;
-            }
-            if (all > q.mismatches || end > q.endMismatches) {
-                return -1;
-            }
+        ++all;
+        end += r.inEnd[k];
+        if (all > q.mismatches || end > q.endMismatches) {
+            return -1;
         }
     }
     return all;
@@ -69,17 +84,24 @@ std::vector<GenomeHit> scanSites(const std::vector<PlainContig>& genome, const S
         !std::all_of(query.primer.begin(), query.primer.end(), isBase)) {
         return hits;
     }
+    const Reading forward = readingOf(query, false);
+    const Reading reverse = readingOf(query, true);
     for (std::size_t c = 0; c < genome.size(); ++c) {
-        const std::string& text = genome[c].bases;
-        if (text.size() < n) {
+        std::string lowered = genome[c].bases;
+        for (char& b : lowered) {
+            b = low(b);
+        }
+        if (lowered.size() < n) {
             continue;
         }
-        for (std::size_t at = 0; at + n <= text.size(); ++at) {
-            for (bool reverse : {false, true}) {
-                const int m = compare(text, at, query, reverse);
-                if (m >= 0) {
-                    hits.push_back({c, at + 1, reverse, m});
-                }
+        for (std::size_t at = 0; at + n <= lowered.size(); ++at) {
+            const int f = compare(lowered, at, forward, query);
+            if (f >= 0) {
+                hits.push_back({c, at + 1, false, f});
+            }
+            const int r = compare(lowered, at, reverse, query);
+            if (r >= 0) {
+                hits.push_back({c, at + 1, true, r});
             }
         }
     }
