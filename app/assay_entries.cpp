@@ -55,6 +55,16 @@ void showAssayView(SNPform& window, std::size_t chosenSet) {
     if (view == nullptr) {
         view = new AssayView(*design, recordName(), &window);
         window.assayView = view;
+        // The view shows the window's current result, never an earlier one: a new run
+        // with primer sets redraws it at the best set, one without closes it (the entry
+        // that opens it is disabled then too).
+        QObject::connect(&window, &SNPform::resultsKept, view, [&window, view] {
+            if (const Design* current = window.designedResults()) {
+                view->showResults(*current, 0);
+            } else {
+                view->close();
+            }
+        });
     }
     view->showResults(*design, chosenSet);
     view->show();
@@ -106,8 +116,8 @@ void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet) {
     copy->setEnabled(haveSets);
     QObject::connect(copy, &QAction::triggered, &window, [&window, chosenSet] {
         if (const Design* design = window.designedResults()) {
-            QGuiApplication::clipboard()->setText(
-                orderSheet(design->sets[std::min(chosenSet, design->sets.size() - 1)], recordName()));
+            QGuiApplication::clipboard()->setText(orderSheet(
+                design->sets[std::min(chosenSet, design->sets.size() - 1)], recordName()));
         }
     });
 }

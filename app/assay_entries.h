@@ -28,7 +28,8 @@ void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet);
 QString orderSheet(const DesignedSet& set, const QString& name);
 
 // Opens the assay view for the kept results at `chosenSet`, or brings the open one to
-// the front showing them.
+// the front showing them. The open view follows every later run that reaches the
+// report: redrawn at the best set of its result, or closed when it found no set.
 void showAssayView(SNPform& window, std::size_t chosenSet);
 
 // Writes the kept results' primer sets to `path` as TSV, whole or not at all; empty on

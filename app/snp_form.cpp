@@ -148,11 +148,12 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction,
 
 void SNPform::keepResults(Design design) {
     kept_ = std::move(design);
+    emit resultsKept();
 }
 
 const Design* SNPform::designedResults() const {
     return kept_ && kept_->status == DesignStatus::Designed && !kept_->sets.empty() ? &*kept_
-                                                                                     : nullptr;
+                                                                                    : nullptr;
 }
 
 void SNPform::addResultsMenuSection(ResultsMenuSection section) {
@@ -193,8 +194,8 @@ QLineEdit* SNPform::addParameterBox(const char* name, const QRect& place) {
     // The initial text is the parameter's default.
     const ParameterInfo* info = findParameter(name);
     const std::string_view text = info != nullptr ? info->defaultText : std::string_view();
-    auto* box = new QLineEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                              this);
+    auto* box =
+        new QLineEdit(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), this);
     box->setObjectName(name);
     box->setGeometry(place);
     box->setAlignment(Qt::AlignCenter);

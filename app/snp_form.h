@@ -6,8 +6,8 @@
 #include "design/core/design.h"
 #include "design/core/records.h"
 
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <cstddef>
 #include <functional>
@@ -57,6 +57,7 @@ public:
     // The result of the last run that reached the report stage (sets found or not), or
     // nothing before the first such run. A Cancel or a warning leaves it as it was.
     const std::optional<Design>& keptResults() const { return kept_; }
+    // Keeps `design` as the window's result and says so (resultsKept).
     void keepResults(Design design);
     // The kept result when it holds at least one primer set.
     const Design* designedResults() const;
@@ -97,6 +98,11 @@ public:
     QPlainTextEdit* result;
     QPushButton* design;
     QFrame* Line1;
+
+signals:
+    // A run reached the report stage: keptResults() is its result. What shows a result
+    // (the assay view) follows it.
+    void resultsKept();
 
 private:
     std::optional<Design> kept_;

@@ -23,7 +23,7 @@ inline const QColor forwardLight{0x56, 0xB4, 0xE9}; // sky blue
 inline const QColor reverseDark{0xD5, 0x5E, 0x00};  // vermillion
 inline const QColor reverseLight{0xE6, 0x9F, 0x00}; // orange
 inline const QColor ink{0x1a, 0x1a, 0x1a};
-inline const QColor controlBar{0x4d, 0x4d, 0x4d};
+inline const QColor productBar{0xdd, 0xdd, 0xdd}; // the neutral middle of a product bar
 inline const QColor gelBackground{0x26, 0x26, 0x26};
 inline const QColor gelBand{0xf2, 0xf2, 0xf2};
 inline const QColor ladderBand{0xb8, 0xb8, 0xb8};

@@ -38,7 +38,8 @@ struct Scale {
     std::size_t last = 1;
     double at(double position) const {
         const double span = static_cast<double>(last - first + 1);
-        return scaleLeft + (position - static_cast<double>(first)) / span * (scaleRight - scaleLeft);
+        return scaleLeft +
+               (position - static_cast<double>(first)) / span * (scaleRight - scaleLeft);
     }
     double centreOf(std::size_t position) const { return at(static_cast<double>(position) + 0.5); }
 };
@@ -93,15 +94,18 @@ QPolygonF arrowShape(double left, double right, double y, bool pointsRight) {
 void maskedText(QPainter& painter, double x, double baseline, const QString& line, Anchor anchor) {
     const QFontMetricsF metrics(painter.font());
     const double width = metrics.horizontalAdvance(line);
-    const double left = anchor == Anchor::Left ? x : anchor == Anchor::Centre ? x - width / 2.0 : x - width;
-    painter.fillRect(QRectF(left - 2, baseline - metrics.ascent(), width + 4, metrics.height()), Qt::white);
+    const double left = anchor == Anchor::Left     ? x
+                        : anchor == Anchor::Centre ? x - width / 2.0
+                                                   : x - width;
+    painter.fillRect(QRectF(left - 2, baseline - metrics.ascent(), width + 4, metrics.height()),
+                     Qt::white);
     style::text(painter, x, baseline, line, anchor);
 }
 
 } // namespace
 
-void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
-                   std::size_t set, const QString& recordName, const QString& frame) {
+void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design, std::size_t set,
+                   const QString& recordName, const QString& frame) {
     const QString coordinates = frame.isEmpty() ? QStringLiteral("the record") : frame;
     painter.save();
     style::beginDrawing(painter, area, QSizeF(mapWidth, mapHeight));
@@ -115,7 +119,8 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
     const DesignedPrimer& outerReverse = chosen.primer(PrimerRole::OuterReverse);
     const Scale scale{outerForward.start, std::max(outerReverse.end, outerForward.start)};
     const DesignedSnp& snp = design.snp;
-    const QString alleles = QStringLiteral("%1/%2").arg(QChar(snp.alleles[0])).arg(QChar(snp.alleles[1]));
+    const QString alleles =
+        QStringLiteral("%1/%2").arg(QChar(snp.alleles[0])).arg(QChar(snp.alleles[1]));
 
     // Title.
     painter.setPen(style::ink);
@@ -144,8 +149,8 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
     painter.setPen(style::ink);
     const QString snpLabel = QStringLiteral("SNP %1 (%2)").arg(alleles).arg(snp.position);
     const double snpLabelWidth = style::textWidth(painter.font(), snpLabel);
-    const double snpLabelX = std::clamp(snpX, scaleLeft + snpLabelWidth / 2.0,
-                                        scaleRight - snpLabelWidth / 2.0);
+    const double snpLabelX =
+        std::clamp(snpX, scaleLeft + snpLabelWidth / 2.0, scaleRight - snpLabelWidth / 2.0);
     style::text(painter, snpLabelX, 100, snpLabel, Anchor::Centre);
 
     // The two strands.
@@ -185,7 +190,8 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
             const double left = scale.at(static_cast<double>(primer.start));
             const double right = scale.at(static_cast<double>(primer.end) + 1.0);
             // A label starts at the primer's 5' end and reads towards its 3' end.
-            const double from = std::clamp(forward ? left : right - width, 4.0, mapWidth - 4.0 - width);
+            const double from =
+                std::clamp(forward ? left : right - width, 4.0, mapWidth - 4.0 - width);
             extents.emplace_back(from, from + width);
             labels.push_back(label);
             shown.push_back(&primer);
@@ -202,7 +208,8 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
                 const double tip = forward ? topStrandY - 1.5 : bottomStrandY + 1.5;
                 painter.setBrush(style::ink);
                 painter.setPen(Qt::NoPen);
-                painter.drawPolygon(QPolygonF({QPointF(x - 3.5, base), QPointF(x + 3.5, base), QPointF(x, tip)}));
+                painter.drawPolygon(
+                    QPolygonF({QPointF(x - 3.5, base), QPointF(x + 3.5, base), QPointF(x, tip)}));
             }
         }
         const std::vector<int> rows = stackRows(extents, 10.0);
@@ -220,70 +227,107 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
     painter.drawLine(QPointF(scaleLeft, rulerY), QPointF(scaleRight, rulerY));
     const std::size_t step = tickStep(scale.last - scale.first + 1);
     painter.setFont(style::font(11));
-    for (std::size_t tick = (scale.first + step - 1) / step * step; tick <= scale.last; tick += step) {
+    for (std::size_t tick = (scale.first + step - 1) / step * step; tick <= scale.last;
+         tick += step) {
         const double x = scale.centreOf(tick);
         painter.drawLine(QPointF(x, rulerY), QPointF(x, rulerY + 5));
         maskedText(painter, x, rulerY + 18, QString::number(tick), Anchor::Centre);
     }
 
-    // The products: the control and each allele's product as bars with their sizes.
+    // The products: the control and each allele's product as bars with their sizes. A
+    // product runs from one primer's 5' end to the other's, so each end of its bar is
+    // drawn over that primer's site in that primer's colour, the middle in a neutral
+    // grey, and the label names the two primers.
     struct Bar {
-        std::size_t from;
-        std::size_t to;
+        PrimerRole left;  // the forward primer
+        PrimerRole right; // the reverse primer
         QString label;
-        QColor fill;
-        QColor text;
     };
-    const DesignedPrimer& innerForward = chosen.primer(PrimerRole::InnerForward);
-    const DesignedPrimer& innerReverse = chosen.primer(PrimerRole::InnerReverse);
+    const auto fillOf = [&primers](PrimerRole role) {
+        for (const PrimerDrawing& drawing : primers) {
+            if (drawing.role == role) {
+                return drawing.fill;
+            }
+        }
+        return style::productBar;
+    };
+    const auto nameOf = [&chosen](PrimerRole role) {
+        return primerName(role, chosen.primer(role).allele);
+    };
+    const auto barLabel = [&nameOf](const QString& what, PrimerRole left, PrimerRole right,
+                                    int size) {
+        return QStringLiteral("%1 (%2 + %3): %4 bp")
+            .arg(what, nameOf(left), nameOf(right))
+            .arg(size);
+    };
     const std::array<Bar, 3> bars{{
-        {outerForward.start, outerReverse.end,
-         QStringLiteral("Control (FO + RO): %1 bp").arg(chosen.outerProductSize), style::controlBar,
-         Qt::white},
-        {innerForward.start, outerReverse.end,
-         QStringLiteral("Allele %1 (FI + RO): %2 bp")
-             .arg(QChar(chosen.forwardProduct.allele).toUpper())
-             .arg(chosen.forwardProduct.size),
-         style::forwardLight, style::ink},
-        {outerForward.start, innerReverse.end,
-         QStringLiteral("Allele %1 (FO + RI): %2 bp")
-             .arg(QChar(chosen.reverseProduct.allele).toUpper())
-             .arg(chosen.reverseProduct.size),
-         style::reverseLight, style::ink},
+        {PrimerRole::OuterForward, PrimerRole::OuterReverse,
+         barLabel(QStringLiteral("Control"), PrimerRole::OuterForward, PrimerRole::OuterReverse,
+                  chosen.outerProductSize)},
+        {PrimerRole::InnerForward, PrimerRole::OuterReverse,
+         barLabel(QStringLiteral("Allele %1").arg(QChar(chosen.forwardProduct.allele).toUpper()),
+                  PrimerRole::InnerForward, PrimerRole::OuterReverse, chosen.forwardProduct.size)},
+        {PrimerRole::OuterForward, PrimerRole::InnerReverse,
+         barLabel(QStringLiteral("Allele %1").arg(QChar(chosen.reverseProduct.allele).toUpper()),
+                  PrimerRole::OuterForward, PrimerRole::InnerReverse, chosen.reverseProduct.size)},
     }};
     const QFont barFont = style::font(12, true);
     painter.setFont(barFont);
     double barY = 310.0;
+    constexpr double barHeight = 18.0;
     for (const Bar& bar : bars) {
-        const double left = scale.at(static_cast<double>(bar.from));
-        const double right = scale.at(static_cast<double>(bar.to) + 1.0);
+        const DesignedPrimer& leftPrimer = chosen.primer(bar.left);
+        const DesignedPrimer& rightPrimer = chosen.primer(bar.right);
+        const double left = scale.at(static_cast<double>(leftPrimer.start));
+        const double right = scale.at(static_cast<double>(rightPrimer.end) + 1.0);
+        // A primer's site, at least 6 pixels wide so that its colour shows on a long
+        // amplicon, at most half the bar.
+        const double half = (right - left) / 2.0;
+        const double leftEnd = std::min(
+            half, std::max(6.0, scale.at(static_cast<double>(leftPrimer.end) + 1.0) - left));
+        const double rightEnd =
+            std::min(half, std::max(6.0, right - scale.at(static_cast<double>(rightPrimer.start))));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(style::productBar);
+        painter.drawRect(QRectF(left, barY, right - left, barHeight));
+        painter.setBrush(fillOf(bar.left));
+        painter.drawRect(QRectF(left, barY, leftEnd, barHeight));
+        painter.setBrush(fillOf(bar.right));
+        painter.drawRect(QRectF(right - rightEnd, barY, rightEnd, barHeight));
         painter.setPen(QPen(style::ink, 0.8));
-        painter.setBrush(bar.fill);
-        painter.drawRect(QRectF(left, barY, right - left, 18));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(left, barY, right - left, barHeight));
+
+        // The label inside the grey middle when it fits there, else beside the bar.
         const double width = style::textWidth(barFont, bar.label);
-        if (width + 12 <= right - left) {
-            painter.setPen(bar.text);
-            style::text(painter, (left + right) / 2.0, barY + 13.5, bar.label, Anchor::Centre);
+        const double middleLeft = left + leftEnd;
+        const double middleRight = right - rightEnd;
+        painter.setPen(style::ink);
+        if (width + 12 <= middleRight - middleLeft) {
+            style::text(painter, (middleLeft + middleRight) / 2.0, barY + 13.5, bar.label,
+                        Anchor::Centre);
         } else if (right + 8 + width <= mapWidth - 4) {
-            painter.setPen(style::ink);
             style::text(painter, right + 8, barY + 13.5, bar.label, Anchor::Left);
         } else {
-            painter.setPen(style::ink);
             style::text(painter, left - 8, barY + 13.5, bar.label, Anchor::Right);
         }
         barY += 26.0;
     }
 
-    // Legend.
+    // Legend, two rows.
     painter.setFont(style::font(12));
-    painter.setPen(style::ink);
-    const double legendY = 422.0;
+    const double legendY = 410.0;
     painter.setBrush(style::ink);
     painter.setPen(Qt::NoPen);
-    painter.drawPolygon(QPolygonF({QPointF(18, legendY - 10), QPointF(25, legendY - 10), QPointF(21.5, legendY - 3)}));
+    painter.drawPolygon(QPolygonF(
+        {QPointF(18, legendY - 10), QPointF(25, legendY - 10), QPointF(21.5, legendY - 3)}));
     painter.setPen(style::ink);
     style::text(painter, 32, legendY, QStringLiteral("deliberate mismatch"), Anchor::Left);
     style::text(painter, 200, legendY,
+                QStringLiteral("Product bars: each end in the colour of the primer that makes it, "
+                               "over that primer's site."),
+                Anchor::Left);
+    style::text(painter, 200, legendY + 18,
                 QStringLiteral("FO, RO: outer primers; FI, RI: inner primers, named by the allele "
                                "each detects; coordinates of %1.")
                     .arg(coordinates),

@@ -73,8 +73,9 @@ private slots:
         window = std::make_unique<SNPform>(
             dialogs, [this](std::string_view, const zelnor::ParameterTexts&) { return next; },
             [this](const Design& d) {
-                return refuse ? DesignOutcome{DesignOutcome::Kind::Warning, "Invalid input sequence."}
-                              : zelnor::outcomeOf(d);
+                return refuse
+                           ? DesignOutcome{DesignOutcome::Kind::Warning, "Invalid input sequence."}
+                           : zelnor::outcomeOf(d);
             });
         window->setPrimerSetsTable(&tsvOf);
         window->show();
@@ -87,6 +88,7 @@ private slots:
     void entriesFollowTheLastReportedRun();
     void rightClickOpensTheMenu();
     void assayViewOpensForTheCurrentResult();
+    void assayViewFollowsTheNextRun();
     void assayViewSavesWhatItShows();
     void orderSheetIsTheChosenSetsPrimers();
     void exportWritesTheBatchTable();
@@ -127,8 +129,9 @@ void AssayEntriesTest::menuHoldsTheEditingAndAssayEntries() {
     const qsizetype show = texts.indexOf(zelnor::app::showAssayText);
     QVERIFY(show > texts.indexOf(texts.filter("Select All").front()));
     QVERIFY(menu->actions()[show - 1]->isSeparator());
-    QCOMPARE(texts.mid(show, 3), (QStringList{zelnor::app::showAssayText, zelnor::app::exportSetsText,
-                                              zelnor::app::copyOrderSheetText}));
+    QCOMPARE(texts.mid(show, 3),
+             (QStringList{zelnor::app::showAssayText, zelnor::app::exportSetsText,
+                          zelnor::app::copyOrderSheetText}));
 }
 
 void AssayEntriesTest::entriesFollowTheLastReportedRun_data() {
@@ -136,10 +139,13 @@ void AssayEntriesTest::entriesFollowTheLastReportedRun_data() {
     QTest::addColumn<bool>("enabled");
     QTest::newRow("before any run") << QList<Next>{} << false;
     QTest::newRow("after sets were found") << QList<Next>{Next::Designed} << true;
-    QTest::newRow("nothing found after sets") << QList<Next>{Next::Designed, Next::NotFound} << false;
-    QTest::newRow("a warning keeps the earlier sets") << QList<Next>{Next::Designed, Next::Refused} << true;
+    QTest::newRow("nothing found after sets")
+        << QList<Next>{Next::Designed, Next::NotFound} << false;
+    QTest::newRow("a warning keeps the earlier sets")
+        << QList<Next>{Next::Designed, Next::Refused} << true;
     QTest::newRow("a warning before any sets") << QList<Next>{Next::Refused} << false;
-    QTest::newRow("sets after nothing found") << QList<Next>{Next::NotFound, Next::Designed} << true;
+    QTest::newRow("sets after nothing found")
+        << QList<Next>{Next::NotFound, Next::Designed} << true;
 }
 
 void AssayEntriesTest::entriesFollowTheLastReportedRun() {
@@ -157,14 +163,16 @@ void AssayEntriesTest::entriesFollowTheLastReportedRun() {
     }
     // The run's messages and text are the usual ones.
     if (!runs.isEmpty() && runs.back() == Next::NotFound) {
-        QCOMPARE(window->result->toPlainText(), QString("Not found! Please change the input ranges."));
+        QCOMPARE(window->result->toPlainText(),
+                 QString("Not found! Please change the input ranges."));
     }
 }
 
 void AssayEntriesTest::rightClickOpensTheMenu() {
     run(designed);
     QWidget* viewport = window->result->viewport();
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            viewport->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(viewport, &click);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu != nullptr);
@@ -204,6 +212,48 @@ void AssayEntriesTest::assayViewOpensForTheCurrentResult() {
     again.release();
     window.reset();
     QVERIFY(watched.isNull());
+}
+
+void AssayEntriesTest::assayViewFollowsTheNextRun() {
+    // The view open at set 2 of one result; a second run with other sets, without using
+    // the entry again: the view's model is the new result, at its best set, and what it
+    // draws says so.
+    run(designed);
+    zelnor::app::showAssayView(*window, 1);
+    auto* view = qobject_cast<zelnor::app::AssayView*>(window->assayView.data());
+    QVERIFY(view != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    Design other = designed;
+    std::swap(other.sets[0], other.sets[1]);
+    other.sets.resize(2);
+    other.sets[0].rank = 1;
+    other.sets[1].rank = 2;
+    other.sets[0].forwardProduct.size += 1000; // a size no set of the first run has
+    run(other);
+    QCOMPARE(window->assayView.data(), view);
+    QCOMPARE(view->design(), other);
+    QCOMPARE(view->chosenSet(), std::size_t{0});
+    QCOMPARE(view->setSelector->count(), 2);
+    QVERIFY2(
+        view->setSelector->itemText(0).contains(QString::number(other.sets[0].forwardProduct.size)),
+        qPrintable(view->setSelector->itemText(0)));
+    QTemporaryDir folder;
+    QCOMPARE(view->savePicture(folder.filePath("now.svg")), QString());
+    QFile saved(folder.filePath("now.svg"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(
+        saved.readAll().contains(QByteArray::number(other.sets[0].forwardProduct.size) + " bp"));
+
+    // A warning leaves the window's result, and the view, as they were.
+    run(designed, true);
+    QCOMPARE(view->design(), other);
+
+    // A run that finds nothing closes the view: there is no set to show.
+    QPointer<QWidget> watched(view);
+    run(notFound);
+    QVERIFY(!view->isVisible());
+    QTRY_VERIFY(watched.isNull());
+    QVERIFY(window->assayView.isNull());
 }
 
 void AssayEntriesTest::assayViewSavesWhatItShows() {
@@ -259,7 +309,8 @@ void AssayEntriesTest::exportWritesTheBatchTable() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().toStdString(), tsvOf(designed, "SNP"));
 
-    QVERIFY(!zelnor::app::exportPrimerSets(*window, folder.filePath("no/such/folder/sets.tsv")).isEmpty());
+    QVERIFY(!zelnor::app::exportPrimerSets(*window, folder.filePath("no/such/folder/sets.tsv"))
+                 .isEmpty());
 
     // Without a table writer the entry is disabled.
     window->setPrimerSetsTable({});
@@ -272,8 +323,8 @@ void AssayEntriesTest::exportedTableCarriesTheStructureCheck() {
     // The window's run has no structure figures; the exported table has them, with the
     // conditions line, for the same sets.
     const QByteArray source = zelnor::testing::exampleSource();
-    const std::string table =
-        zelnor::app::primerSetsTsv(zelnor::testing::viewOf(source), zelnor::ParameterTexts{}, "SNP");
+    const std::string table = zelnor::app::primerSetsTsv(zelnor::testing::viewOf(source),
+                                                         zelnor::ParameterTexts{}, "SNP");
     const QStringList lines = QString::fromStdString(table).split('\n', Qt::SkipEmptyParts);
     const QStringList plain =
         QString::fromStdString(tsvOf(designed, "SNP")).split('\n', Qt::SkipEmptyParts);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +60,8 @@ private slots:
     void gelSvgHoldsGenotypesAndSizes();
     void mapSvgHoldsPrimersSnpAndProducts();
     void longNamesAreShortenedInTheTitle();
+    void productBarsTakeTheirPrimersColours_data();
+    void productBarsTakeTheirPrimersColours();
     void pngHasTheRequestedSize_data();
     void pngHasTheRequestedSize();
     void pdfIsAPdf();
@@ -99,7 +102,8 @@ void DrawingTest::gelSvgHoldsGenotypesAndSizes() {
     const QMap<QString, double> rows = textRows(svg);
     QVERIFY2(rows.contains("rs42: primer set 2, virtual gel"), svg.left(2000).constData());
     for (const zelnor::GenotypeBands& genotype : set.genotypes) {
-        QVERIFY2(rows.contains(QString::fromStdString(genotype.genotype)), genotype.genotype.c_str());
+        QVERIFY2(rows.contains(QString::fromStdString(genotype.genotype)),
+                 genotype.genotype.c_str());
     }
     for (const int ladder : {100, 500, 1000, 1500}) {
         QVERIFY(rows.contains(QString::number(ladder)));
@@ -121,8 +125,9 @@ void DrawingTest::gelSvgHoldsGenotypesAndSizes() {
 void DrawingTest::longNamesAreShortenedInTheTitle() {
     // A long name would push the set and the kind off the picture.
     const QString name = QString("rs_long_record_name_").repeated(15);
-    for (const auto& [kind, rest] : {std::pair{PictureKind::Gel, QString(": primer set 2, virtual gel")},
-                                     std::pair{PictureKind::PrimerMap, QString(": primer set 2, primer map")}}) {
+    for (const auto& [kind, rest] :
+         {std::pair{PictureKind::Gel, QString(": primer set 2, virtual gel")},
+          std::pair{PictureKind::PrimerMap, QString(": primer set 2, primer map")}}) {
         const QString file = path("long.svg");
         QCOMPARE(zelnor::views::savePicture(file, kind, design, 1, name), QString());
         bool found = false;
@@ -140,7 +145,8 @@ void DrawingTest::longNamesAreShortenedInTheTitle() {
 
 void DrawingTest::mapSvgHoldsPrimersSnpAndProducts() {
     const QString file = path("map.svg");
-    QCOMPARE(zelnor::views::savePicture(file, PictureKind::PrimerMap, design, 0, "rs42"), QString());
+    QCOMPARE(zelnor::views::savePicture(file, PictureKind::PrimerMap, design, 0, "rs42"),
+             QString());
     const QString svg = QString::fromUtf8(readAll(file));
     const zelnor::DesignedSet& set = design.sets[0];
     const QChar forwardAllele = QChar(set.forwardProduct.allele).toUpper();
@@ -150,10 +156,77 @@ void DrawingTest::mapSvgHoldsPrimersSnpAndProducts() {
     QVERIFY(svg.contains(QStringLiteral("FI-%1").arg(forwardAllele)));
     QVERIFY(svg.contains(QStringLiteral("RI-%1").arg(reverseAllele)));
     QVERIFY(svg.contains(QStringLiteral("Control (FO + RO): %1 bp").arg(set.outerProductSize)));
-    QVERIFY(svg.contains(QStringLiteral("Allele %1 (FI + RO): %2 bp").arg(forwardAllele).arg(set.forwardProduct.size)));
-    QVERIFY(svg.contains(QStringLiteral("Allele %1 (FO + RI): %2 bp").arg(reverseAllele).arg(set.reverseProduct.size)));
+    QVERIFY(svg.contains(QStringLiteral("Allele %1 (FI-%1 + RO): %2 bp")
+                             .arg(forwardAllele)
+                             .arg(set.forwardProduct.size)));
+    QVERIFY(svg.contains(QStringLiteral("Allele %1 (FO + RI-%1): %2 bp")
+                             .arg(reverseAllele)
+                             .arg(set.reverseProduct.size)));
+    QVERIFY(svg.contains("Product bars: each end in the colour of the primer that makes it"));
     const zelnor::DesignedPrimer& outer = set.primer(zelnor::PrimerRole::OuterForward);
-    QVERIFY(svg.contains(QStringLiteral("FO  %1 bp, Tm %2").arg(outer.length).arg(zelnor::views::style::oneDecimal(outer.tm))));
+    QVERIFY(svg.contains(QStringLiteral("FO  %1 bp, Tm %2")
+                             .arg(outer.length)
+                             .arg(zelnor::views::style::oneDecimal(outer.tm))));
+}
+
+// The coloured (not grey) runs of one pixel row, left to right, each by its colour; a
+// run cut by a grey or black mark (the SNP's dashed line) of the same colour on both
+// sides counts once.
+static QList<QRgb> colouredRuns(const QImage& image, int y) {
+    QList<QRgb> runs;
+    bool inside = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        const bool coloured = pixel.hsvSaturation() > 60;
+        if (coloured && !inside) {
+            // Its colour a few pixels inside, away from the antialiased edge.
+            const QRgb colour = image.pixel(std::min(x + 3, image.width() - 1), y);
+            if (runs.isEmpty() || runs.back() != colour) {
+                runs << colour;
+            }
+        }
+        inside = coloured;
+    }
+    return runs;
+}
+
+void DrawingTest::productBarsTakeTheirPrimersColours_data() {
+    QTest::addColumn<int>("set");
+    for (int set = 0; set < std::min<int>(3, static_cast<int>(design.sets.size())); ++set) {
+        QTest::newRow(qPrintable(QStringLiteral("set %1").arg(set + 1))) << set;
+    }
+}
+
+void DrawingTest::productBarsTakeTheirPrimersColours() {
+    // Read back from the drawing at its natural size: the primers' arrows (forward ones
+    // above the strands, FO left of FI; reverse ones below, RI left of RO) and the three
+    // product bars (control, forward allele, reverse allele, top down). Each bar's left
+    // end has the colour of its forward primer, its right end that of its reverse primer.
+    QFETCH(int, set);
+    const QSizeF natural = zelnor::views::naturalSize(PictureKind::PrimerMap);
+    QImage image(natural.toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        zelnor::views::drawPrimerMap(painter, QRectF(QPointF(0, 0), natural), design,
+                                     static_cast<std::size_t>(set), "rs42");
+    }
+    // Arrow centre lines: 16 pixels off the strands at 180 and 192; bars 18 high from 310,
+    // every 26 pixels.
+    const QList<QRgb> forwardArrows = colouredRuns(image, 164);
+    const QList<QRgb> reverseArrows = colouredRuns(image, 208);
+    QCOMPARE(forwardArrows.size(), 2);
+    QCOMPARE(reverseArrows.size(), 2);
+    const QRgb fo = forwardArrows[0], fi = forwardArrows[1], ri = reverseArrows[0],
+               ro = reverseArrows[1];
+    QCOMPARE(QSet<QRgb>({fo, fi, ri, ro}).size(), 4);
+    const QList<QList<QRgb>> expected = {{fo, ro}, {fi, ro}, {fo, ri}};
+    for (int bar = 0; bar < 3; ++bar) {
+        const QList<QRgb> runs = colouredRuns(image, 310 + 9 + 26 * bar);
+        QVERIFY2(runs.size() >= 2, qPrintable(QStringLiteral("bar %1").arg(bar)));
+        QCOMPARE(runs.front(), expected[bar][0]);
+        QCOMPARE(runs.back(), expected[bar][1]);
+    }
 }
 
 void DrawingTest::pngHasTheRequestedSize_data() {
@@ -161,9 +234,11 @@ void DrawingTest::pngHasTheRequestedSize_data() {
     QTest::addColumn<QSize>("requested");
     QTest::addColumn<QSize>("expected");
     QTest::newRow("gel, given size") << PictureKind::Gel << QSize(800, 450) << QSize(800, 450);
-    QTest::newRow("map, given size") << PictureKind::PrimerMap << QSize(1200, 900) << QSize(1200, 900);
-    QTest::newRow("gel, twice the natural size") << PictureKind::Gel << QSize()
-                                                 << (zelnor::views::naturalSize(PictureKind::Gel) * 2).toSize();
+    QTest::newRow("map, given size")
+        << PictureKind::PrimerMap << QSize(1200, 900) << QSize(1200, 900);
+    QTest::newRow("gel, twice the natural size")
+        << PictureKind::Gel << QSize()
+        << (zelnor::views::naturalSize(PictureKind::Gel) * 2).toSize();
 }
 
 void DrawingTest::pngHasTheRequestedSize() {
@@ -244,9 +319,9 @@ void DrawingTest::refusedPicturesLeaveNoFile() {
     QFETCH(bool, designed);
     QFETCH(QString, says);
     const Design none;
-    const QString error = zelnor::views::savePicture(path(name), PictureKind::Gel,
-                                                     designed ? design : none,
-                                                     static_cast<std::size_t>(set), "rs42");
+    const QString error =
+        zelnor::views::savePicture(path(name), PictureKind::Gel, designed ? design : none,
+                                   static_cast<std::size_t>(set), "rs42");
     QVERIFY2(error.contains(says), qPrintable(error));
     QVERIFY(!QFile::exists(path(name)));
 }
