@@ -2,7 +2,7 @@
 
 #include "app/assay_view.h"
 #include "app/snp_form.h"
-#include "views/drawing_style.h"
+#include "formats/order_sheet.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -23,27 +23,9 @@ QString recordName() {
 } // namespace
 
 QString orderSheet(const DesignedSet& set, const QString& name) {
-    struct Row {
-        PrimerRole role;
-        const char* suffix;
-    };
-    constexpr Row rows[] = {{PrimerRole::OuterForward, "FO"},
-                            {PrimerRole::InnerForward, "FI"},
-                            {PrimerRole::InnerReverse, "RI"},
-                            {PrimerRole::OuterReverse, "RO"}};
-    QString sheet;
-    for (const Row& row : rows) {
-        const DesignedPrimer& primer = set.primer(row.role);
-        QString primerName = QStringLiteral("%1_%2").arg(name, QLatin1String(row.suffix));
-        if (primer.allele != '\0') {
-            primerName += QLatin1Char('_') + QChar(primer.allele).toUpper();
-        }
-        sheet += QStringLiteral("%1\t%2\t%3\t%4\n")
-                     .arg(primerName, QString::fromStdString(primer.sequence).toUpper())
-                     .arg(primer.length)
-                     .arg(views::style::oneDecimal(primer.tm));
-    }
-    return sheet;
+    formats::OrderSheet sheet;
+    sheet.add(name.toStdString(), set);
+    return QString::fromStdString(formats::orderSheetText(sheet, formats::OrderSheetFormat::Tsv));
 }
 
 void showAssayView(SNPform& window, std::size_t chosenSet) {

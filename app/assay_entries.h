@@ -21,10 +21,10 @@ inline constexpr const char* copyOrderSheetText = "Copy Order Sheet";
 // keeps no primer set (and the export also while the window has no table writer).
 void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet);
 
-// The order sheet of one set: one tab-separated line per primer, in the order FO, FI, RI,
-// RO: the name (<name>_FO, <name>_FI_<allele>, <name>_RI_<allele>, <name>_RO), the
-// sequence 5' to 3' in upper case, the length in bases and the Tm in degrees C with one
-// decimal, rounded as the report rounds it. Line ends are "\n".
+// The order sheet of one set, as zelnor-cli --order-sheet writes it in TSV (the same
+// rows, names and columns): the header row, then one tab-separated row per primer, FO,
+// FI, RI, RO, named <name>_FO, <name>_FI_<allele>, <name>_RI_<allele>, <name>_RO, in
+// wells A1 to A4 of plate 1. Line ends are "\n".
 QString orderSheet(const DesignedSet& set, const QString& name);
 
 // Opens the assay view for the kept results at `chosenSet`, or brings the open one to

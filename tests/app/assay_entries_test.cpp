@@ -8,6 +8,7 @@
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
+#include "formats/order_sheet.h"
 #include "tests/common/app_fixture.h"
 #include "tests/common/example_design.h"
 
@@ -276,9 +277,16 @@ void AssayEntriesTest::orderSheetIsTheChosenSetsPrimers() {
     std::unique_ptr<QMenu> menu(window->createResultsMenu(pointOfSet(1)));
     QApplication::clipboard()->clear();
     entry(*menu, zelnor::app::copyOrderSheetText)->trigger();
-    const QStringList lines = QApplication::clipboard()->text().split('\n');
-    QCOMPARE(lines.size(), 5);
+    const QString copied = QApplication::clipboard()->text();
+    const QStringList lines = copied.split('\n');
+    QCOMPARE(lines.size(), 6);
     QCOMPARE(lines.back(), QString());
+    // The header row of the command line's order sheet, and its rows for the record "SNP".
+    QCOMPARE(lines[0], QString("Name\tSequence\tLength\tTm\tScale\tPurification\tPlate\tWell"));
+    zelnor::formats::OrderSheet sheet;
+    QVERIFY(sheet.add("SNP", designed.sets[1]));
+    QCOMPARE(copied.toStdString(),
+             zelnor::formats::orderSheetText(sheet, zelnor::formats::OrderSheetFormat::Tsv));
 
     const zelnor::DesignedSet& set = designed.sets[1];
     const QString forward = QChar(set.forwardProduct.allele).toUpper();
@@ -286,8 +294,8 @@ void AssayEntriesTest::orderSheetIsTheChosenSetsPrimers() {
     const QStringList names = {"SNP_FO", "SNP_FI_" + forward, "SNP_RI_" + reverse, "SNP_RO"};
     for (int i = 0; i < 4; ++i) {
         const zelnor::DesignedPrimer& primer = set.primers[static_cast<std::size_t>(i)];
-        const QStringList fields = lines[i].split('\t');
-        QCOMPARE(fields.size(), 4);
+        const QStringList fields = lines[i + 1].split('\t');
+        QCOMPARE(fields.size(), 8);
         QCOMPARE(fields[0], names[i]);
         QCOMPARE(fields[1], QString::fromStdString(primer.sequence).toUpper());
         QCOMPARE(fields[2].toInt(), static_cast<int>(primer.sequence.size()));
@@ -297,6 +305,8 @@ void AssayEntriesTest::orderSheetIsTheChosenSetsPrimers() {
         // The report shows the same Tm (without a trailing zero).
         const QString shown = "Tm= " + QString::number(fields[3].toDouble());
         QVERIFY2(window->result->toPlainText().contains(shown + "\n"), qPrintable(shown));
+        QCOMPARE(fields.mid(4),
+                 (QStringList{"25 nmol", "desalted", "1", QString("A%1").arg(i + 1)}));
     }
 }
 
