@@ -1,10 +1,9 @@
 #include "formats/order_sheet.h"
 
-#include "design/report/results_report.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <utility>
 
 namespace zelnor::formats {
@@ -35,15 +34,13 @@ std::string orderName(std::string_view recordName) {
     return name.empty() ? std::string("SNP") : name;
 }
 
+// One decimal of the double's exact value, an exact tie to the even digit, as the
+// report rounds (std::to_chars is exact); the trailing zero kept ("57.0").
 std::string oneDecimal(double tm) {
-    std::string text = roundedText(tm);
-    if (!text.empty() && text.front() == ' ') {
-        text.erase(0, 1);
-    }
-    if (text.find('.') == std::string::npos && text.find_first_of("ein") == std::string::npos) {
-        text += ".0";
-    }
-    return text;
+    std::array<char, 320> buffer{}; // the largest double has 309 digits before the point
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), tm,
+                                       std::chars_format::fixed, 1);
+    return std::string(buffer.data(), written.ptr);
 }
 
 std::string csvField(const std::string& field) {
