@@ -98,4 +98,12 @@ void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& desig
     window.show();
 }
 
+void connectDesignRun(SNPform& window, RunDialogs& dialogs, DesignFunction design,
+                      OutcomeFunction outcome) {
+    QObject::connect(window.design, &QPushButton::clicked, &window,
+                     [&window, &dialogs, run = std::move(design), render = std::move(outcome)] {
+                         DesignRun(window, dialogs, run, render);
+                     });
+}
+
 } // namespace zelnor::app

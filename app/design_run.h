@@ -45,4 +45,9 @@ using OutcomeFunction = std::function<DesignOutcome(const Design&)>;
 void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& design,
                const OutcomeFunction& outcome);
 
+// Makes every Click of the window's `design` button start a DesignRun of `design` that
+// shows its message boxes through `dialogs`, which must outlive the window.
+void connectDesignRun(SNPform& window, RunDialogs& dialogs, DesignFunction design,
+                      OutcomeFunction outcome);
+
 } // namespace zelnor::app

@@ -3,8 +3,8 @@
 #include "app/design_run.h"
 #include "app/explanation_dialog.h"
 #include "app/explanation_rows.h"
+#include "app/main_window.h"
 #include "app/primer_sets_tsv.h"
-#include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
 #include "formats/design_writers.h"
 
@@ -25,12 +25,13 @@ int main(int argc, char** argv) {
     zelnor::app::MessageBoxDialogs dialogs;
     // The inputs of the kept result, for "Explain This Result...".
     const auto runs = std::make_shared<zelnor::app::RunMemory>();
-    zelnor::app::SNPform window(
+    const std::unique_ptr<zelnor::app::SNPform> mainWindow = zelnor::app::makeMainWindow(
         dialogs,
         runs->remembering([](std::string_view source, const zelnor::ParameterTexts& texts) {
             return zelnor::runDesign(source, texts);
         }),
         [](const zelnor::Design& design) { return zelnor::outcomeOf(design); });
+    zelnor::app::SNPform& window = *mainWindow;
     // The TSV of the batch command line (zelnor-cli --format tsv) for the window's record,
     // from the inputs of the result the window keeps.
     window.setPrimerSetsTable([runs, &window](const zelnor::Design& design, const std::string& name) {

@@ -1,8 +1,6 @@
 #include "app/snp_form.h"
 
 #include "app/app_icon.h"
-#include "app/assay_entries.h"
-#include "app/design_run.h"
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
 
@@ -42,9 +40,7 @@ constexpr int reportLinesPerSet = 16;
 
 } // namespace
 
-SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction,
-                 OutcomeFunction outcomeFunction, QWidget* parent)
-    : QWidget(parent) {
+SNPform::SNPform(QWidget* parent) : QWidget(parent) {
     setObjectName("SNPform");
     setWindowTitle(fromView(messages::windowTitle));
     setWindowIcon(applicationIcon());
@@ -131,11 +127,6 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction,
     }
     gcode->setFocus();
 
-    connect(design, &QPushButton::clicked, this,
-            [this, &dialogs, run = std::move(designFunction), render = std::move(outcomeFunction)] {
-                DesignRun(*this, dialogs, run, render);
-            });
-
     // A right-click on the results box: its editing entries and the features' entries.
     result->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(result, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
@@ -143,7 +134,6 @@ SNPform::SNPform(RunDialogs& dialogs, DesignFunction designFunction,
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(result->viewport()->mapToGlobal(position));
     });
-    addResultsMenuSection(&addAssayEntries);
 }
 
 void SNPform::keepResults(Design design) {

@@ -2,7 +2,6 @@
 // "Pick Primers" button and the results box, each at its fixed place.
 #pragma once
 
-#include "app/design_run.h"
 #include "design/core/design.h"
 #include "design/core/records.h"
 
@@ -46,10 +45,10 @@ public:
     static constexpr int clientWidth = 1034;
     static constexpr int clientHeight = 509;
 
-    // Clicking `design` starts a DesignRun of `designFunction` that shows its message
-    // boxes through `dialogs`, which must outlive the window.
-    SNPform(RunDialogs& dialogs, DesignFunction designFunction, OutcomeFunction outcomeFunction,
-            QWidget* parent = nullptr);
+    // The controls at their places with their default texts. The Click of `design` and
+    // the results box's assay entries are wired by makeMainWindow (app/main_window.h), so
+    // that the window knows neither the run nor its features.
+    explicit SNPform(QWidget* parent = nullptr);
 
     // The texts of the fifteen parameter boxes, exactly as they stand.
     ParameterTexts parameterTexts() const;

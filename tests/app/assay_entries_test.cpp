@@ -4,6 +4,7 @@
 #include "app/assay_entries.h"
 #include "app/assay_view.h"
 #include "app/design_run.h"
+#include "app/main_window.h"
 #include "app/primer_sets_tsv.h"
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
@@ -71,7 +72,7 @@ private slots:
     }
     void init() {
         dialogs = ConfirmingDialogs{};
-        window = std::make_unique<SNPform>(
+        window = zelnor::app::makeMainWindow(
             dialogs, [this](std::string_view, const zelnor::ParameterTexts&) { return next; },
             [this](const Design& d) {
                 return refuse

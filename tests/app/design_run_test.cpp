@@ -1,6 +1,7 @@
 // The design run through the window: confirmation, hiding, warning, report and the
 // ending, with the message boxes answered by the test and a stand-in design.
 #include "app/design_run.h"
+#include "app/main_window.h"
 #include "app/snp_form.h"
 #include "design/core/messages.h"
 
@@ -93,7 +94,7 @@ private slots:
     void init() {
         design = StandInDesign{};
         dialogs = ScriptedDialogs{};
-        window = std::make_unique<SNPform>(
+        window = zelnor::app::makeMainWindow(
             dialogs, [this](std::string_view s, const ParameterTexts& t) { return design(s, t); },
             [this](const zelnor::Design& d) { return design.render(d); });
         design.window = window.get();

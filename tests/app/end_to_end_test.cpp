@@ -1,6 +1,7 @@
 // The window over the whole design: what the user reads in the results box is the report
 // that the design and zelnor-cli give for the same input.
 #include "app/design_run.h"
+#include "app/main_window.h"
 #include "app/snp_form.h"
 #include "design/core/messages.h"
 #include "design/pipeline/pipeline.h"
@@ -35,8 +36,8 @@ class EndToEndTest : public QObject {
 private slots:
     void init() {
         dialogs = ConfirmingDialogs{};
-        window = std::make_unique<SNPform>(dialogs, zelnor::testing::realDesign(),
-                                           zelnor::testing::realOutcome());
+        window = zelnor::app::makeMainWindow(dialogs, zelnor::testing::realDesign(),
+                                             zelnor::testing::realOutcome());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

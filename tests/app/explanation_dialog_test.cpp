@@ -4,6 +4,7 @@
 #include "app/design_run.h"
 #include "app/explanation_dialog.h"
 #include "app/explanation_rows.h"
+#include "app/main_window.h"
 #include "app/snp_form.h"
 #include "design/pipeline/pipeline.h"
 #include "tests/common/app_fixture.h"
@@ -48,8 +49,8 @@ private slots:
         dialogs = ConfirmingDialogs{};
         runs = std::make_shared<zelnor::app::RunMemory>();
         window =
-            std::make_unique<SNPform>(dialogs, runs->remembering(zelnor::testing::realDesign()),
-                                      zelnor::testing::realOutcome());
+            zelnor::app::makeMainWindow(dialogs, runs->remembering(zelnor::testing::realDesign()),
+                                        zelnor::testing::realOutcome());
         window->addResultsMenuSection(
             zelnor::app::explanationSection(runs, &zelnor::app::explainForWindow));
         window->gcode->setPlainText(exampleSequence());

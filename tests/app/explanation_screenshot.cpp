@@ -5,6 +5,7 @@
 #include "app/design_run.h"
 #include "app/explanation_dialog.h"
 #include "app/explanation_rows.h"
+#include "app/main_window.h"
 #include "app/snp_form.h"
 #include "tests/common/app_fixture.h"
 #include "tests/common/example_design.h"
@@ -32,8 +33,9 @@ int main(int argc, char** argv) {
     texts.maxfragsize = "100";
     zelnor::testing::useScreenshotFont();
     NoDialogs dialogs;
-    zelnor::app::SNPform window(dialogs, zelnor::testing::realDesign(),
-                                zelnor::testing::realOutcome());
+    const auto mainWindow = zelnor::app::makeMainWindow(dialogs, zelnor::testing::realDesign(),
+                                                        zelnor::testing::realOutcome());
+    zelnor::app::SNPform& window = *mainWindow;
     zelnor::app::ExplanationDialog dialog(
         zelnor::app::explainForWindow(zelnor::testing::viewOf(input.source), texts), window);
     dialog.show();

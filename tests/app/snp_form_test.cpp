@@ -1,6 +1,7 @@
 // The window as the user meets it: controls, texts, places, focus order and limits.
 #include "app/app_icon.h"
 #include "app/design_run.h"
+#include "app/main_window.h"
 #include "app/snp_form.h"
 
 #include <QFrame>
@@ -67,7 +68,7 @@ class SnpFormTest : public QObject {
 
 private slots:
     void init() {
-        window = std::make_unique<SNPform>(dialogs, &unusedDesign, &unusedOutcome);
+        window = zelnor::app::makeMainWindow(dialogs, &unusedDesign, &unusedOutcome);
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
