@@ -53,7 +53,8 @@ Exit status:
       designing); one line on standard error
   74  the output could not be written (full, closed, or a pipe whose reader has gone:
       SIGPIPE is ignored); one line on standard error
-  130 interrupted (Ctrl-C); an -o file is not written
+  130 interrupted (Ctrl-C, SIGTERM, or SIGHUP when the terminal closes); an -o
+      file is not written (after SIGQUIT neither, the run ending by the signal)
 
 Pictures (drawn offscreen, no display needed; the format follows the extension):
   --gel FILE and --map FILE draw set N (--set, default 1) of a one-record input; a

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -172,41 +174,106 @@ TEST_F(BatchCli, OutputFileIsWrittenWholeOrNotAtAll) {
         << nowhere.err;
 }
 
-TEST_F(BatchCli, AnInterruptLeavesNoOutputFile) {
-    // Long enough on one thread (about 10 s) that the interrupt comes first.
-    writeFile(dir / "long.fa", generatedFasta(10000));
+// A run that is ended by a signal while it writes -o leaves neither the output nor its
+// temporary file. The input is a pipe held open after its first records (more than the
+// reader's 64 KiB read), so the run is still reading, whatever the machine's speed, when
+// the signal comes.
+TEST_F(BatchCli, ASignalLeavesNoOutputFile) {
+    struct Case {
+        int signal;
+        const char* name;
+        bool exits; // with status 130 and its line; otherwise ended by the signal itself
+    };
+    const Case cases[] = {{SIGINT, "SIGINT", true},
+                          {SIGTERM, "SIGTERM", true},
+                          {SIGHUP, "SIGHUP", true},
+                          {SIGQUIT, "SIGQUIT", false}};
+    const std::string firstRecords = generatedFasta(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir / "out.tsv";
+        const fs::path err = dir / "stderr";
+        int input[2];
+        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ::dup2(input[0], STDIN_FILENO);
+            ::dup2(errFd, STDERR_FILENO);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore); // SIGQUIT would dump one
+            // The test runner's own dispositions must not reach the run.
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+                ::signal(signal, SIG_DFL);
+            }
+            const std::string output = target.string();
+            ::execl(ZELNOR_CLI_PATH, ZELNOR_CLI_PATH, "--threads", "1", "--format", "tsv", "-o",
+                    output.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ASSERT_EQ(::write(input[1], firstRecords.data(), firstRecords.size()),
+                  static_cast<ssize_t>(firstRecords.size()));
+        // Wait until the run has created its temporary file, then end it.
+        bool started = false;
+        for (int i = 0; i < 3000 && !started; ++i) {
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                started = started ||
+                          entry.path().filename().string().find(".zelnor-") != std::string::npos;
+            }
+            if (!started) {
+                ::usleep(10'000);
+            }
+        }
+        EXPECT_TRUE(started);
+        ::kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(input[1]);
+        if (c.exits) {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 130);
+            EXPECT_EQ(readFile(err), "zelnor-cli: interrupted\n");
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        }
+        EXPECT_FALSE(fs::exists(target));
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_EQ(entry.path().filename().string().find(".zelnor-"), std::string::npos)
+                << "a temporary file was left: " << entry.path();
+        }
+    }
+}
+
+// A signal that the caller ignores (nohup's SIGHUP) stays ignored: the run goes on and
+// writes its output.
+TEST_F(BatchCli, AnIgnoredHangupIsStillIgnored) {
+    const std::string records = generatedFasta(300);
+    writeFile(dir / "in.fa", records);
     const fs::path target = dir / "out.tsv";
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const std::string input = (dir / "long.fa").string();
+        ::dup2(input[0], STDIN_FILENO);
+        ::signal(SIGHUP, SIG_IGN);
         const std::string output = target.string();
-        ::execl(ZELNOR_CLI_PATH, ZELNOR_CLI_PATH, "--threads", "1", "--format", "tsv", "-o",
-                output.c_str(), input.c_str(), static_cast<char*>(nullptr));
+        ::execl(ZELNOR_CLI_PATH, ZELNOR_CLI_PATH, "--format", "tsv", "-o", output.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // Wait until the run has created its temporary file, then interrupt it.
-    bool started = false;
-    for (int i = 0; i < 500 && !started; ++i) {
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            started =
-                started || entry.path().filename().string().find(".zelnor-") != std::string::npos;
-        }
-        if (!started) {
-            ::usleep(10'000);
-        }
-    }
-    EXPECT_TRUE(started);
-    ::kill(child, SIGINT);
+    ::close(input[0]);
+    ASSERT_EQ(::write(input[1], records.data(), records.size()),
+              static_cast<ssize_t>(records.size()));
+    ::kill(child, SIGHUP);
+    ::close(input[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_FALSE(fs::exists(target));
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        EXPECT_EQ(entry.path().filename().string().find(".zelnor-"), std::string::npos)
-            << "a temporary file was left: " << entry.path();
-    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(readFile(target), run("--format tsv '" + (dir / "in.fa").string() + "'").out);
 }
 
 TEST_F(BatchCli, MaxantempIsAnotherNameOfMaxantmep) {
