@@ -4,8 +4,8 @@
 // taken by timing zelnor-cli itself (docs/performance.md).
 
 #include "bench/cases.h"
-#include "formats/batch_runner.h"
 #include "formats/design_writers.h"
+#include "run/batch_runner.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -6,11 +6,11 @@
 // all threads. The ratio of the two rates is the cost of the VCF path (docs/performance.md).
 
 #include "bench/cases.h"
-#include "formats/batch_runner.h"
 #include "formats/byte_source.h"
 #include "formats/design_writers.h"
 #include "formats/record_reader.h"
 #include "formats/vcf_reader.h"
+#include "run/batch_runner.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

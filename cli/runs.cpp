@@ -10,11 +10,11 @@
 #include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline.h"
 #include "design/report/refusal_text.h"
-#include "formats/batch_runner.h"
 #include "formats/byte_source.h"
 #include "formats/output_sink.h"
 #include "formats/record_reader.h"
 #include "formats/vcf_reader.h"
+#include "run/batch_runner.h"
 
 #include <exception>
 #include <filesystem>

@@ -13,12 +13,15 @@ The floors, lowest first; a file may include its own floor and those below it:
       design/)
     design/explain, design/specificity            the analyses on top of the pipeline
     formats                                       records in, results out
+    run                                           the ordered parallel batch over them
     views                                         the pictures (QPainter)
     cli, app, workflow                            the front ends
 
 Beside the floors:
 - The engine (design/) takes no Qt, no I/O headers (streams, stdio, files, system calls,
-  htslib) and no threads (oneTBB); formats/ takes no Qt.
+  htslib) and no threads (oneTBB); formats/ takes no Qt and no oneTBB (the batch runs in
+  run/); run/ takes no Qt and none of the format libraries (htslib, nlohmann-json,
+  libxlsxwriter, libbwa).
 - No header includes itself round a circle of headers, anywhere in the tree.
 - In app/ and cli/, no two components (a header with its .cpp) depend on each other,
   directly or round a circle: each one can be understood and tested with only those
@@ -45,6 +48,7 @@ FLOORS = [
     ["design/pipeline", "design"],
     ["design/explain", "design/specificity"],
     ["formats"],
+    ["run"],
     ["views"],
     ["cli", "app", "workflow"],
 ]
@@ -54,7 +58,8 @@ FORBIDDEN = {
     "design": [r"^Q", r"^Qt", r"^htslib/", r"^fstream$", r"^iostream$", r"^[io]?stream$",
                r"^filesystem$", r"^cstdio$", r"^stdio\.h$", r"^unistd\.h$", r"^fcntl\.h$",
                r"^sys/", r"^tbb/", r"^oneapi/"],
-    "formats": [r"^Q", r"^Qt"],
+    "formats": [r"^Q", r"^Qt", r"^tbb/", r"^oneapi/"],
+    "run": [r"^Q", r"^Qt", r"^htslib/", r"^nlohmann/", r"^xlsxwriter", r"^bwa/"],
 }
 # Where two components may not depend on each other.
 ACYCLIC_COMPONENTS = ("app", "cli")

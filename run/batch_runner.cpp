@@ -1,4 +1,4 @@
-#include "formats/batch_runner.h"
+#include "run/batch_runner.h"
 
 #include "design/pipeline/pipeline.h"
 
