@@ -29,7 +29,8 @@ public:
 // not-found text and a line end); FASTA records each start with a line ">name", then the
 // report or the one message of that record.
 // tsv: a header line, then one row per primer set (a record without a set: one row with
-// its status and reason). json: JSON Lines, one object per record.
+// its status and reason; every text field as tsvText writes it). json: JSON Lines, one
+// object per record.
 // VCF records (kind Vcf) give every position in contig coordinates and add, in tsv, the
 // columns chrom, variants_under_primers (before reason) and, in json, the contig name
 // with each position and the variants under each set's primers; a skipped record is one
@@ -57,6 +58,15 @@ std::string reasonText(const Design& design);
 // The status words of the data outputs: "designed", "not_found", "refused" (and for a
 // skipped record, "skipped").
 std::string_view statusName(DesignStatus status);
+
+// A text as one TSV field, so that every reader of tab-separated values (pandas, R, awk)
+// gets the same rows and, percent-decoded, the same bytes: '%' becomes "%25", and so
+// does every byte a reader would take as structure or cannot hold as text: '#' (%23),
+// '"' (%22), the controls 0x00 to 0x1F and 0x7F (a tab %09, a line feed %0A, NUL %00),
+// the C1 controls U+0080 to U+009F, and every byte outside well-formed UTF-8 (0xFF: %FF).
+// Other UTF-8 is kept as it is; so is a text without any of these. alsoEscaped names
+// more ASCII characters to escape (the separators of a list within a field).
+std::string tsvText(std::string_view text, std::string_view alsoEscaped = {});
 
 // A double in the shortest form that reads back as the same value, '.' as decimal
 // point in every locale ("61.234", "57", "1e-05"); "nan", "inf", "-inf" for the others.

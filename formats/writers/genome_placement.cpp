@@ -1,5 +1,7 @@
 #include "formats/writers/genome_placement.h"
 
+#include "formats/design_writers.h"
+
 namespace zelnor::formats {
 
 Design placedDesign(const DesignedRecord& record) {
@@ -47,7 +49,7 @@ std::string variantsField(const std::vector<VariantUnderPrimers>& variants) {
         if (!out.empty()) {
             out += ',';
         }
-        out += under.variant->name;
+        out += tsvText(under.variant->name, ",@");
         out += '@';
         out += std::to_string(under.variant->start);
     }

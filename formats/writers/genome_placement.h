@@ -32,7 +32,9 @@ std::vector<VariantUnderPrimers> variantsUnderPrimers(const DesignedRecord& reco
 // the record's own otherwise (the design unchanged). For pictures, which show positions.
 Design placedDesign(const DesignedRecord& record);
 
-// The same as one TSV field: "name@position" (the variant's first base), comma-separated.
+// The same as one TSV field: "name@position" (the variant's first base), comma-separated;
+// each name as tsvText writes it, with ',' and '@' escaped too (%2C, %40), so that the
+// list splits at its commas and each item at its '@'.
 std::string variantsField(const std::vector<VariantUnderPrimers>& variants);
 
 } // namespace zelnor::formats

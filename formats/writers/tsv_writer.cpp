@@ -13,16 +13,6 @@ namespace zelnor::formats {
 
 namespace {
 
-// A field of a TSV row: tabs and line breaks would split it.
-std::string tsvField(std::string text) {
-    for (char& c : text) {
-        if (c == '\t' || c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    return text;
-}
-
 // ---- assay checks (structure, template Tm, target Ta) ------------------------------
 
 // The TSV columns of the assay checks, before reason: the lowest dG of each kind of
@@ -141,12 +131,12 @@ public:
     std::string record(const DesignedRecord& r) const override {
         const Design& d = r.design;
         std::string out;
-        const std::string name = tsvField(r.name);
+        const std::string name = tsvText(r.name);
         // A record from a genome always has its place: the VCF record's own position. The
         // columns follow the header whatever the record holds.
         std::string snpPosition;
         if (genome_ && r.location) {
-            snpPosition = tsvField(r.location->chrom) + '\t' + std::to_string(r.location->position);
+            snpPosition = tsvText(r.location->chrom) + '\t' + std::to_string(r.location->position);
         } else if (d.status != DesignStatus::Refused && !r.skipped) {
             snpPosition = std::to_string(d.snp.position);
         }
@@ -170,7 +160,7 @@ public:
             if (!r.skipped && d.status == DesignStatus::NotFound && r.explanation) {
                 reason += " (" + explainSummary(*r.explanation) + ")";
             }
-            out += tsvField(std::move(reason));
+            out += tsvText(reason);
             out += '\n';
             return out;
         }
@@ -202,7 +192,7 @@ public:
             }
             if (genome_) {
                 out += '\t';
-                out += tsvField(variantsField(variantsUnderPrimers(r, set)));
+                out += variantsField(variantsUnderPrimers(r, set));
             }
             for (const std::string& field : assayFields(set)) {
                 out += '\t';

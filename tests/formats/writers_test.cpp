@@ -86,6 +86,73 @@ TEST(NumberField, ShortestRoundTripWithAPointInEveryLocale) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+TEST(TsvText, EscapesWhatAReaderWouldTakeAsStructureAndNothingElse) {
+    struct Case {
+        std::string text;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"rs1_chr7:1200:A:G", "rs1_chr7:1200:A:G"},
+        {"", ""},
+        {"a#b", "a%23b"},
+        {"\"q", "%22q"},
+        {"50%", "50%25"},
+        {"%23", "%2523"}, // the escape itself, so that decoding gives it back
+        {"a\tb\nc\rd", "a%09b%0Ac%0Dd"},
+        {std::string("n\0l", 3), "n%00l"},
+        {"\x01\x1f\x7f", "%01%1F%7F"},
+        {"ff\xff", "ff%FF"},
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e", "\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e"},
+        {"\xc2\xa0", "\xc2\xa0"},             // no-break space: a character like others
+        {"\xc2\x85", "%C2%85"},               // NEL, a C1 control
+        {"\xc0\x80", "%C0%80"},               // overlong NUL
+        {"\xed\xa0\x80", "%ED%A0%80"},        // a surrogate
+        {"\xf4\x90\x80\x80", "%F4%90%80%80"}, // beyond U+10FFFF
+        {"\xe2\x82", "%E2%82"},               // cut short
+        {"\xe2\x82x", "%E2%82x"},
+        {"'s' back\\slash , @ ;", "'s' back\\slash , @ ;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tsvText(c.text), c.field) << c.text;
+    }
+    EXPECT_EQ(tsvText("v,a@r", ",@"), "v%2Ca%40r");
+}
+
+TEST(TsvText, EveryByteDecodesBackAndNoFieldHoldsAReservedByte) {
+    const auto decode = [](const std::string& field) {
+        std::string out;
+        for (std::size_t k = 0; k < field.size(); ++k) {
+            if (field[k] == '%') {
+                out += static_cast<char>(std::stoi(field.substr(k + 1, 2), nullptr, 16));
+                k += 2;
+            } else {
+                out += field[k];
+            }
+        }
+        return out;
+    };
+    std::mt19937 random(19);
+    std::vector<std::string> texts;
+    for (int byte = 0; byte < 256; ++byte) {
+        texts.push_back("x" + std::string(1, static_cast<char>(byte)) + "y");
+    }
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (std::size_t k = random() % 12; k > 0; --k) {
+            text += static_cast<char>(random() % 256);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const std::string field = tsvText(text);
+        EXPECT_EQ(decode(field), text);
+        for (const char c : field) {
+            const auto b = static_cast<unsigned char>(c);
+            EXPECT_TRUE(b >= 0x20 && b != 0x7F && c != '#' && c != '"') << field;
+        }
+    }
+}
+
 TEST(JsonWriter, EveryPrimerMatchesTheInputAtItsStatedInterval) {
     std::mt19937 random(99);
     const auto writer = makeWriter(OutputFormat::Json);
