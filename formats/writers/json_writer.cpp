@@ -200,7 +200,8 @@ void checkedInputJson(Json& j, const DesignedRecord& r) {
 
 // Every record has the same top-level keys, in this order, whatever its status; a key
 // that does not apply to the record is null (a reader of JSON Lines can take the first
-// record's keys as the columns of all).
+// record's keys as the columns of all). A new top-level key is set for every record, null
+// where it does not apply, and named in the README's key table and the writer test.
 class JsonWriter final : public RecordWriter {
 public:
     std::string header() const override { return {}; }
