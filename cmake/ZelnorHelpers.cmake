@@ -34,3 +34,22 @@ function(zelnor_add_test name)
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${properties})
 endfunction()
+
+# zelnor_add_corpus_replay(<program> SOURCE <fuzz target source> CORPUS <folder of fuzz/corpus>
+#                          TEST <test name> LIBS <targets...>)
+# A fuzz target linked against the replaying main() (fuzz/replay_main.cpp) and run on every
+# file of its seed corpus as one test, so that each target builds and its checks hold in
+# every test run, not only under clang. A target's checks abort on a failure.
+function(zelnor_add_corpus_replay name)
+    cmake_parse_arguments(ARG "" "SOURCE;CORPUS;TEST" "LIBS" ${ARGN})
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/fuzz/${ARG_SOURCE}
+                           ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelnor_warnings)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+    file(GLOB corpus CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/corpus/${ARG_CORPUS}/*)
+    if(NOT corpus)
+        message(FATAL_ERROR "fuzz/corpus/${ARG_CORPUS} holds no seeds for ${ARG_TEST}")
+    endif()
+    add_test(NAME ${ARG_TEST} COMMAND ${name} ${corpus})
+endfunction()
