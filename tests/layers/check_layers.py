@@ -6,9 +6,9 @@ The floors, lowest first; a file may include its own floor and those below it:
 
     design/core                                   the shared records
     design/input, primers, thermo, select,        the primary stages (each on core alone)
-      variants, ranking
+      variants, ranking, masks
     design/structure, design/result               on the primary stages
-    design/assay, design/report                   on structure and result
+    design/assay, design/report, design/flags     on structure and result
     design/pipeline (and the headers right in     the run of the stages
       design/)
     design/explain, design/specificity            the analyses on top of the pipeline
@@ -42,9 +42,9 @@ FIXTURES = "tests/layers/fixtures"
 FLOORS = [
     ["design/core"],
     ["design/input", "design/primers", "design/thermo", "design/select", "design/variants",
-     "design/ranking"],
+     "design/ranking", "design/masks"],
     ["design/structure", "design/result"],
-    ["design/assay", "design/report"],
+    ["design/assay", "design/report", "design/flags"],
     ["design/pipeline", "design"],
     ["design/explain", "design/specificity"],
     ["formats"],

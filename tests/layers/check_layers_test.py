@@ -16,7 +16,7 @@ CASES = {
         "design/select/picks_structure.h:3: design/select/ may not include "
         "design/structure/secondary_structure.h (a floor above)",
         "design/select/picks_structure.h:4: design/ may not include <tbb/parallel_for.h>",
-        "design/masks/mask.h: design/masks/ has no floor in check_layers.py",
+        "design/newanalysis/mask.h: design/newanalysis/ has no floor in check_layers.py",
         "formats/batch_writer.cpp:2: formats/ may not include run/batch_runner.h (a floor above)",
         "formats/batch_writer.cpp:4: formats/ may not include <tbb/parallel_pipeline.h>",
         "run/vcf_batch.cpp:2: run/ may not include <htslib/vcf.h>",
