@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
+#include "cli/genome_options.h"
 #include "cli/output.h"
 #include "design/core/parameter_table.h"
 
@@ -45,10 +46,12 @@ Exit status:
       the two lines on standard error, standard output is empty)
   64  the command line is not valid (a --region that cannot be read too)
   65  the input is malformed (corrupt or truncated gzip data; a malformed VCF record,
-      with its line number; a VCF out of order; a reference that cannot be indexed)
+      with its line number; a VCF out of order; a reference that cannot be indexed; a
+      --genome whose BWA index is truncated or belongs to another FASTA)
   66  the input cannot be read (missing, a directory, not readable, a read error,
       standard input closed; a missing index that cannot be built, with the command
-      that makes it); the cause is on standard error
+      that makes it; a --genome without a whole BWA index that cannot be built there);
+      the cause is on standard error
   70  the run could not be completed (for example, memory exhausted while reading or
       designing); one line on standard error
   74  the output could not be written (full, closed, or a pipe whose reader has gone:
@@ -289,9 +292,11 @@ void addAssayOptions(CLI::App& app, Options& options) {
         ->type_name("KIND");
     const std::map<std::string, zelnor::SetRanking> rankNames{
         {"ta", zelnor::SetRanking::Ta}, {"structure", zelnor::SetRanking::Structure}};
-    app.add_option("--rank", options.design.ranking,
-                   "ta (default: by the difference of the two annealing temperatures) or "
-                   "structure (the sets without a structure flag first, otherwise in that order)")
+    app.add_option(
+           "--rank", options.design.ranking,
+           "ta (default: by the difference of the two annealing temperatures) or "
+           "structure (the sets without a structure flag first, with --genome those that are also "
+           "specific; otherwise in that order)")
         ->transform(CLI::CheckedTransformer(rankNames, CLI::ignore_case))
         ->type_name("ORDER");
     // For the help only: --distinct is read before CLI11 sees the arguments, as CLI11 would
@@ -344,6 +349,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
     const auto [fileOption, vcfOption] = addInputOptions(app, options, path);
     CLI::Option* setOption = addPictureOptions(app, options);
     addAssayOptions(app, options);
+    const GenomeOptions genome{options.genome, options.siteRules, options.specificOnly};
+    addGenomeOptions(app, genome);
     const std::vector<std::string> spelled = addParameterOptions(app, options);
     const std::vector<std::string_view> optionNames(spelled.begin(), spelled.end());
 
@@ -369,6 +376,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
     options.distinctGiven = distinct.given;
     options.distinct = distinct.value;
     if (const std::string problem = applyAssayOptions(options); !problem.empty()) {
+        sayFailure(problem);
+        return exitUsage;
+    }
+    if (const std::string problem = applyGenomeOptions(app, genome); !problem.empty()) {
         sayFailure(problem);
         return exitUsage;
     }

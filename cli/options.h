@@ -4,9 +4,12 @@
 #include "cli/pictures.h"
 #include "design/core/design_options.h"
 #include "design/core/records.h"
+#include "design/core/specificity.h"
+#include "design/specificity/genome_index.h"
 #include "formats/design_writers.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,6 +41,13 @@ struct Options {
     bool distinctGiven = false;          // --distinct [N] given
     std::optional<std::string> distinct; // the text of N; nothing for the default
     bool structureWarnings = false;      // report format: one line per flagged set on stderr
+
+    // Genome specificity (cli/genome_options.cpp): the FASTA, its rules, and its index
+    // once the run has opened it.
+    std::string genome;
+    SpecificityRules siteRules;
+    bool specificOnly = false;
+    std::shared_ptr<const GenomeIndex> genomeIndex;
 };
 
 // Reads the command line into `options`. Returns the exit status when the run ends here:

@@ -2,6 +2,7 @@
 
 #include "cli/batch_pictures.h"
 #include "cli/exit_status.h"
+#include "cli/genome_options.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/progress.h"
@@ -14,7 +15,9 @@
 #include "formats/output_sink.h"
 #include "formats/record_reader.h"
 #include "formats/vcf_reader.h"
+#include "formats/writers/specificity_output.h"
 #include "run/batch_runner.h"
+#include "run/specific_designer.h"
 
 #include <exception>
 #include <filesystem>
@@ -58,6 +61,7 @@ formats::RunConditions runConditions(const Options& options) {
     }
     conditions.divalentMilliMolar = options.design.divalentMilliMolar;
     conditions.dntpMilliMolar = options.design.dntpMilliMolar;
+    conditions.genomeChecked = options.genomeIndex != nullptr;
     return conditions;
 }
 
@@ -77,6 +81,12 @@ void sayStructureWarnings(const Options& options, const formats::DesignedRecord&
         }
         line += " carry a structure flag and are ranked after the others";
         sayFailure(line);
+    }
+    // With a genome: one line per set that is not specific (the report itself is unchanged).
+    if (options.format == formats::OutputFormat::Report) {
+        for (const std::string& line : formats::specificityWarnings(record)) {
+            sayFailure(line);
+        }
     }
 }
 
@@ -167,7 +177,11 @@ void sayPlainTextRefusal(const Design& design) {
 // The designer and the explainer of a run. A plain text's failure to design is told
 // apart from the batch's (see PlainTextDesignFailure).
 formats::RecordDesigner designerFor(const Options& options, formats::InputKind kind) {
-    formats::RecordDesigner designer = formats::pipelineDesigner(options.texts, options.design);
+    formats::RecordDesigner designer =
+        options.genomeIndex ? formats::specificDesigner(options.texts, options.design,
+                                                        {options.genomeIndex, options.genome,
+                                                         options.siteRules, options.specificOnly})
+                            : formats::pipelineDesigner(options.texts, options.design);
     if (kind != formats::InputKind::PlainText) {
         return designer;
     }
@@ -293,7 +307,10 @@ int runVcf(const Options& options) {
 
 } // namespace
 
-int runDesigns(const Options& options) {
+int runDesigns(const Options& given) {
+    // The genome's index is read (or built) before any input: a bad index writes nothing.
+    Options options = given;
+    options.genomeIndex = openGenome(options.genome, options.quiet);
     if (options.vcfGiven) {
         return runVcf(options);
     }

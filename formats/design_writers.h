@@ -46,6 +46,9 @@ struct RunConditions {
     std::optional<double> outerPrimerNanoMolar; // cop
     double divalentMilliMolar = 0.0;            // Mg2+, mM
     double dntpMilliMolar = 0.0;                // total dNTP, mM
+    // The sets are checked against a genome: tsv adds the specificity columns before
+    // reason (formats/writers/specificity_output.h).
+    bool genomeChecked = false;
 };
 std::unique_ptr<RecordWriter>
 makeWriter(OutputFormat format, InputKind kind = InputKind::Fasta,

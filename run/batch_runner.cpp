@@ -63,7 +63,7 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         out.index = item->input.index;
         out.name = item->input.name;
         out.kind = kind;
-        out.location = std::move(item->input.location);
+        out.location = item->input.location; // copied: the designer reads it too
         out.nearbyVariants = std::move(item->input.nearbyVariants);
         if (item->input.skipped) {
             out.skipped = std::move(item->input.skipped);

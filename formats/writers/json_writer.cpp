@@ -3,6 +3,7 @@
 #include "design/explain/funnel.h"
 #include "design/report/refusal_text.h"
 #include "formats/writers/genome_placement.h"
+#include "formats/writers/specificity_output.h"
 #include "formats/writers/writer_factories.h"
 #include "formats/writers/writer_fields.h"
 
@@ -105,6 +106,9 @@ Json setJson(const DesignedRecord& r, const DesignedSet& set) {
     // Assay checks.
     if (set.structure) {
         j["structure"] = structureJson(*set.structure);
+    }
+    if (set.specificity) {
+        j["specificity"] = specificityJson(*set.specificity);
     }
     if (set.targetTaDistance) {
         j["target_ta_distance"] = *set.targetTaDistance;

@@ -1,5 +1,6 @@
 #include "design/explain/explanation.h"
 #include "formats/writers/genome_placement.h"
+#include "formats/writers/specificity_output.h"
 #include "formats/writers/writer_factories.h"
 #include "formats/writers/writer_fields.h"
 
@@ -83,7 +84,8 @@ std::vector<std::string> assayFields(const DesignedSet& set) {
 class TsvWriter final : public RecordWriter {
 public:
     TsvWriter(InputKind kind, const std::optional<RunConditions>& conditions)
-        : genome_(kind == InputKind::Vcf), conditions_(conditions) {}
+        : genome_(kind == InputKind::Vcf), conditions_(conditions),
+          specificity_(conditions && conditions->genomeChecked) {}
 
     std::string header() const override {
         std::string out;
@@ -124,6 +126,12 @@ public:
             out += '\t';
             out += column;
         }
+        if (specificity_) {
+            for (const char* column : specificityColumns) {
+                out += '\t';
+                out += column;
+            }
+        }
         out += "\treason\n";
         return out;
     }
@@ -155,6 +163,9 @@ public:
                 out += '\t'; // no set, no variants under its primers
             }
             out.append(assayColumns.size(), '\t'); // no set, no assay checks
+            if (specificity_) {
+                out.append(specificityColumns.size(), '\t'); // nor a specificity
+            }
             out += '\t';
             std::string reason = r.skipped ? *r.skipped : reasonText(d);
             if (!r.skipped && d.status == DesignStatus::NotFound && r.explanation) {
@@ -198,6 +209,12 @@ public:
                 out += '\t';
                 out += field;
             }
+            if (specificity_) {
+                for (const std::string& field : specificityFields(set)) {
+                    out += '\t';
+                    out += field;
+                }
+            }
             out += "\t\n";
         }
         return out;
@@ -206,6 +223,7 @@ public:
 private:
     bool genome_;
     std::optional<RunConditions> conditions_;
+    bool specificity_;
 };
 
 } // namespace
