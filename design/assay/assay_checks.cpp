@@ -73,6 +73,60 @@ private:
     std::map<std::pair<std::string, std::string>, std::optional<double>> known_;
 };
 
+// The structure check of a set in a buffer with Mg2+: each dimer at the concentration of
+// its primers (cip for the inner, cop for the outer ones; the mean of the two for a pair of
+// an inner and an outer primer), hairpins (one strand, no concentration term) as before.
+// texts in PrimerRole order, so that 1 and 2 are the inner primers.
+class ConcentrationChecker {
+public:
+    ConcentrationChecker(const StructureConditions& conditions, const StructureThresholds& limits,
+                         double innerNanoMolar, double outerNanoMolar)
+        : thresholds_(limits), inner_(at(conditions, innerNanoMolar), limits),
+          outer_(at(conditions, outerNanoMolar), limits),
+          mixed_(at(conditions, (innerNanoMolar + outerNanoMolar) / 2.0), limits) {}
+
+    PrimerSetStructure check(const std::array<std::string_view, setPrimerCount>& texts) {
+        const auto isInner = [](int k) { return k == 1 || k == 2; };
+        const auto pairOf = [&](int x, int y) {
+            StructureChecker& checker =
+                isInner(x) && isInner(y) ? inner_ : (!isInner(x) && !isInner(y) ? outer_ : mixed_);
+            const StructureChecker::Dimers dimers = checker.dimersOf(
+                texts[static_cast<std::size_t>(x)], texts[static_cast<std::size_t>(y)]);
+            PairStructures pair;
+            pair.first = x;
+            pair.second = y;
+            pair.dimer = checked(dimers.any, thresholds_.dimerDg);
+            pair.endDimer = checked(dimers.end, thresholds_.endDimerDg);
+            return pair;
+        };
+        PrimerSetStructure result;
+        std::size_t cross = 0;
+        for (int x = 0; x < setPrimerCount; ++x) {
+            const auto k = static_cast<std::size_t>(x);
+            result.hairpins[k] = checked(inner_.hairpinOf(texts[k]), thresholds_.hairpinDg);
+            result.selfDimers[k] = pairOf(x, x);
+            for (int y = x + 1; y < setPrimerCount; ++y) {
+                result.crossDimers[cross++] = pairOf(x, y);
+            }
+        }
+        return result;
+    }
+
+private:
+    static StructureConditions at(StructureConditions conditions, double nanoMolar) {
+        conditions.dnaNanoMolar = nanoMolar;
+        return conditions;
+    }
+    static CheckedStructure checked(const Structure& structure, double threshold) {
+        return {structure, structure.found && structure.dg < threshold};
+    }
+
+    StructureThresholds thresholds_;
+    StructureChecker inner_;
+    StructureChecker outer_;
+    StructureChecker mixed_;
+};
+
 char otherAllele(const DesignedSnp& snp, char allele) {
     const char upper = upperBase(allele);
     return snp.alleles[0] == upper ? snp.alleles[1] : snp.alleles[0];
@@ -93,6 +147,12 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
     thresholds.endDimerDg = options.structureLimits.endDimerDg;
     thresholds.hairpinDg = options.structureLimits.hairpinDg;
     StructureChecker checker(conditions, thresholds);
+    // With Mg2+ the buffer is the bench's own: the dimers at the primers' concentrations.
+    std::optional<ConcentrationChecker> atPrimerConcentrations;
+    if (options.divalentMilliMolar > 0.0) {
+        atPrimerConcentrations.emplace(conditions, thresholds, design.parameters.cip,
+                                       design.parameters.cop);
+    }
 
     StructureConditions innerConditions = conditions;
     innerConditions.dnaNanoMolar = design.parameters.cip;
@@ -122,7 +182,8 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
             texts[k] = set.primers[k].sequence;
         }
         // In PrimerRole order, so that the pairs come out in that order too.
-        const PrimerSetStructure checked = checker.check(texts);
+        const PrimerSetStructure checked =
+            atPrimerConcentrations ? atPrimerConcentrations->check(texts) : checker.check(texts);
         SetStructure structure;
         for (std::size_t k = 0; k < primerRoleCount; ++k) {
             const auto role = static_cast<PrimerRole>(k);

@@ -14,7 +14,9 @@ namespace zelnor {
 // input checks. Each distinct primer and each distinct pair is computed once.
 //
 // Conditions: [Na+] = cmc, Mg2+ and dNTPs from the options, 37 degC. Structures at 50 nM
-// of each strand (the concentration the thresholds and the ntthal comparison assume);
+// of each strand (the concentration the thresholds and the ntthal comparison assume), or,
+// with Mg2+ in the options, each dimer at its primers' concentrations (cip for two inner,
+// cop for two outer primers, their mean for an inner with an outer one);
 // template duplexes at the primer's own concentration (cip for inner, cop for outer
 // primers), the template strand at the same concentration.
 void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -89,12 +90,14 @@ struct TableCounts {
 // temperature come from the product functions of the set selection.
 TableCounts productTable(const std::vector<std::string>& innerPrimers,
                          const std::vector<double>& innerTm, std::vector<OuterEntry> outers,
-                         const DesignParameters& parameters, FunnelRanges& ranges,
+                         const DesignParameters& parameters,
+                         std::optional<double> productMonovalent, FunnelRanges& ranges,
                          std::vector<WindowProduct>& windowProducts) {
     TableCounts counts;
     std::sort(outers.begin(), outers.end(),
               [](const OuterEntry& a, const OuterEntry& b) { return a.tm < b.tm; });
-    const double saltTerm = productSaltTerm(parameters.cmc);
+    const double saltTerm =
+        productMonovalent ? productSaltTerm(*productMonovalent) : productSaltTerm(parameters.cmc);
     const std::size_t innerCount = std::min(innerPrimers.size(), innerTm.size());
     for (std::size_t j = 0; j < innerCount; ++j) {
         const double tm = innerTm[j];
@@ -348,6 +351,7 @@ StageResult<PreparedDesign> primerTables(std::string_view source, const Paramete
     AvoidKnownVariantsInOuterPrimers(tables.workspace, tables.flanks, snp, options.avoidPositions);
     PrimerTmTables(tables.workspace, tables.parameters, options.divalentMilliMolar,
                    options.dntpMilliMolar);
+    tables.productMonovalentMilliMolar = productMonovalentMilliMolar(tables.parameters, options);
     return tables;
 }
 
@@ -423,12 +427,12 @@ Funnel designFunnel(const PreparedDesign& prepared) {
 
     std::vector<WindowProduct> reverseProducts;
     std::vector<WindowProduct> forwardProducts;
-    const TableCounts reverse =
-        productTable(workspace.innerReversePrimers, workspace.innerReverseTm,
-                     std::move(outerForward), parameters, ranges, reverseProducts);
-    const TableCounts forward =
-        productTable(workspace.innerForwardPrimers, workspace.innerForwardTm,
-                     std::move(outerReverse), parameters, ranges, forwardProducts);
+    const TableCounts reverse = productTable(
+        workspace.innerReversePrimers, workspace.innerReverseTm, std::move(outerForward),
+        parameters, prepared.productMonovalentMilliMolar, ranges, reverseProducts);
+    const TableCounts forward = productTable(
+        workspace.innerForwardPrimers, workspace.innerForwardTm, std::move(outerReverse),
+        parameters, prepared.productMonovalentMilliMolar, ranges, forwardProducts);
     record(FunnelStage::InnerReverseProductsFormed, reverse.formed);
     record(FunnelStage::InnerForwardProductsFormed, forward.formed);
     record(FunnelStage::InnerReverseProductsInAnnealingWindow, reverse.inAnnealingWindow);

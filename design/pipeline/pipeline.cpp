@@ -12,6 +12,7 @@
 #include "design/report/results_report.h"
 #include "design/result/design_assembly.h"
 #include "design/select/tm_matching.h"
+#include "design/thermo/primer_tm.h"
 #include "design/thermo/primer_tm_tables.h"
 #include "design/variants/avoid_variants.h"
 
@@ -28,7 +29,8 @@ namespace {
 std::optional<Warning> prepare(std::string_view source, const ParameterTexts& texts,
                                const DesignOptions& options, SequenceScan& scan,
                                DesignParameters& parameters, SnpFlanks& flanks,
-                               DesignWorkspace& workspace) {
+                               DesignWorkspace& workspace,
+                               std::optional<double>& productMonovalent) {
     // The three checking stages; the first warning ends the run.
     auto scanned = SourceSequenceScan(source);
     if (auto* warning = std::get_if<Warning>(&scanned)) {
@@ -65,16 +67,27 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
                       options.outerPrimers == OuterPrimerDesign::Matched);
     AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
     OuterPrimerTmTables(workspace, parameters, options.divalentMilliMolar, options.dntpMilliMolar);
-    TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates);
+    productMonovalent = productMonovalentMilliMolar(parameters, options);
+    TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates, productMonovalent);
     return std::nullopt;
 }
 
 } // namespace
 
+std::optional<double> productMonovalentMilliMolar(const DesignParameters& parameters,
+                                                  const DesignOptions& options) {
+    if (!(options.divalentMilliMolar > 0.0)) {
+        return std::nullopt;
+    }
+    return monovalentEquivalent(static_cast<double>(parameters.cmc), options.divalentMilliMolar,
+                                options.dntpMilliMolar);
+}
+
 StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts) {
     PreparedDesign prepared;
-    if (auto warning = prepare(source, texts, DesignOptions{}, prepared.scan, prepared.parameters,
-                               prepared.flanks, prepared.workspace)) {
+    if (auto warning =
+            prepare(source, texts, DesignOptions{}, prepared.scan, prepared.parameters,
+                    prepared.flanks, prepared.workspace, prepared.productMonovalentMilliMolar)) {
         return std::move(*warning);
     }
     return prepared;
@@ -104,7 +117,9 @@ Design runDesign(std::string_view source, const ParameterTexts& texts, const Des
     SequenceScan scan;
     DesignParameters parameters;
     SnpFlanks flanks;
-    if (auto warning = prepare(source, texts, options, scan, parameters, flanks, scratch)) {
+    std::optional<double> productMonovalent;
+    if (auto warning =
+            prepare(source, texts, options, scan, parameters, flanks, scratch, productMonovalent)) {
         Design refused;
         refused.status = DesignStatus::Refused;
         refused.refusal = warning->kind;
@@ -115,6 +130,11 @@ Design runDesign(std::string_view source, const ParameterTexts& texts, const Des
     Design design = DesignAssembly(scratch, parameters, scan, flanks, options.outerPrimers);
     design.conditions.divalentMilliMolar = options.divalentMilliMolar;
     design.conditions.dntpMilliMolar = options.dntpMilliMolar;
+    if (productMonovalent) {
+        design.conditions.productTmFormula =
+            "81.5 + 16.6 log10([Na+]eq) + 0.41 %GC - 600/size, [Na+]eq = [Na+] + 120 "
+            "sqrt([Mg2+] - [dNTP])";
+    }
     // The structure is needed to rank by it even when the caller does not show it.
     if (options.checkStructure || options.ranking == SetRanking::Structure) {
         AssayChecks(design, flanks, options);

@@ -10,6 +10,7 @@
 #include "design/core/workspace.h"
 #include "design/select/primer_set_search.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,16 @@ struct PreparedDesign {
     DesignParameters parameters;
     SnpFlanks flanks;
     DesignWorkspace workspace;
+    // The [Na+] of the product Tm when it is not cmc (see productMonovalentMilliMolar).
+    std::optional<double> productMonovalentMilliMolar{};
 };
+
+// The [Na+] the product Tm (and so the annealing temperature) takes, mM: with Mg2+ in the
+// options, the monovalent equivalent of cmc, Mg2+ and dNTP (von Ahsen et al. 2001,
+// [Na+]eq = [Na+] + 120 sqrt([Mg2+] - [dNTP])); without, nothing (cmc itself, as the
+// window computes it).
+std::optional<double> productMonovalentMilliMolar(const DesignParameters& parameters,
+                                                  const DesignOptions& options);
 
 // Runs the three checking stages and then every stage up to and including Tm matching;
 // the warning of the first checking stage that refuses the input, or the prepared design.

@@ -11,7 +11,11 @@ double ProductTm(int gc, int size, int cmc) {
 }
 
 double productSaltTerm(int cmc) {
-    const double c = static_cast<double>(cmc) / 1000.0; // mM -> mol/L
+    return productSaltTerm(static_cast<double>(cmc));
+}
+
+double productSaltTerm(double monovalentMilliMolar) {
+    const double c = monovalentMilliMolar / 1000.0; // mM -> mol/L
     return 16.6 * std::log(c) / std::log(10.0) + 81.5;
 }
 

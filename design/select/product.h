@@ -15,6 +15,11 @@ double ProductTm(int gc, int size, int cmc);
 // inline them.
 double productSaltTerm(int cmc);
 
+// The same for a monovalent concentration that need not be whole, mM: the monovalent
+// equivalent of a buffer with Mg2+ (monovalentEquivalent of design/thermo/primer_tm.h).
+// productSaltTerm(double(cmc)) == productSaltTerm(cmc) bit for bit.
+double productSaltTerm(double monovalentMilliMolar);
+
 inline double productTmWithSaltTerm(double saltTerm, int gc, int size) {
     const double b = 0.41 * ((static_cast<double>(gc) * 100.0) / static_cast<double>(size));
     return (saltTerm + b) - (600.0 / static_cast<double>(size));

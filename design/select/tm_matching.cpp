@@ -268,9 +268,12 @@ void matchPass(const Pass& pass, const DesignParameters& parameters, double salt
 } // namespace
 
 void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
-                const SnpFlanks& flanks, ProductTables tables) {
-    // The salt term of the product Tm depends on cmc alone.
-    const double saltTerm = productSaltTerm(parameters.cmc);
+                const SnpFlanks& flanks, ProductTables tables,
+                std::optional<double> productMonovalentMilliMolar) {
+    // The salt term of the product Tm depends on the monovalent concentration alone.
+    const double saltTerm = productMonovalentMilliMolar
+                                ? productSaltTerm(*productMonovalentMilliMolar)
+                                : productSaltTerm(parameters.cmc);
     std::vector<AlleleProduct>& reverseProducts = workspace.innerReverseProducts;
     std::vector<AlleleProduct>& forwardProducts = workspace.innerForwardProducts;
     reverseProducts.clear();

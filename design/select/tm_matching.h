@@ -4,6 +4,8 @@
 #include "design/core/records.h"
 #include "design/core/workspace.h"
 
+#include <optional>
+
 namespace zelnor {
 
 // Which pairs the two tables hold.
@@ -24,8 +26,12 @@ enum class ProductTables {
 // the other pass can form; and when one table stays empty the other is left empty too (no
 // set can exist). The entries kept are in the same order, so a set search on these tables
 // returns the same sets, in the same order, as on the full tables.
+//
+// The product Tm takes cmc as its [Na+], or productMonovalentMilliMolar when given (the
+// monovalent equivalent of a buffer with Mg2+, mM).
 void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
-                const SnpFlanks& flanks, ProductTables tables = ProductTables::AllPairs);
+                const SnpFlanks& flanks, ProductTables tables = ProductTables::AllPairs,
+                std::optional<double> productMonovalentMilliMolar = std::nullopt);
 
 // Whether any primer set can exist, from what is known once the inner primers have their
 // Tm: false when a window is empty (annealing temperature, size, ratio, a negative dtm),

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -273,6 +274,99 @@ TEST(ReactionConditions, WithMagnesiumEveryPrimerTmIsPrimerTmWithDivalent) {
                 EXPECT_GT(p.tm, testing::primerTm(p.sequence, strand, 50) + 4.0);
             }
         }
+    }
+}
+
+// With Mg2+ the product Tm takes the monovalent equivalent as its [Na+]: worked by hand
+// from each set's own product (the inner primer as written, then the template up to the
+// outer primer's end), at 50 mM K+, 1.5 mM Mg2+, 0.8 mM dNTP: [Na+]eq = 50 + 120 sqrt(0.7).
+TEST(ReactionConditions, WithMagnesiumTheProductTmTakesTheMonovalentEquivalent) {
+    const std::string source = generatedRecord(22);
+    DesignOptions options;
+    options.divalentMilliMolar = 1.5;
+    options.dntpMilliMolar = 0.8;
+    options.checkStructure = true;
+    ParameterTexts texts;
+    texts.mintm = "55";
+    texts.maxtm = "70";
+    texts.minantemp = "60";
+    texts.maxantmep = "72";
+    DesignWorkspace scratch;
+    const Design design = runDesign(source, texts, options, scratch);
+    ASSERT_EQ(design.status, DesignStatus::Designed);
+    const double sodiumEq = 50.0 + 120.0 * std::sqrt(0.7); // 150.399 mM
+    const auto gcOf = [](std::string_view text) {
+        return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+            return std::string_view("cgCG").find(c) != std::string_view::npos;
+        }));
+    };
+    for (const DesignedSet& set : design.sets) {
+        const DesignedPrimer& innerForward = set.primer(PrimerRole::InnerForward);
+        const DesignedPrimer& outerReverse = set.primer(PrimerRole::OuterReverse);
+        const DesignedPrimer& innerReverse = set.primer(PrimerRole::InnerReverse);
+        const DesignedPrimer& outerForward = set.primer(PrimerRole::OuterForward);
+        struct Case {
+            const DesignedProduct& product;
+            const DesignedPrimer& inner;
+            const DesignedPrimer& outer;
+            std::string_view rest; // the template part of the product
+        };
+        const std::string_view record(source);
+        const Case cases[] = {
+            {set.forwardProduct, innerForward, outerReverse,
+             record.substr(innerForward.end, outerReverse.end - innerForward.end)},
+            {set.reverseProduct, innerReverse, outerForward,
+             record.substr(outerForward.start - 1, innerReverse.start - outerForward.start)},
+        };
+        for (const Case& c : cases) {
+            const int gc = gcOf(c.inner.sequence) + gcOf(c.rest);
+            const double size = c.product.size;
+            ASSERT_EQ(c.product.size, static_cast<int>(c.inner.sequence.size() + c.rest.size()));
+            const double expected = 81.5 + 16.6 * std::log10(sodiumEq / 1000.0) +
+                                    0.41 * (gc * 100.0 / size) - 600.0 / size;
+            EXPECT_NEAR(c.product.tm, expected, 1e-9);
+            EXPECT_NEAR(c.product.annealingTemp,
+                        0.3 * std::min(c.inner.tm, c.outer.tm) + 0.7 * expected - 14.9, 1e-9);
+        }
+    }
+    EXPECT_NE(design.conditions.productTmFormula, ReactionConditions{}.productTmFormula);
+}
+
+// With Mg2+ the dimers are those at the primers' own concentrations: a dimer of two inner
+// primers at cip, of two outer primers at cop; a lower concentration, a lower Tm, the same
+// structure and dG.
+TEST(ReactionConditions, WithMagnesiumDimersTakeThePrimerConcentrations) {
+    const std::string source = generatedRecord(22);
+    ParameterTexts texts;
+    texts.mintm = "55";
+    texts.maxtm = "70";
+    texts.cip = "400";
+    texts.cop = "25";
+    DesignOptions options;
+    options.divalentMilliMolar = 1.5;
+    options.dntpMilliMolar = 0.8;
+    options.checkStructure = true;
+    DesignWorkspace scratch;
+    const Design design = runDesign(source, texts, options, scratch);
+    ASSERT_EQ(design.status, DesignStatus::Designed);
+    StructureConditions conditions;
+    conditions.divalentMilliMolar = 1.5;
+    conditions.dntpMilliMolar = 0.8;
+    const DesignedSet& set = design.sets.front();
+    ASSERT_TRUE(set.structure.has_value());
+    const struct {
+        PrimerRole role;
+        double nanoMolar;
+    } cases[] = {{PrimerRole::InnerForward, 400.0}, {PrimerRole::OuterReverse, 25.0}};
+    for (const auto& c : cases) {
+        conditions.dnaNanoMolar = c.nanoMolar;
+        const std::string& text = set.primer(c.role).sequence;
+        const DimerPair expected = dimerBothModes(text, text, conditions);
+        const StructureFigure& figure =
+            set.structure->selfDimers[static_cast<std::size_t>(c.role)].figure;
+        ASSERT_TRUE(expected.any.found && figure.found);
+        EXPECT_DOUBLE_EQ(figure.tm, expected.any.tm);
+        EXPECT_DOUBLE_EQ(figure.dg, expected.any.dg);
     }
 }
 
