@@ -28,6 +28,9 @@ inline const QColor gelBackground{0x26, 0x26, 0x26};
 inline const QColor gelBand{0xf2, 0xf2, 0xf2};
 inline const QColor ladderBand{0xb8, 0xb8, 0xb8};
 inline const QColor warning{0xE6, 0x9F, 0x00}; // orange: light on the dark gel
+// Okabe & Ito's reddish purple, lightened to read on the dark gel: the bands of predicted
+// off-target products.
+inline const QColor offTargetBand{0xE0, 0x8F, 0xC0};
 
 // Maps a picture laid out in `natural` into `area`: uniform scale, centred. Call between
 // save() and restore().

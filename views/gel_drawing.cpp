@@ -97,10 +97,10 @@ void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::s
                 Anchor::Left);
     const QString percent = percentText(gel.agarosePercent);
     painter.setFont(style::font(13));
-    style::text(painter, 16, 50,
-                QStringLiteral("Suggested: %1% agarose, 100 bp ladder. Band sizes in bp.")
-                    .arg(percent),
-                Anchor::Left);
+    style::text(
+        painter, 16, 50,
+        QStringLiteral("Suggested: %1% agarose, 100 bp ladder. Band sizes in bp.").arg(percent),
+        Anchor::Left);
 
     // Lane captions above the wells.
     const double laneWidth = (panelRight - panelLeft) / 4.0;
@@ -138,12 +138,15 @@ void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::s
         for (const GelBand& band : lane.bands) {
             const double y = yOf(band.distance);
             ys.push_back(y);
-            const QColor colour = band.kind == BandKind::Ladder ? style::ladderBand : style::gelBand;
+            const QColor colour = band.kind == BandKind::Ladder      ? style::ladderBand
+                                  : band.kind == BandKind::OffTarget ? style::offTargetBand
+                                                                     : style::gelBand;
             painter.fillRect(QRectF(centre - width / 2.0, y - bandHeight / 2.0, width, bandHeight),
                              colour);
         }
         // Largest first, so the bands run down the gel and ys ascend.
-        const std::vector<double> labelYs = spreadLabels(ys, labelGap, panelTop + 20, panelBottom - 4);
+        const std::vector<double> labelYs =
+            spreadLabels(ys, labelGap, panelTop + 20, panelBottom - 4);
         for (std::size_t i = 0; i < lane.bands.size(); ++i) {
             const double y = labelYs[i];
             const QString size = QString::number(lane.bands[i].size);
@@ -156,7 +159,8 @@ void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::s
                     painter.drawLine(QPointF(panelLeft - 6, y), QPointF(panelLeft, ys[i]));
                 }
             } else {
-                painter.setPen(style::gelBand);
+                painter.setPen(lane.bands[i].kind == BandKind::OffTarget ? style::offTargetBand
+                                                                         : style::gelBand);
                 const QString label = size + QStringLiteral(" bp");
                 style::text(painter, centre + width / 2.0 + 6, y + ascentHalf, label, Anchor::Left);
                 if (std::abs(y - ys[i]) > 1.0) {
@@ -187,7 +191,8 @@ void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::s
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(bracket);
             painter.setFont(style::font(13, true));
-            style::text(painter, x - 4, (top + bottom) / 2.0 + 5, QStringLiteral("!"), Anchor::Right);
+            style::text(painter, x - 4, (top + bottom) / 2.0 + 5, QStringLiteral("!"),
+                        Anchor::Right);
             painter.setFont(labelFont);
             i = last;
         }
@@ -203,11 +208,24 @@ void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::s
     const QString calibration =
         QStringLiteral("Bands placed by log10(size), calibrated on the ladder.");
     style::text(painter, 16, panelBottom + 22, calibration, Anchor::Left);
+    // The genome check's predicted off-target products, after it on the same line.
+    if (gel.offTargetBands > 0) {
+        const double after = 16 + style::textWidth(style::font(12), calibration) + 8;
+        painter.setPen(QPen(style::offTargetBand.darker(170)));
+        painter.setFont(style::font(12, true));
+        style::text(painter, after, panelBottom + 22,
+                    QStringLiteral("Purple: %1 band%2 of predicted off-target products.")
+                        .arg(gel.offTargetBands)
+                        .arg(gel.offTargetBands == 1 ? QString() : QStringLiteral("s")),
+                    Anchor::Left);
+        painter.setPen(style::ink);
+        painter.setFont(style::font(12));
+    }
     if (gel.anyUnresolved) {
         painter.setPen(QPen(style::warning.darker(160)));
         painter.setFont(style::font(12, true));
-        const QString ratio = QString::number(
-            (resolvableRatio(gel.agarosePercent) - 1.0) * 100.0, 'f', 0);
+        const QString ratio =
+            QString::number((resolvableRatio(gel.agarosePercent) - 1.0) * 100.0, 'f', 0);
         style::text(painter, 16, panelBottom + 40,
                     QStringLiteral("! Bands less than %1% apart in size: the %2% gel does not "
                                    "separate them.")

@@ -16,8 +16,8 @@ double Migration::sizeAt(double where) const {
 
 Migration calibrateOnLadder(int smallSize, double smallDistance, int largeSize,
                             double largeDistance) {
-    const double decades = std::log10(static_cast<double>(largeSize)) -
-                           std::log10(static_cast<double>(smallSize));
+    const double decades =
+        std::log10(static_cast<double>(largeSize)) - std::log10(static_cast<double>(smallSize));
     Migration line;
     line.slope = (largeDistance - smallDistance) / decades;
     line.intercept = smallDistance - line.slope * std::log10(static_cast<double>(smallSize));
@@ -64,8 +64,8 @@ double suggestedAgarose(std::span<const std::vector<int>> laneBands) {
             smallest = smallest == 0 ? lane[i] : std::min(smallest, lane[i]);
             largest = std::max(largest, lane[i]);
             for (std::size_t j = i + 1; j < lane.size(); ++j) {
-                close = close || (lane[j] != lane[i] &&
-                                  tooClose(lane[i], lane[j], standardResolvableRatio));
+                close = close ||
+                        (lane[j] != lane[i] && tooClose(lane[i], lane[j], standardResolvableRatio));
             }
         }
     }
@@ -98,20 +98,38 @@ BandKind kindOf(const DesignedSet& set, int size) {
     return size == set.forwardProduct.size ? BandKind::ForwardAllele : BandKind::ReverseAllele;
 }
 
+// The distinct sizes of the predicted off-target products, largest first.
+std::vector<int> offTargetSizes(const DesignedSet& set) {
+    std::vector<int> sizes;
+    if (set.specificity) {
+        for (const OffTargetProduct& product : set.specificity->offTargetProducts) {
+            if (product.predicted && product.size > 0) {
+                sizes.push_back(product.size);
+            }
+        }
+    }
+    std::sort(sizes.begin(), sizes.end(), std::greater<>());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
 } // namespace
 
 GelLayout layoutGel(const DesignedSet& set) {
     GelLayout gel;
     std::vector<int> every(ladderSizes.begin(), ladderSizes.end());
     std::vector<std::vector<int>> lanes;
+    const std::vector<int> offTarget = offTargetSizes(set);
     for (const GenotypeBands& genotype : set.genotypes) {
         std::vector<int> sizes = genotype.bands;
+        sizes.insert(sizes.end(), offTarget.begin(), offTarget.end());
         std::sort(sizes.begin(), sizes.end(), std::greater<>());
         sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
         every.insert(every.end(), sizes.begin(), sizes.end());
         lanes.push_back(std::move(sizes));
     }
     gel.migration = gelMigration(every);
+
     gel.agarosePercent = suggestedAgarose(lanes);
     const double ratio = resolvableRatio(gel.agarosePercent);
 
@@ -122,9 +140,16 @@ GelLayout layoutGel(const DesignedSet& set) {
     for (std::size_t lane = 0; lane < gel.samples.size(); ++lane) {
         GelLane& sample = gel.samples[lane];
         sample.label = set.genotypes[lane].genotype;
+        // A band of the genotype's own is that band (an off-target product of its size runs
+        // with it); any other is an off-target product's.
+        const std::vector<int>& own = set.genotypes[lane].bands;
+        const auto kind = [&](int size) {
+            return std::find(own.begin(), own.end(), size) != own.end() ? kindOf(set, size)
+                                                                        : BandKind::OffTarget;
+        };
         for (const int size : lanes[lane]) {
             if (size > 0) {
-                sample.bands.push_back({size, gel.migration.distance(size), kindOf(set, size), false});
+                sample.bands.push_back({size, gel.migration.distance(size), kind(size), false});
             }
         }
         for (std::size_t i = 1; i < sample.bands.size(); ++i) {
@@ -134,6 +159,15 @@ GelLayout layoutGel(const DesignedSet& set) {
                 gel.anyUnresolved = true;
             }
         }
+    }
+    for (const int size : offTarget) {
+        const bool shown =
+            std::any_of(gel.samples.begin(), gel.samples.end(), [&](const GelLane& l) {
+                return std::any_of(l.bands.begin(), l.bands.end(), [&](const GelBand& band) {
+                    return band.size == size && band.kind == BandKind::OffTarget;
+                });
+            });
+        gel.offTargetBands += shown ? 1 : 0;
     }
     return gel;
 }

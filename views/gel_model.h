@@ -16,7 +16,7 @@ namespace zelnor::views {
 
 // The common 100 bp ladder: 100 to 1000 bases in steps of 100, and 1500 (the layout of
 // the widely sold 100 bp DNA ladders, e.g. NEB N3231, Thermo Scientific SM0241).
-inline constexpr std::array<int, 11> ladderSizes{100, 200, 300, 400, 500, 600,
+inline constexpr std::array<int, 11> ladderSizes{100, 200, 300, 400,  500, 600,
                                                  700, 800, 900, 1000, 1500};
 
 // Semi-logarithmic migration: within a gel's separation range the distance a linear
@@ -33,7 +33,8 @@ struct Migration {
 
 // The line through two ladder bands at the distances they ran: the calibration a reader
 // makes on the ladder lane.
-Migration calibrateOnLadder(int smallSize, double smallDistance, int largeSize, double largeDistance);
+Migration calibrateOnLadder(int smallSize, double smallDistance, int largeSize,
+                            double largeDistance);
 
 // The run of a virtual gel for the given bands: calibrated on the ladder so that the
 // ladder's largest band (or a larger band) runs to topDistance and its smallest band (or a
@@ -77,11 +78,13 @@ inline constexpr double highResolutionResolvableRatio = 1.05;
 double suggestedAgarose(std::span<const std::vector<int>> laneBands);
 
 // What a band is in the assay.
-enum class BandKind { Ladder, Control, ForwardAllele, ReverseAllele };
+// OffTarget: a product the genome check predicts elsewhere in the genome; the template
+// DNA of every genotype carries it, so it shows in every sample lane.
+enum class BandKind { Ladder, Control, ForwardAllele, ReverseAllele, OffTarget };
 
 struct GelBand {
-    int size = 0;            // bases
-    double distance = 0.0;   // fraction of the run
+    int size = 0;          // bases
+    double distance = 0.0; // fraction of the run
     BandKind kind = BandKind::Ladder;
     bool unresolved = false; // closer to a neighbour in its lane than the gel resolves
 };
@@ -92,13 +95,16 @@ struct GelLane {
 };
 
 // The whole gel of one primer set: the ladder lane, then the three genotype lanes in the
-// order of DesignedSet::genotypes.
+// order of DesignedSet::genotypes; with a genome check, each predicted off-target product
+// is a band in every sample lane too (one the size of a band of the lane's own genotype
+// runs with that band and is drawn as it).
 struct GelLayout {
     GelLane ladder;
     std::array<GelLane, 3> samples;
     Migration migration;
     double agarosePercent = 0.0;
     bool anyUnresolved = false;
+    int offTargetBands = 0; // distinct sizes of off-target bands drawn as such
 };
 
 GelLayout layoutGel(const DesignedSet& set);

@@ -182,10 +182,19 @@ void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design, 
             if ((primer.strand == Strand::Forward) != forward) {
                 continue;
             }
-            const QString label = QStringLiteral("%1  %2 bp, Tm %3")
-                                      .arg(primerName(drawing.role, primer.allele))
-                                      .arg(primer.length)
-                                      .arg(style::celsius(primer.tm));
+            QString label = QStringLiteral("%1  %2 bp, Tm %3")
+                                .arg(primerName(drawing.role, primer.allele))
+                                .arg(primer.length)
+                                .arg(style::celsius(primer.tm));
+            // With a genome check: the primer's binding sites in the genome.
+            if (chosen.specificity) {
+                const PrimerSites& sites =
+                    chosen.specificity->primers[static_cast<std::size_t>(drawing.role)];
+                label += sites.repetitive
+                             ? QStringLiteral(", %1 sites (repetitive)").arg(sites.sites)
+                         : sites.sites == 1 ? QStringLiteral(", 1 site")
+                                            : QStringLiteral(", %1 sites").arg(sites.sites);
+            }
             const double width = style::textWidth(labelFont, label);
             const double left = scale.at(static_cast<double>(primer.start));
             const double right = scale.at(static_cast<double>(primer.end) + 1.0);

@@ -59,6 +59,7 @@ private slots:
     void oneDecimalRoundsAsTheReport();
     void gelSvgHoldsGenotypesAndSizes();
     void mapSvgHoldsPrimersSnpAndProducts();
+    void genomeCheckShowsOnTheGelAndTheMap();
     void longNamesAreShortenedInTheTitle();
     void productBarsTakeTheirPrimersColours_data();
     void productBarsTakeTheirPrimersColours();
@@ -120,6 +121,41 @@ void DrawingTest::gelSvgHoldsGenotypesAndSizes() {
     QVERIFY(rows[control] < rows[larger]);
     QVERIFY(rows[larger] < rows[smaller]);
     QVERIFY(svg.contains("% agarose"));
+}
+
+// With a genome check: a predicted off-target product is a labelled band in each sample
+// lane with the legend, and the map gives each primer's site count.
+void DrawingTest::genomeCheckShowsOnTheGelAndTheMap() {
+    zelnor::Design checked = design;
+    zelnor::DesignedSet& set = checked.sets[0];
+    zelnor::SetSpecificity specificity;
+    const std::size_t sites[] = {1, 3, 2, 1500};
+    for (std::size_t k = 0; k < 4; ++k) {
+        specificity.primers[k].sites = sites[k];
+        specificity.primers[k].repetitive = k == 3;
+    }
+    zelnor::OffTargetProduct product;
+    product.size = 1234;
+    product.predicted = true;
+    specificity.offTargetProducts = {product};
+    set.specificity = specificity;
+    const QString gel = path("specific-gel.svg");
+    QCOMPARE(zelnor::views::savePicture(gel, PictureKind::Gel, checked, 0, "rs42"), QString());
+    const QByteArray gelSvg = readAll(gel);
+    QCOMPARE(gelSvg.count("1234 bp"), 3);
+    QVERIFY(gelSvg.contains("Purple: 1 band of predicted off-target products."));
+    QVERIFY(gelSvg.toLower().contains(zelnor::views::style::offTargetBand.name().toLatin1()));
+    const QString map = path("specific-map.svg");
+    QCOMPARE(zelnor::views::savePicture(map, PictureKind::PrimerMap, checked, 0, "rs42"),
+             QString());
+    const QString mapSvg = QString::fromUtf8(readAll(map));
+    QVERIFY(mapSvg.contains(", 1 site"));
+    QVERIFY(mapSvg.contains(", 3 sites"));
+    QVERIFY(mapSvg.contains(", 1500 sites (repetitive)"));
+    // Without the check neither shows.
+    const QString plain = path("plain-gel.svg");
+    QCOMPARE(zelnor::views::savePicture(plain, PictureKind::Gel, design, 0, "rs42"), QString());
+    QVERIFY(!readAll(plain).contains("off-target"));
 }
 
 void DrawingTest::longNamesAreShortenedInTheTitle() {

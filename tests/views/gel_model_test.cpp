@@ -1,7 +1,6 @@
-#include "views/gel_model.h"
-
 #include "design/pipeline/pipeline.h"
 #include "tests/common/test_names.h"
+#include "views/gel_model.h"
 
 #include <cmath>
 #include <fstream>
@@ -64,12 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
         AgaroseCase{"100 to 1000 bases", {{1000, 300}, {1000, 300, 100}, {1000, 100}}, 2.0},
         AgaroseCase{"allele bands 6 % apart", {{500, 320}, {500, 320, 300}, {500, 300}}, 3.0},
         AgaroseCase{"allele bands just 10 % apart", {{500, 330}, {500, 330, 300}, {500, 300}}, 2.0},
-        AgaroseCase{"control close to an allele band", {{500, 470}, {500, 470, 200}, {500, 200}}, 3.0},
+        AgaroseCase{
+            "control close to an allele band", {{500, 470}, {500, 470, 200}, {500, 200}}, 3.0},
         AgaroseCase{"below every standard range", {{300, 40}, {300, 40, 120}, {300, 120}}, 3.0},
         AgaroseCase{"600 to 2500 bases", {{2500, 1200}, {2500, 1200, 600}, {2500, 600}}, 1.5},
         AgaroseCase{"900 to 8000 bases", {{8000, 3000}, {8000, 3000, 900}, {8000, 900}}, 1.0},
-        AgaroseCase{"no gel holds all: the small bands decide", {{20000, 9000}, {20000, 9000, 100}, {20000, 100}}, 2.0}),
-    [](const testing::TestParamInfo<AgaroseCase>& info) { return test::wordsName(info.param.what); });
+        AgaroseCase{"no gel holds all: the small bands decide",
+                    {{20000, 9000}, {20000, 9000, 100}, {20000, 100}},
+                    2.0}),
+    [](const testing::TestParamInfo<AgaroseCase>& info) {
+        return test::wordsName(info.param.what);
+    });
 
 TEST(Resolution, HighResolutionGelsSeparateCloserBands) {
     EXPECT_DOUBLE_EQ(resolvableRatio(2.0), standardResolvableRatio);
@@ -84,11 +88,14 @@ DesignedSet knownSet(int control, int forward, int reverse) {
     DesignedSet set;
     set.rank = 1;
     set.outerProductSize = control;
-    set.forwardProduct = {PrimerRole::InnerForward, PrimerRole::OuterReverse, 'g', forward, 80.0, 60.0};
-    set.reverseProduct = {PrimerRole::InnerReverse, PrimerRole::OuterForward, 'a', reverse, 80.0, 60.0};
-    set.genotypes = {GenotypeBands{"G/G", {control, forward}},
-                     GenotypeBands{"A/G", {control, std::max(forward, reverse), std::min(forward, reverse)}},
-                     GenotypeBands{"A/A", {control, reverse}}};
+    set.forwardProduct = {
+        PrimerRole::InnerForward, PrimerRole::OuterReverse, 'g', forward, 80.0, 60.0};
+    set.reverseProduct = {
+        PrimerRole::InnerReverse, PrimerRole::OuterForward, 'a', reverse, 80.0, 60.0};
+    set.genotypes = {
+        GenotypeBands{"G/G", {control, forward}},
+        GenotypeBands{"A/G", {control, std::max(forward, reverse), std::min(forward, reverse)}},
+        GenotypeBands{"A/A", {control, reverse}}};
     return set;
 }
 
@@ -103,7 +110,8 @@ std::vector<int> sizesOf(const GelLane& lane) {
 TEST(LayoutGel, AlleleBandsInTheirLanesLargerHigher) {
     const GelLayout gel = layoutGel(knownSet(520, 300, 210));
     EXPECT_EQ(gel.ladder.label, "Ladder");
-    EXPECT_EQ(sizesOf(gel.ladder), (std::vector<int>{1500, 1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}));
+    EXPECT_EQ(sizesOf(gel.ladder),
+              (std::vector<int>{1500, 1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}));
     ASSERT_EQ(gel.samples[0].label, "G/G");
     ASSERT_EQ(gel.samples[1].label, "A/G");
     ASSERT_EQ(gel.samples[2].label, "A/A");
@@ -120,6 +128,40 @@ TEST(LayoutGel, AlleleBandsInTheirLanesLargerHigher) {
     }
     EXPECT_DOUBLE_EQ(gel.agarosePercent, 2.0);
     EXPECT_FALSE(gel.anyUnresolved);
+}
+
+// Predicted off-target products run in every sample lane, once per size; weak ones do
+// not show; one the size of a band of the lane's own genotype runs with it, and in a lane
+// without that band it is an off-target band (a copy of the locus elsewhere).
+TEST(LayoutGel, PredictedOffTargetProductsAreBandsInEveryLane) {
+    DesignedSet set = knownSet(520, 300, 210);
+    SetSpecificity specificity;
+    const auto product = [](int size, bool predicted) {
+        OffTargetProduct p;
+        p.size = size;
+        p.predicted = predicted;
+        return p;
+    };
+    specificity.offTargetProducts = {product(812, true), product(812, true), product(1900, true),
+                                     product(520, true), product(300, true), product(400, false)};
+    set.specificity = specificity;
+    const GelLayout gel = layoutGel(set);
+    EXPECT_EQ(gel.offTargetBands, 3);
+    EXPECT_EQ(sizesOf(gel.samples[0]), (std::vector<int>{1900, 812, 520, 300}));
+    EXPECT_EQ(sizesOf(gel.samples[1]), (std::vector<int>{1900, 812, 520, 300, 210}));
+    EXPECT_EQ(sizesOf(gel.samples[2]), (std::vector<int>{1900, 812, 520, 300, 210}));
+    for (const GelLane& lane : gel.samples) {
+        EXPECT_EQ(lane.bands[0].kind, BandKind::OffTarget) << lane.label;
+        EXPECT_EQ(lane.bands[1].kind, BandKind::OffTarget) << lane.label;
+        EXPECT_EQ(lane.bands[2].kind, BandKind::Control) << lane.label;
+        EXPECT_GT(lane.bands[0].distance, 0.0) << "the 1900 bp band stays on the gel";
+    }
+    EXPECT_EQ(gel.samples[0].bands[3].kind, BandKind::ForwardAllele);
+    EXPECT_EQ(gel.samples[2].bands[3].kind, BandKind::OffTarget) << "300 bp in the A/A lane";
+    // Nothing predicted: the gel of the assay alone.
+    set.specificity->offTargetProducts = {product(400, false)};
+    EXPECT_EQ(sizesOf(layoutGel(set).samples[0]), (std::vector<int>{520, 300}));
+    EXPECT_EQ(layoutGel(set).offTargetBands, 0);
 }
 
 TEST(LayoutGel, ABandOfALadderSizeRunsWithThatLadderBand) {
