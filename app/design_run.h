@@ -2,7 +2,9 @@
 // the design, show a warning or write the report, and always end the same way.
 #pragma once
 
-#include "design/pipeline/pipeline.h"
+#include "app/design_outcome.h"
+#include "design/core/design.h"
+#include "design/core/records.h"
 
 #include <QString>
 #include <functional>
@@ -39,7 +41,7 @@ using DesignFunction = std::function<Design(std::string_view, const ParameterTex
 using OutcomeFunction = std::function<DesignOutcome(const Design&)>;
 
 // One synchronous run over the window's current texts. `design` is the whole design and
-// `outcome` its rendering: zelnor::runDesign and zelnor::outcomeOf in the program,
+// `outcome` its rendering: zelnor::runDesign and outcomeOf in the program,
 // stand-ins in the window's tests. A run that reaches the report stage leaves its result
 // with the window (SNPform::keptResults).
 void DesignRun(SNPform& window, RunDialogs& dialogs, const DesignFunction& design,

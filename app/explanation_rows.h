@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/explanation_dialog.h"
-#include "design/explain/explanation.h"
+#include "design/zelnor.h"
 
 #include <QString>
 #include <cstddef>
@@ -55,15 +55,15 @@ inline ExplanationRows explanationRows(const Explanation& explanation) {
         for (const std::string& name : explanation.cannotHelp) {
             names += (names.empty() ? "" : ", ") + name;
         }
-        rows.note += (rows.note.isEmpty() ? "" : " ") + QString("Cannot help alone: ") +
-                     qtText(names) + ".";
+        rows.note +=
+            (rows.note.isEmpty() ? "" : " ") + QString("Cannot help alone: ") + qtText(names) + ".";
     }
     return rows;
 }
 
 // The explanation as the window calls it.
 inline ExplanationRows explainForWindow(std::string_view source, const ParameterTexts& texts) {
-    return explanationRows(explainDesign(source, texts));
+    return explanationRows(explainDesign(source, checkRequest(texts)));
 }
 
 } // namespace zelnor::app

@@ -5,7 +5,7 @@
 #include "app/explanation_rows.h"
 #include "app/main_window.h"
 #include "app/primer_sets_tsv.h"
-#include "design/pipeline/pipeline.h"
+#include "design/zelnor.h"
 #include "formats/design_writers.h"
 
 #include <QApplication>
@@ -28,23 +28,26 @@ int main(int argc, char** argv) {
     const std::unique_ptr<zelnor::app::SNPform> mainWindow = zelnor::app::makeMainWindow(
         dialogs,
         runs->remembering([](std::string_view source, const zelnor::ParameterTexts& texts) {
-            return zelnor::runDesign(source, texts);
+            // One run of the window: its texts checked once, in a scratch of its own.
+            zelnor::DesignScratch scratch;
+            return zelnor::runDesign(source, zelnor::checkRequest(texts), scratch);
         }),
-        [](const zelnor::Design& design) { return zelnor::outcomeOf(design); });
+        [](const zelnor::Design& design) { return zelnor::app::outcomeOf(design); });
     zelnor::app::SNPform& window = *mainWindow;
     // The TSV of the batch command line (zelnor-cli --format tsv) for the window's record,
     // from the inputs of the result the window keeps.
-    window.setPrimerSetsTable([runs, &window](const zelnor::Design& design, const std::string& name) {
-        if (const zelnor::app::RunMemory::Run* run = runs->keptRun(window);
-            run != nullptr && run->design == design) {
-            return zelnor::app::primerSetsTsv(run->source, run->texts, name);
-        }
-        const auto writer = zelnor::formats::makeWriter(zelnor::formats::OutputFormat::Tsv);
-        zelnor::formats::DesignedRecord record;
-        record.name = name;
-        record.design = design;
-        return writer->header() + writer->record(record);
-    });
+    window.setPrimerSetsTable(
+        [runs, &window](const zelnor::Design& design, const std::string& name) {
+            if (const zelnor::app::RunMemory::Run* run = runs->keptRun(window);
+                run != nullptr && run->design == design) {
+                return zelnor::app::primerSetsTsv(run->source, run->texts, name);
+            }
+            const auto writer = zelnor::formats::makeWriter(zelnor::formats::OutputFormat::Tsv);
+            zelnor::formats::DesignedRecord record;
+            record.name = name;
+            record.design = design;
+            return writer->header() + writer->record(record);
+        });
     window.addResultsMenuSection(
         zelnor::app::explanationSection(runs, &zelnor::app::explainForWindow));
     window.show();

@@ -6,7 +6,7 @@
 // the whole design nor the formats; the program and its tests do.
 #pragma once
 
-#include "design/pipeline/pipeline.h"
+#include "design/zelnor.h"
 #include "formats/design_writers.h"
 
 #include <string>
@@ -18,10 +18,10 @@ inline std::string primerSetsTsv(std::string_view source, const ParameterTexts& 
                                  const std::string& name) {
     DesignOptions options;
     options.checkStructure = true;
-    DesignWorkspace workspace;
+    DesignScratch scratch;
     formats::DesignedRecord record;
     record.name = name;
-    record.design = runDesign(source, texts, options, workspace);
+    record.design = runDesign(source, checkRequest(texts, options), scratch);
     formats::RunConditions conditions;
     if (record.design.status != DesignStatus::Refused) {
         conditions.monovalentMilliMolar = record.design.conditions.monovalentMilliMolar;

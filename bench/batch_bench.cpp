@@ -34,13 +34,16 @@ const std::vector<formats::InputRecord>& records() {
 void batch(benchmark::State& state) {
     const unsigned threads = static_cast<unsigned>(state.range(0));
     const auto writer = formats::makeWriter(formats::OutputFormat::Tsv);
-    const formats::RecordDesigner designer = formats::pipelineDesigner(bench::defaultCase());
+    const formats::RecordDesigner designer =
+        formats::pipelineDesigner(zelnor::checkRequest(bench::defaultCase()));
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::size_t next = 0;
         formats::BatchOptions options;
         options.threads = threads;
-        options.format = [&](const formats::DesignedRecord& record) { return writer->record(record); };
+        options.format = [&](const formats::DesignedRecord& record) {
+            return writer->record(record);
+        };
         options.write = [&](const formats::DesignedRecord&, const std::string& text) {
             bytes += text.size();
         };

@@ -1,6 +1,6 @@
 #include "bench/cases.h"
 
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 
 #include <random>
 #include <variant>

@@ -8,7 +8,7 @@
 // median of N runs). With --tables it also
 // prints the sizes of the product tables (counted in a separate, untimed run).
 #include "bench/cases.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/select/primer_set_search.h"
 #include "tests/oracle/exhaustive_search.h"
 
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> milliseconds;
-    zelnor::DesignOutcome outcome;
+    zelnor::ReportOrWarning outcome;
     for (int run = 0; run < repeat; ++run) {
         const auto start = std::chrono::steady_clock::now();
         outcome = zelnor::designPrimers(source, texts, search);
@@ -128,5 +128,5 @@ int main(int argc, char** argv) {
     std::sort(milliseconds.begin(), milliseconds.end());
     std::cout << outcome.text;
     std::cerr << "design_ms=" << milliseconds[milliseconds.size() / 2] << "\n";
-    return outcome.kind == zelnor::DesignOutcome::Kind::Report ? 0 : 2;
+    return outcome.kind == zelnor::ReportOrWarning::Kind::Report ? 0 : 2;
 }

@@ -4,7 +4,9 @@
 // products a table.
 #include "bench/cases.h"
 #include "design/explain/explanation.h"
-#include "design/pipeline/pipeline.h"
+#include "design/explain/funnel_tables.h"
+#include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline_testing.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -19,7 +21,8 @@ void explain(benchmark::State& state, ParameterTexts texts) {
     int runs = 0;
     std::size_t suggestions = 0;
     for (auto _ : state) {
-        const zelnor::Explanation explanation = zelnor::explainDesign(source, texts);
+        const zelnor::Explanation explanation =
+            zelnor::explainDesign(source, zelnor::checkRequest(texts));
         runs = explanation.designRuns;
         suggestions = explanation.suggestions.size() + (explanation.pair ? 1 : 0);
         benchmark::DoNotOptimize(explanation.funnel.counts.data());
@@ -30,7 +33,7 @@ void explain(benchmark::State& state, ParameterTexts texts) {
 
 void worstFunnel(benchmark::State& state) {
     const std::string source = zelnor::bench::randomSequence(1000, 1);
-    auto prepared = zelnor::primerTables(source, zelnor::bench::worstCase());
+    auto prepared = zelnor::primerTables(source, zelnor::checkRequest(zelnor::bench::worstCase()));
     const auto& tables = std::get<zelnor::PreparedDesign>(prepared);
     for (auto _ : state) {
         const zelnor::Funnel funnel = zelnor::designFunnel(tables);

@@ -1,6 +1,7 @@
 // The whole design run (scan to report) on the default and the worst case.
 #include "bench/cases.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
+#include "design/zelnor.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +17,7 @@ void runDesign(benchmark::State& state, zelnor::SetSearchFunction search, int fl
         worst ? zelnor::bench::worstCase() : zelnor::bench::defaultCase();
     std::size_t reportLength = 0;
     for (auto _ : state) {
-        const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, texts, search);
+        const zelnor::ReportOrWarning outcome = zelnor::designPrimers(source, texts, search);
         reportLength = outcome.text.size();
         benchmark::DoNotOptimize(outcome.text.data());
     }
@@ -24,18 +25,18 @@ void runDesign(benchmark::State& state, zelnor::SetSearchFunction search, int fl
 }
 
 // A batch on one thread: 1000 different random default records (300 bases a side), one
-// workspace reused from record to record as the batch does; designs per second.
+// request and one scratch for them all as the batch has; designs per second.
 void runDefaultBatch(benchmark::State& state) {
     std::vector<std::string> sources;
     for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
         sources.push_back(zelnor::bench::randomSequence(300, seed));
     }
-    const zelnor::ParameterTexts texts = zelnor::bench::defaultCase();
-    zelnor::DesignWorkspace workspace;
+    const zelnor::DesignRequest request = zelnor::checkRequest(zelnor::bench::defaultCase());
+    zelnor::DesignScratch scratch;
     std::size_t designs = 0;
     for (auto _ : state) {
         for (const std::string& source : sources) {
-            const zelnor::Design design = zelnor::runDesign(source, texts, workspace);
+            const zelnor::Design design = zelnor::runDesign(source, request, scratch);
             benchmark::DoNotOptimize(design.sets.data());
         }
         designs += sources.size();
@@ -54,7 +55,7 @@ void runDefaultRecordsAlone(benchmark::State& state) {
     std::size_t designs = 0;
     for (auto _ : state) {
         for (const std::string& source : sources) {
-            const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, texts);
+            const zelnor::ReportOrWarning outcome = zelnor::designPrimers(source, texts);
             benchmark::DoNotOptimize(outcome.text.data());
         }
         designs += sources.size();

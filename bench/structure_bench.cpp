@@ -2,8 +2,9 @@
 // with one checker (each distinct primer and pair computed once), beside the design run
 // itself, and single dimers and hairpins.
 #include "bench/cases.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/structure/primer_set_structure.h"
+#include "design/zelnor.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -19,7 +20,8 @@ using PrimerSet = std::array<std::string, zelnor::setPrimerCount>;
 // The primers of every reported set, read from the report.
 std::vector<PrimerSet> reportedSets(std::uint32_t seed) {
     const std::string source = zelnor::bench::randomSequence(300, seed);
-    const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, zelnor::bench::defaultCase());
+    const zelnor::ReportOrWarning outcome =
+        zelnor::designPrimers(source, zelnor::bench::defaultCase());
     std::vector<PrimerSet> sets;
     std::istringstream lines(outcome.text);
     std::string line;
@@ -54,7 +56,8 @@ void checkDesign(benchmark::State& state) {
         zelnor::StructureChecker checker;
         flagged = 0;
         for (const PrimerSet& set : sets) {
-            const zelnor::PrimerSetStructure result = checker.check({set[0], set[1], set[2], set[3]});
+            const zelnor::PrimerSetStructure result =
+                checker.check({set[0], set[1], set[2], set[3]});
             flagged += result.flagged() ? 1 : 0;
         }
         benchmark::DoNotOptimize(flagged);
@@ -68,7 +71,8 @@ void checkDesign(benchmark::State& state) {
 void designOnly(benchmark::State& state) {
     const std::string source = zelnor::bench::randomSequence(300, 1);
     for (auto _ : state) {
-        const zelnor::DesignOutcome outcome = zelnor::designPrimers(source, zelnor::bench::defaultCase());
+        const zelnor::ReportOrWarning outcome =
+            zelnor::designPrimers(source, zelnor::bench::defaultCase());
         benchmark::DoNotOptimize(outcome.text.data());
     }
 }
@@ -79,10 +83,11 @@ void designWithAssayChecks(benchmark::State& state) {
     const std::string source = zelnor::bench::randomSequence(300, 1);
     zelnor::DesignOptions options;
     options.checkStructure = state.range(0) != 0;
-    zelnor::DesignWorkspace scratch;
+    const zelnor::DesignRequest request =
+        zelnor::checkRequest(zelnor::bench::defaultCase(), options);
+    zelnor::DesignScratch scratch;
     for (auto _ : state) {
-        const zelnor::Design design =
-            zelnor::runDesign(source, zelnor::bench::defaultCase(), options, scratch);
+        const zelnor::Design design = zelnor::runDesign(source, request, scratch);
         benchmark::DoNotOptimize(design.sets.data());
     }
 }

@@ -102,7 +102,8 @@ void run(benchmark::State& state, bool vcf) {
     const Files& f = files();
     const auto writer = formats::makeWriter(
         formats::OutputFormat::Tsv, vcf ? formats::InputKind::Vcf : formats::InputKind::Fasta);
-    const formats::RecordDesigner designer = formats::pipelineDesigner(bench::defaultCase());
+    const formats::RecordDesigner designer =
+        formats::pipelineDesigner(zelnor::checkRequest(bench::defaultCase()));
     std::size_t records = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {

@@ -7,10 +7,8 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "design/core/messages.h"
-#include "design/explain/explanation.h"
-#include "design/input/parameter_checks.h"
-#include "design/pipeline/pipeline.h"
 #include "design/report/refusal_text.h"
+#include "design/zelnor.h"
 #include "formats/byte_source.h"
 #include "formats/output_sink.h"
 #include "formats/record_reader.h"
@@ -49,18 +47,10 @@ int worstStatus(const formats::BatchCounts& counts) {
     return counts.notFound > 0 ? exitNotFound : exitReport;
 }
 
-// The run's reaction conditions, for the TSV's comment line: the concentrations of the
-// boxes when they pass the checks, and Mg2+ and dNTP.
-formats::RunConditions runConditions(const Options& options) {
-    formats::RunConditions conditions;
-    const auto checked = zelnor::ParameterChecks(options.texts);
-    if (const auto* parameters = std::get_if<zelnor::DesignParameters>(&checked)) {
-        conditions.monovalentMilliMolar = parameters->cmc;
-        conditions.innerPrimerNanoMolar = parameters->cip;
-        conditions.outerPrimerNanoMolar = parameters->cop;
-    }
-    conditions.divalentMilliMolar = options.design.divalentMilliMolar;
-    conditions.dntpMilliMolar = options.design.dntpMilliMolar;
+// The run's reaction conditions, for the TSV's comment line: the request's, and whether
+// a genome checks the sets.
+formats::RunConditions runConditions(const Options& options, const DesignRequest& request) {
+    formats::RunConditions conditions = request.conditions();
     conditions.genomeChecked = options.genomeIndex != nullptr;
     return conditions;
 }
@@ -101,17 +91,18 @@ bool explains(const Options& options, zelnor::DesignStatus status) {
 }
 
 // The batch's explanation of a record, where it gets one: the design rerun as the batch
-// ran it, with the command line's options and the record's own known variants.
-decltype(formats::BatchOptions::explain) explainerFor(const Options& options) {
-    return [&options](const formats::InputRecord& record,
-                      const zelnor::Design& design) -> std::optional<zelnor::Explanation> {
-        if (!explains(options, design.status)) {
-            return std::nullopt;
-        }
-        zelnor::DesignOptions merged = options.design;
-        merged.avoidPositions = record.options.avoidPositions;
-        return zelnor::explainDesign(record.sequence, options.texts, merged);
-    };
+// ran it, with the run's request and the record's own known variants.
+decltype(formats::BatchOptions::explain) explainerFor(const Options& options,
+                                                      const DesignRequest& request) {
+    return
+        [&options, &request](const formats::InputRecord& record,
+                             const zelnor::Design& design) -> std::optional<zelnor::Explanation> {
+            if (!explains(options, design.status)) {
+                return std::nullopt;
+            }
+            return zelnor::explainDesign(record.sequence,
+                                         request.withAvoidPositions(record.options.avoidPositions));
+        };
 }
 
 // --explain: the funnel and the suggestions on standard error, after the record's output.
@@ -150,8 +141,8 @@ const char* outputName(const Options& options) {
 // Where a run's records go: the writer of the chosen format, the sink (standard output or
 // the -o file, its temporary file removed on Ctrl-C) and the pictures asked for.
 struct RunOutput {
-    RunOutput(const Options& options, formats::InputKind kind)
-        : writer(formats::makeWriter(options.format, kind, runConditions(options))),
+    RunOutput(const Options& options, const DesignRequest& request, formats::InputKind kind)
+        : writer(formats::makeWriter(options.format, kind, runConditions(options, request))),
           sink(options.output, outputName(options)) {
         removeOnInterrupt(sink.temporaryPath());
         if (options.pictures.any()) {
@@ -176,27 +167,29 @@ void sayPlainTextRefusal(const Design& design) {
 
 // The designer and the explainer of a run. A plain text's failure to design is told
 // apart from the batch's (see PlainTextDesignFailure).
-formats::RecordDesigner designerFor(const Options& options, formats::InputKind kind) {
+formats::RecordDesigner designerFor(const Options& options, const DesignRequest& request,
+                                    formats::InputKind kind) {
     formats::RecordDesigner designer =
-        options.genomeIndex ? formats::specificDesigner(options.texts, options.design,
-                                                        {options.genomeIndex, options.genome,
-                                                         options.siteRules, options.specificOnly})
-                            : formats::pipelineDesigner(options.texts, options.design);
+        options.genomeIndex ? formats::specificDesigner(request, {options.genomeIndex, options.genome,
+                                                                  options.siteRules,
+                                                                  options.specificOnly})
+                            : formats::pipelineDesigner(request);
     if (kind != formats::InputKind::PlainText) {
         return designer;
     }
-    return [designer](const formats::InputRecord& record, DesignWorkspace& workspace) {
+    return [designer](const formats::InputRecord& record, DesignScratch& scratch) {
         try {
-            return designer(record, workspace);
+            return designer(record, scratch);
         } catch (const std::exception& failure) {
             throw PlainTextDesignFailure{failure.what()};
         }
     };
 }
 
-decltype(formats::BatchOptions::explain) plainTextExplainer(const Options& options) {
-    return [explain = explainerFor(options)](const formats::InputRecord& record,
-                                             const Design& design) {
+decltype(formats::BatchOptions::explain) plainTextExplainer(const Options& options,
+                                                            const DesignRequest& request) {
+    return [explain = explainerFor(options, request)](const formats::InputRecord& record,
+                                                      const Design& design) {
         try {
             return explain(record, design);
         } catch (const std::exception& failure) {
@@ -212,7 +205,7 @@ using RecordTotal = std::function<std::optional<std::size_t>()>;
 // `next`, through the ordered parallel pipeline into the output, with progress on a
 // terminal for a batch (of `total()` records when it can tell) and the pictures asked for.
 int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTotal& total,
-               const Options& options, RunOutput& output) {
+               const Options& options, const DesignRequest& request, RunOutput& output) {
     const bool plainText = kind == formats::InputKind::PlainText;
     // Until the run is over the output of --gel/--map is held here (one record at
     // most), so that a refused input writes nothing.
@@ -232,7 +225,8 @@ int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTota
     }
     formats::BatchOptions batch;
     batch.threads = options.threads;
-    batch.explain = plainText ? plainTextExplainer(options) : explainerFor(options);
+    batch.explain =
+        plainText ? plainTextExplainer(options, request) : explainerFor(options, request);
     batch.format = [&](const formats::DesignedRecord& record) {
         drawings.render(record);
         return output.writer->record(record);
@@ -253,7 +247,7 @@ int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTota
         };
     }
     const formats::BatchCounts counts =
-        formats::runBatch(next, designerFor(options, kind), kind, batch);
+        formats::runBatch(next, designerFor(options, request, kind), kind, batch);
     if (progress) {
         progress->finish(counts.records);
     }
@@ -266,7 +260,7 @@ int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTota
 // One plain-text record: exactly the window's behaviour, with the detail of a refusal
 // as a second line after the warning.
 int runPlainText(formats::RecordReader& reader, const std::string& displayName,
-                 const Options& options, RunOutput& output) {
+                 const Options& options, const DesignRequest& request, RunOutput& output) {
     std::optional<formats::InputRecord> record;
     try {
         record = reader.next();
@@ -277,7 +271,7 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
     try {
         return runRecords([&] { return std::exchange(record, std::nullopt); },
                           formats::InputKind::PlainText, [] { return std::size_t{1}; }, options,
-                          output);
+                          request, output);
     } catch (const PlainTextDesignFailure& failure) {
         // The design has no message for this; say so and end in order.
         sayFailure("the design run could not be completed (" + failure.reason + ")");
@@ -287,7 +281,7 @@ int runPlainText(formats::RecordReader& reader, const std::string& displayName,
 
 // Every biallelic SNV of the VCF through the batch; the other records are written as
 // skipped and leave the exit status alone.
-int runVcf(const Options& options) {
+int runVcf(const Options& options, const DesignRequest& request) {
     formats::VcfInput input;
     input.vcfPath = options.vcf;
     input.referencePath = options.reference;
@@ -295,14 +289,11 @@ int runVcf(const Options& options) {
     input.avoidVariants = options.avoidVariants;
     // The reference is read as far as the design reads it. Parameters the design refuses
     // refuse every record; no flank is needed for that.
-    const auto checked = ParameterChecks(options.texts);
-    if (const auto* parameters = std::get_if<DesignParameters>(&checked)) {
-        input.flankBases = parameters->maxfragsize;
-    }
+    input.flankBases = request.flankBases();
     formats::VcfReader reader(input);
-    RunOutput output(options, formats::InputKind::Vcf);
+    RunOutput output(options, request, formats::InputKind::Vcf);
     return runRecords([&] { return reader.next(); }, formats::InputKind::Vcf,
-                      [&] { return reader.recordCount(); }, options, output);
+                      [&] { return reader.recordCount(); }, options, request, output);
 }
 
 } // namespace
@@ -311,14 +302,16 @@ int runDesigns(const Options& given) {
     // The genome's index is read (or built) before any input: a bad index writes nothing.
     Options options = given;
     options.genomeIndex = openGenome(options.genome, options.quiet);
+    // The parameter texts are checked here, once for the whole run.
+    const DesignRequest request = checkRequest(options.texts, options.design);
     if (options.vcfGiven) {
-        return runVcf(options);
+        return runVcf(options, request);
     }
     formats::ByteSource input(options.path.value_or("-"));
     formats::RecordReader reader(input);
-    RunOutput output(options, formats::InputKind::Fasta);
+    RunOutput output(options, request, formats::InputKind::Fasta);
     if (reader.kind() == formats::InputKind::PlainText) {
-        return runPlainText(reader, input.displayName(), options, output);
+        return runPlainText(reader, input.displayName(), options, request, output);
     }
     return runRecords([&] { return reader.next(); }, formats::InputKind::Fasta,
                       [&] {
@@ -326,7 +319,7 @@ int runDesigns(const Options& given) {
                                      ? formats::countFastaRecords(*options.path)
                                      : std::nullopt;
                       },
-                      options, output);
+                      options, request, output);
 }
 
 } // namespace zelnor::cli

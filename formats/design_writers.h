@@ -3,6 +3,7 @@
 // record() for each record in input order.
 #pragma once
 
+#include "design/core/request.h"
 #include "formats/input_record.h"
 #include "formats/writers/genome_placement.h"
 #include "formats/writers/structure_warnings.h"
@@ -40,16 +41,8 @@ public:
 // With conditions, tsv starts with one comment line that names the run's reaction
 // conditions ("# conditions: tm_model=...; monovalent_mM=50; mg_mM=0; ..."); JSON carries
 // them in every record.
-struct RunConditions {
-    std::optional<double> monovalentMilliMolar; // cmc; none when the boxes are refused
-    std::optional<double> innerPrimerNanoMolar; // cip
-    std::optional<double> outerPrimerNanoMolar; // cop
-    double divalentMilliMolar = 0.0;            // Mg2+, mM
-    double dntpMilliMolar = 0.0;                // total dNTP, mM
-    // The sets are checked against a genome: tsv adds the specificity columns before
-    // reason (formats/writers/specificity_output.h).
-    bool genomeChecked = false;
-};
+// (the conditions of the request, DesignRequest::conditions).
+using zelnor::RunConditions;
 std::unique_ptr<RecordWriter>
 makeWriter(OutputFormat format, InputKind kind = InputKind::Fasta,
            const std::optional<RunConditions>& conditions = std::nullopt);

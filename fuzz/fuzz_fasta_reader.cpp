@@ -3,7 +3,7 @@
 // either refused by the reader with a reason or handed to the design as a text of bases,
 // codes and skipped characters only; and every writer formats every record's design.
 
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "formats/byte_source.h"
 #include "formats/design_writers.h"
 #include "formats/fault.h"

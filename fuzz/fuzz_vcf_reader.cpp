@@ -5,7 +5,7 @@
 // variants overlap the text and its avoided positions lie inside it; every writer
 // formats every record's design.
 
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "formats/design_writers.h"
 #include "formats/fault.h"
 #include "formats/vcf_reader.h"

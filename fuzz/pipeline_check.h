@@ -21,7 +21,7 @@
 #include "design/core/records.h"
 #include "design/core/workspace.h"
 #include "design/input/parameter_checks.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/primers/outer_primers.h"
 #include "design/report/results_report.h"
 #include "design/select/primer_set_search.h"
@@ -198,12 +198,12 @@ inline std::string checkInput(std::string_view input) {
     std::string_view source;
     const ParameterTexts texts = splitInput(input, source);
     searchProblem.clear();
-    const DesignOutcome outcome = designPrimers(source, texts, &checkedSearch);
+    const ReportOrWarning outcome = designPrimers(source, texts, &checkedSearch);
     if (!searchProblem.empty()) {
         return searchProblem;
     }
     switch (outcome.kind) {
-    case DesignOutcome::Kind::Report: {
+    case ReportOrWarning::Kind::Report: {
         // The checks passed, so nop reads as a 16-bit number.
         const auto nop = toInt16(readNumber(texts.nop).value_or(0.0));
         std::string problem =
@@ -216,7 +216,7 @@ inline std::string checkInput(std::string_view input) {
         }
         return problem;
     }
-    case DesignOutcome::Kind::Warning: {
+    case ReportOrWarning::Kind::Warning: {
         const std::string_view t = outcome.text;
         if (t == messages::invalidInputSequence || t == messages::moreThanOneSnp ||
             t == messages::addOneSnp || t == messages::invalidRange ||

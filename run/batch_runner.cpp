@@ -1,6 +1,6 @@
 #include "run/batch_runner.h"
 
-#include "design/pipeline/pipeline.h"
+#include "design/zelnor.h"
 
 #include <memory>
 #include <mutex>
@@ -17,7 +17,7 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
                      const RecordDesigner& design, InputKind kind, const BatchOptions& options) {
     const unsigned threads = options.threads > 0 ? options.threads : 1;
     tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
-    tbb::enumerable_thread_specific<DesignWorkspace> workspaces;
+    tbb::enumerable_thread_specific<DesignScratch> workspaces;
     BatchCounts counts;
 
     // A record travels through the pipeline on the heap and the tokens carry pointers.
@@ -117,17 +117,13 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
     return counts;
 }
 
-RecordDesigner pipelineDesigner(const ParameterTexts& texts) {
-    return [texts](const InputRecord& record, DesignWorkspace& scratch) {
-        return runDesign(record.sequence, texts, record.options, scratch);
-    };
-}
-
-RecordDesigner pipelineDesigner(const ParameterTexts& texts, const DesignOptions& options) {
-    return [texts, options](const InputRecord& record, DesignWorkspace& scratch) {
-        DesignOptions merged = options;
-        merged.avoidPositions = record.options.avoidPositions;
-        return runDesign(record.sequence, texts, merged, scratch);
+RecordDesigner pipelineDesigner(const DesignRequest& request) {
+    return [request](const InputRecord& record, DesignScratch& scratch) {
+        if (record.options.avoidPositions.empty() && request.options().avoidPositions.empty()) {
+            return runDesign(record.sequence, request, scratch);
+        }
+        return runDesign(record.sequence, request.withAvoidPositions(record.options.avoidPositions),
+                         scratch);
     };
 }
 

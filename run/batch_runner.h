@@ -4,8 +4,7 @@
 // bounded whatever the number of records.
 #pragma once
 
-#include "design/core/records.h"
-#include "design/core/workspace.h"
+#include "design/zelnor.h"
 #include "formats/input_record.h"
 
 #include <atomic>
@@ -18,7 +17,7 @@ namespace zelnor::formats {
 
 // Designs one record (the reader's own refusal or skip already set is passed on
 // unchanged and the designer is not called).
-using RecordDesigner = std::function<Design(const InputRecord&, DesignWorkspace&)>;
+using RecordDesigner = std::function<Design(const InputRecord&, DesignScratch&)>;
 
 struct BatchCounts {
     std::size_t records = 0;
@@ -49,12 +48,9 @@ struct BatchOptions {
 BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
                      const RecordDesigner& design, InputKind kind, const BatchOptions& options);
 
-// The usual designer: the record's sequence through the design pipeline, with the
-// record's design options.
-RecordDesigner pipelineDesigner(const ParameterTexts& texts);
-
-// The same with the caller's design options (structure check, conditions, ranking);
-// the record's own avoidPositions take the place of those of `options`.
-RecordDesigner pipelineDesigner(const ParameterTexts& texts, const DesignOptions& options);
+// The usual designer: the record's sequence through the design as the request asks
+// (its checked parameters, the structure check, conditions, ranking); the record's own
+// avoidPositions take the place of those of the request's options.
+RecordDesigner pipelineDesigner(const DesignRequest& request);
 
 } // namespace zelnor::formats

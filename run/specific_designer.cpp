@@ -1,24 +1,23 @@
 #include "run/specific_designer.h"
 
+#include "design/core/workspace.h"
 #include "design/specificity/specific_design.h"
 
 #include <utility>
 
 namespace zelnor::formats {
 
-RecordDesigner specificDesigner(const ParameterTexts& texts, const DesignOptions& options,
-                                GenomeCheck check) {
-    return [texts, options, check = std::move(check)](const InputRecord& record,
-                                                      DesignWorkspace& scratch) {
-        DesignOptions merged = options;
-        merged.avoidPositions = record.options.avoidPositions;
+RecordDesigner specificDesigner(const DesignRequest& request, GenomeCheck check) {
+    return [request, check = std::move(check)](const InputRecord& record, DesignScratch& scratch) {
         SpecificityCheck sites(*check.index, check.genomeName, check.rules);
         SpecificDesignOptions specific;
         specific.specificOnly = check.specificOnly;
         if (record.location) {
             specific.target = GenomeLocus{record.location->chrom, record.location->offset, false};
         }
-        return runSpecificDesign(record.sequence, texts, merged, scratch, sites, specific);
+        return runSpecificDesign(record.sequence,
+                                 request.withAvoidPositions(record.options.avoidPositions),
+                                 scratch.workspace(), sites, specific);
     };
 }
 

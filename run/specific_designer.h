@@ -18,10 +18,9 @@ struct GenomeCheck {
     bool specificOnly = false; // report only specific sets (see runSpecificDesign)
 };
 
-// pipelineDesigner(texts, options), each design's sets checked against check's genome. A
+// pipelineDesigner(request), each design's sets checked against check's genome. A
 // record with a place on a genome (VCF) is looked for there; other records are found
 // from their primers' sites. Each call keeps its own site cache.
-RecordDesigner specificDesigner(const ParameterTexts& texts, const DesignOptions& options,
-                                GenomeCheck check);
+RecordDesigner specificDesigner(const DesignRequest& request, GenomeCheck check);
 
 } // namespace zelnor::formats

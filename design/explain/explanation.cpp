@@ -1,6 +1,7 @@
 #include "design/explain/explanation.h"
 
 #include "design/core/parameter_table.h"
+#include "design/explain/funnel_tables.h"
 #include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline.h"
 
@@ -30,11 +31,11 @@ constexpr long long highest16 = std::numeric_limits<std::int16_t>::max();
 // boxes) or tenths (the others), in the one direction that widens what passes.
 struct Knob {
     const ParameterInfo* info = nullptr;
-    int direction = 0;     // -1: a lower value widens the window, +1: a higher one
-    double present = 0.0;  // the value the run used
-    double width = 0.0;    // the present window's width, at least one step
-    long long first = 0;   // grid index of the first value beyond the present one
-    long long steps = 0;   // grid values from `first` to the bound, inclusive (0: none)
+    int direction = 0;    // -1: a lower value widens the window, +1: a higher one
+    double present = 0.0; // the value the run used
+    double width = 0.0;   // the present window's width, at least one step
+    long long first = 0;  // grid index of the first value beyond the present one
+    long long steps = 0;  // grid values from `first` to the bound, inclusive (0: none)
     // The length boxes change which outer candidates are listed (the list's end depends
     // on the longest length), so each of their few values is tried in turn.
     bool tryEach = false;
@@ -84,26 +85,41 @@ long long firstAtOrBeyond(const Knob& knob, double value) {
 }
 
 double presentValue(const DesignParameters& p, std::string_view name) {
-    if (name == "minfragsize") return p.minfragsize;
-    if (name == "maxfragsize") return p.maxfragsize;
-    if (name == "minfracratio") return p.minfracratio;
-    if (name == "maxfracratio") return p.maxfracratio;
-    if (name == "minantemp") return p.minantemp;
-    if (name == "maxantmep") return p.maxantmep;
-    if (name == "mintm") return p.mintm;
-    if (name == "maxtm") return p.maxtm;
-    if (name == "minpl") return p.minpl;
-    if (name == "maxpl") return p.maxpl;
+    if (name == "minfragsize")
+        return p.minfragsize;
+    if (name == "maxfragsize")
+        return p.maxfragsize;
+    if (name == "minfracratio")
+        return p.minfracratio;
+    if (name == "maxfracratio")
+        return p.maxfracratio;
+    if (name == "minantemp")
+        return p.minantemp;
+    if (name == "maxantmep")
+        return p.maxantmep;
+    if (name == "mintm")
+        return p.mintm;
+    if (name == "maxtm")
+        return p.maxtm;
+    if (name == "minpl")
+        return p.minpl;
+    if (name == "maxpl")
+        return p.maxpl;
     return p.dtm;
 }
 
 // The present window of a box: its pair's max - min, dtm's own value.
 double presentWidth(const DesignParameters& p, std::string_view name) {
-    if (name == "minfragsize" || name == "maxfragsize") return p.maxfragsize - p.minfragsize;
-    if (name == "minfracratio" || name == "maxfracratio") return p.maxfracratio - p.minfracratio;
-    if (name == "minantemp" || name == "maxantmep") return p.maxantmep - p.minantemp;
-    if (name == "mintm" || name == "maxtm") return p.maxtm - p.mintm;
-    if (name == "minpl" || name == "maxpl") return p.maxpl - p.minpl;
+    if (name == "minfragsize" || name == "maxfragsize")
+        return p.maxfragsize - p.minfragsize;
+    if (name == "minfracratio" || name == "maxfracratio")
+        return p.maxfracratio - p.minfracratio;
+    if (name == "minantemp" || name == "maxantmep")
+        return p.maxantmep - p.minantemp;
+    if (name == "mintm" || name == "maxtm")
+        return p.maxtm - p.mintm;
+    if (name == "minpl" || name == "maxpl")
+        return p.maxpl - p.minpl;
     return std::fabs(p.dtm);
 }
 
@@ -204,7 +220,8 @@ Knob widest(const Knob& knob, const Knob& relaxed) {
     const long long lastKnob = knob.index(knob.steps);
     const long long lastRelaxed = relaxed.index(relaxed.steps);
     out.first = d > 0 ? std::min(knob.first, relaxed.first) : std::max(knob.first, relaxed.first);
-    const long long last = d > 0 ? std::max(lastKnob, lastRelaxed) : std::min(lastKnob, lastRelaxed);
+    const long long last =
+        d > 0 ? std::max(lastKnob, lastRelaxed) : std::min(lastKnob, lastRelaxed);
     out.steps = d * (last - out.first) + 1;
     return out;
 }
@@ -213,11 +230,11 @@ Knob widest(const Knob& knob, const Knob& relaxed) {
 // of the run as given (the primers' Tm range, the products' annealing range, the sizes in
 // the windows); with another box moved, more candidates may pass and the grid reach
 // farther, or a grid exist where the run as given had no candidate to read one from.
-std::vector<Knob> knobsWith(const Knob& moved, std::string_view source, const ParameterTexts& texts,
-                            const DesignOptions& options) {
-    ParameterTexts relaxed = texts;
+std::vector<Knob> knobsWith(const Knob& moved, std::string_view source,
+                            const DesignRequest& request) {
+    ParameterTexts relaxed = request.texts();
     relaxed.*moved.info->text = gridText(moved, moved.index(moved.steps));
-    auto prepared = primerTables(source, relaxed, options);
+    auto prepared = primerTables(source, checkRequest(relaxed, request.options()));
     if (std::holds_alternative<Warning>(prepared)) {
         return {};
     }
@@ -238,32 +255,36 @@ DesignOptions countingOptions(const DesignOptions& options) {
     return counting;
 }
 
-// Design runs at changed box texts, counted.
+// Design runs at changed box texts, counted. The texts as given keep the request's check;
+// changed ones are checked for their run.
 class Trials {
 public:
-    Trials(std::string_view source, const ParameterTexts& texts, const DesignOptions& options)
-        : source_(source), texts_(texts), options_(countingOptions(options)) {}
+    Trials(std::string_view source, const DesignRequest& request)
+        : source_(source), request_(request.withOptions(countingOptions(request.options()))) {}
 
     // The sets the design reports with each knob moved by its step count (0: as given).
     int sets(const std::vector<std::pair<const Knob*, long long>>& moves) {
-        ParameterTexts texts = texts_;
+        ParameterTexts texts = request_.texts();
+        bool changed = false;
         for (const auto& [knob, step] : moves) {
             if (step > 0) {
                 texts.*knob->info->text = gridText(*knob, knob->index(step));
+                changed = true;
             }
         }
         ++runs_;
-        const Design design = runDesign(source_, texts, options_, workspace_);
+        const Design design =
+            changed ? runDesign(source_, checkRequest(texts, request_.options()), workspace_)
+                    : runDesign(source_, request_, workspace_);
         return design.status == DesignStatus::Designed ? static_cast<int>(design.sets.size()) : 0;
     }
 
     int runs() const { return runs_; }
-    const ParameterTexts& texts() const { return texts_; }
+    const ParameterTexts& texts() const { return request_.texts(); }
 
 private:
     std::string_view source_;
-    const ParameterTexts& texts_;
-    DesignOptions options_;
+    DesignRequest request_;
     DesignWorkspace workspace_;
     int runs_ = 0;
 };
@@ -273,13 +294,15 @@ ParameterChange changeOf(const Knob& knob, long long step, const ParameterTexts&
     change.parameter = std::string(knob.info->name);
     change.from = texts.*knob.info->text;
     change.to = gridText(knob, knob.index(step));
-    change.relativeChange = std::fabs(gridValue(knob, knob.index(step)) - knob.present) / knob.width;
+    change.relativeChange =
+        std::fabs(gridValue(knob, knob.index(step)) - knob.present) / knob.width;
     return change;
 }
 
 // The smallest step count in (0, limit] at which `gives` holds, when it holds at `limit`
 // (checked by the caller) and never at 0; the sets at that step come back in `sets`.
-template <class Gives> long long smallestStep(long long limit, int limitSets, Gives gives, int& sets) {
+template <class Gives>
+long long smallestStep(long long limit, int limitSets, Gives gives, int& sets) {
     long long failing = 0;
     long long passing = limit;
     sets = limitSets;
@@ -389,17 +412,19 @@ std::optional<Suggestion> pairChange(const Knob& a, const Knob& b, Trials& trial
     long long stepB = stepsWithin(relativeB, t);
     // Each knob alone gives nothing at its bound, so neither step count can reach 0.
     if (stepB > 1) {
-        stepB = smallestStep(stepB, sets, [&](long long s) { return gives(stepA, s); }, sets);
+        stepB = smallestStep(
+            stepB, sets, [&](long long s) { return gives(stepA, s); }, sets);
     }
     if (stepA > 1) {
-        stepA = smallestStep(stepA, sets, [&](long long s) { return gives(s, stepB); }, sets);
+        stepA = smallestStep(
+            stepA, sets, [&](long long s) { return gives(s, stepB); }, sets);
     }
     Suggestion suggestion;
     suggestion.changes.push_back(changeOf(a, stepA, trials.texts()));
     suggestion.changes.push_back(changeOf(b, stepB, trials.texts()));
     suggestion.sets = sets;
-    suggestion.relativeChange = std::max(suggestion.changes[0].relativeChange,
-                                         suggestion.changes[1].relativeChange);
+    suggestion.relativeChange =
+        std::max(suggestion.changes[0].relativeChange, suggestion.changes[1].relativeChange);
     return suggestion;
 }
 
@@ -417,22 +442,17 @@ std::string countText(std::uint64_t count, std::string_view one, std::string_vie
 
 } // namespace
 
-Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
+Explanation explainDesign(std::string_view source, const DesignRequest& request,
                           const ExplainOptions& options) {
-    return explainDesign(source, texts, DesignOptions{}, options);
-}
-
-Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
-                          const DesignOptions& designOptions, const ExplainOptions& options) {
     Explanation explanation;
-    auto prepared = primerTables(source, texts, designOptions);
+    auto prepared = primerTables(source, request);
     if (std::holds_alternative<Warning>(prepared)) {
         return explanation;
     }
     const PreparedDesign& tables = std::get<PreparedDesign>(prepared);
     explanation.funnel = designFunnel(tables);
 
-    Trials trials(source, texts, designOptions);
+    Trials trials(source, request);
     const int sets = trials.sets({});
     explanation.status = sets > 0 ? DesignStatus::Designed : DesignStatus::NotFound;
     explanation.sets = static_cast<std::size_t>(sets);
@@ -468,7 +488,7 @@ Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
         std::vector<std::vector<Knob>> widened(knobs.size());
         for (std::size_t i = 0; i < knobs.size(); ++i) {
             if (knobs[i].steps > 0) {
-                widened[i] = knobsWith(knobs[i], source, texts, designOptions);
+                widened[i] = knobsWith(knobs[i], source, request);
             }
         }
         for (std::size_t i = 0; i < knobs.size(); ++i) {

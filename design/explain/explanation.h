@@ -7,6 +7,7 @@
 #include "design/core/design.h"
 #include "design/core/design_options.h"
 #include "design/core/records.h"
+#include "design/core/request.h"
 #include "design/explain/funnel.h"
 
 #include <optional>
@@ -47,8 +48,8 @@ struct ExplainOptions {
 
 struct Explanation {
     DesignStatus status = DesignStatus::Refused;
-    std::size_t sets = 0;  // sets of the run as given
-    Funnel funnel;         // empty when the input was refused
+    std::size_t sets = 0; // sets of the run as given
+    Funnel funnel;        // empty when the input was refused
     // Not found only: every window box one change of which alone gives a set, the smallest
     // change of each, smallest relative change first (ties in parameter table order).
     std::vector<Suggestion> suggestions;
@@ -59,16 +60,14 @@ struct Explanation {
     // false when the pair search ended before it had tried every pair: the run budget ran
     // out, or a box had more grid values than the search lists
     bool pairSearchComplete = true;
-    int designRuns = 0;             // design runs spent, the first included
+    int designRuns = 0; // design runs spent, the first included
     bool operator==(const Explanation&) const = default;
 };
 
-// Runs the design on the given texts (and design options, as the run to explain had
-// them) and explains its outcome.
-Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
+// Runs the design as the request asks (its texts and design options, as the run to explain
+// had them) and explains its outcome.
+Explanation explainDesign(std::string_view source, const DesignRequest& request,
                           const ExplainOptions& options = {});
-Explanation explainDesign(std::string_view source, const ParameterTexts& texts,
-                          const DesignOptions& designOptions, const ExplainOptions& options = {});
 
 // How many suggestions are shown to a user (the rest are kept in the record).
 inline constexpr std::size_t shownSuggestions = 5;

@@ -1,7 +1,7 @@
 #include "design/explain/funnel.h"
 
+#include "design/explain/funnel_tables.h"
 #include "design/input/flank_extraction.h"
-#include "design/input/parameter_checks.h"
 #include "design/input/sequence_scan.h"
 #include "design/primers/allele_ends.h"
 #include "design/primers/inner_primers.h"
@@ -324,19 +324,18 @@ std::optional<FunnelStage> Funnel::firstEmpty() const {
     return std::nullopt;
 }
 
-StageResult<PreparedDesign> primerTables(std::string_view source, const ParameterTexts& texts,
-                                         const DesignOptions& options) {
+StageResult<PreparedDesign> primerTables(std::string_view source, const DesignRequest& request) {
+    const DesignOptions& options = request.options();
     PreparedDesign tables;
     auto scanned = SourceSequenceScan(source);
     if (auto* warning = std::get_if<Warning>(&scanned)) {
         return std::move(*warning);
     }
     tables.scan = std::get<SequenceScan>(std::move(scanned));
-    auto checked = ParameterChecks(texts);
-    if (auto* warning = std::get_if<Warning>(&checked)) {
-        return std::move(*warning);
+    if (const Warning* warning = request.refusal()) {
+        return *warning;
     }
-    tables.parameters = std::get<DesignParameters>(checked);
+    tables.parameters = *request.parameters();
     auto extracted = FlankExtraction(source, tables.scan, tables.parameters);
     if (auto* warning = std::get_if<Warning>(&extracted)) {
         return std::move(*warning);

@@ -8,10 +8,6 @@
 // sizes, never by visiting every pair of products.
 #pragma once
 
-#include "design/core/design_options.h"
-#include "design/core/stage_result.h"
-#include "design/pipeline/pipeline.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -78,18 +74,5 @@ struct Funnel {
     std::optional<FunnelStage> firstEmpty() const;
     bool operator==(const Funnel&) const = default;
 };
-
-// The tables the funnel reads: the checking stages, then the primer stages (every inner
-// and every outer primer with its Tm), but no products. Built here rather than taken from
-// prepareDesign because the design may skip what cannot lead to a set (outer primers when
-// no inner primer is usable, products outside the windows), while the funnel counts all.
-// The warning of the first checking stage that refuses the input, or the tables.
-// Known variants in the options take their candidates out, as in the design.
-StageResult<PreparedDesign> primerTables(std::string_view source, const ParameterTexts& texts,
-                                         const DesignOptions& options = {});
-
-// The funnel of a run: reads the primer tables, the flanks and the parameters (not the
-// product tables, whose content is the stages' own business).
-Funnel designFunnel(const PreparedDesign& tables);
 
 } // namespace zelnor

@@ -373,4 +373,8 @@ StageResult<DesignParameters> ParameterChecks(const ParameterTexts& texts) {
     return p;
 }
 
+DesignRequest checkRequest(const ParameterTexts& texts, const DesignOptions& options) {
+    return DesignRequest(texts, ParameterChecks(texts), options);
+}
+
 } // namespace zelnor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "design/core/records.h"
+#include "design/core/request.h"
 #include "design/core/stage_result.h"
 
 #include <cstdint>
@@ -26,5 +27,8 @@ std::optional<std::int16_t> toInt16(double value);
 // cip, cop or cmc of zero or below, nop above 99, any 16-bit value out of range, and a
 // double box (minfracratio, maxfracratio, dtm) beyond the double range.
 StageResult<DesignParameters> ParameterChecks(const ParameterTexts& texts);
+
+// The request of a run: the texts through ParameterChecks, once, with the options.
+DesignRequest checkRequest(const ParameterTexts& texts, const DesignOptions& options = {});
 
 } // namespace zelnor

@@ -5,17 +5,21 @@
 #include "design/input/flank_extraction.h"
 #include "design/input/parameter_checks.h"
 #include "design/input/sequence_scan.h"
+#include "design/pipeline/pipeline_testing.h"
+#include "design/pipeline/scratch.h"
 #include "design/primers/allele_ends.h"
 #include "design/primers/inner_primers.h"
 #include "design/primers/outer_primers.h"
 #include "design/ranking/set_ranking.h"
 #include "design/report/results_report.h"
 #include "design/result/design_assembly.h"
+#include "design/select/primer_set_search.h"
 #include "design/select/tm_matching.h"
 #include "design/thermo/primer_tm.h"
 #include "design/thermo/primer_tm_tables.h"
 #include "design/variants/avoid_variants.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -26,11 +30,11 @@ namespace {
 
 // The checks and the stages up to Tm matching, into the given workspace. Returns the
 // warning of the first checking stage that refuses the input.
-std::optional<Warning> prepare(std::string_view source, const ParameterTexts& texts,
-                               const DesignOptions& options, SequenceScan& scan,
-                               DesignParameters& parameters, SnpFlanks& flanks,
+std::optional<Warning> prepare(std::string_view source, const DesignRequest& request,
+                               SequenceScan& scan, DesignParameters& parameters, SnpFlanks& flanks,
                                DesignWorkspace& workspace,
                                std::optional<double>& productMonovalent) {
+    const DesignOptions& options = request.options();
     // The three checking stages; the first warning ends the run.
     auto scanned = SourceSequenceScan(source);
     if (auto* warning = std::get_if<Warning>(&scanned)) {
@@ -38,11 +42,12 @@ std::optional<Warning> prepare(std::string_view source, const ParameterTexts& te
     }
     scan = std::get<SequenceScan>(std::move(scanned));
 
-    auto checked = ParameterChecks(texts);
-    if (auto* warning = std::get_if<Warning>(&checked)) {
-        return std::move(*warning);
+    // The parameters were checked once for the whole run, when the request was made; their
+    // warning comes after the sequence's, as in the window.
+    if (const Warning* warning = request.refusal()) {
+        return *warning;
     }
-    parameters = std::get<DesignParameters>(checked);
+    parameters = *request.parameters();
 
     auto extracted = FlankExtraction(source, scan, parameters);
     if (auto* warning = std::get_if<Warning>(&extracted)) {
@@ -83,43 +88,41 @@ std::optional<double> productMonovalentMilliMolar(const DesignParameters& parame
                                 options.dntpMilliMolar);
 }
 
-StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts) {
+DesignScratch::DesignScratch() : workspace_(std::make_unique<DesignWorkspace>()) {}
+DesignScratch::~DesignScratch() = default;
+DesignScratch::DesignScratch(DesignScratch&&) noexcept = default;
+DesignScratch& DesignScratch::operator=(DesignScratch&&) noexcept = default;
+
+DesignWorkspace& DesignScratch::workspace() {
+    if (!workspace_) {
+        workspace_ = std::make_unique<DesignWorkspace>();
+    }
+    return *workspace_;
+}
+
+StageResult<PreparedDesign> prepareDesign(std::string_view source, const DesignRequest& request) {
     PreparedDesign prepared;
-    if (auto warning =
-            prepare(source, texts, DesignOptions{}, prepared.scan, prepared.parameters,
-                    prepared.flanks, prepared.workspace, prepared.productMonovalentMilliMolar)) {
+    if (auto warning = prepare(source, request, prepared.scan, prepared.parameters, prepared.flanks,
+                               prepared.workspace, prepared.productMonovalentMilliMolar)) {
         return std::move(*warning);
     }
     return prepared;
 }
 
-Design runDesign(std::string_view source, const ParameterTexts& texts) {
-    DesignWorkspace workspace;
-    return runDesign(source, texts, workspace, &PrimerSetSearch);
+Design runDesign(std::string_view source, const DesignRequest& request,
+                 DesignWorkspace& workspace) {
+    return runDesign(source, request, workspace, &PrimerSetSearch);
 }
 
-Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch) {
-    return runDesign(source, texts, scratch, &PrimerSetSearch);
-}
-
-Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& scratch,
+Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& scratch,
                  SetSearchFunction search) {
-    return runDesign(source, texts, DesignOptions{}, scratch, search);
-}
-
-Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
-                 DesignWorkspace& scratch) {
-    return runDesign(source, texts, options, scratch, &PrimerSetSearch);
-}
-
-Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
-                 DesignWorkspace& scratch, SetSearchFunction search) {
+    const DesignOptions& options = request.options();
     SequenceScan scan;
     DesignParameters parameters;
     SnpFlanks flanks;
     std::optional<double> productMonovalent;
     if (auto warning =
-            prepare(source, texts, options, scan, parameters, flanks, scratch, productMonovalent)) {
+            prepare(source, request, scan, parameters, flanks, scratch, productMonovalent)) {
         Design refused;
         refused.status = DesignStatus::Refused;
         refused.refusal = warning->kind;
@@ -155,21 +158,51 @@ Design runDesign(std::string_view source, const ParameterTexts& texts, const Des
     return design;
 }
 
-DesignOutcome outcomeOf(const Design& design) {
-    if (design.status == DesignStatus::Refused) {
-        return {DesignOutcome::Kind::Warning, std::string(messages::warningText(design.refusal))};
-    }
-    return {DesignOutcome::Kind::Report, ResultsReport(design)};
-}
+// ---- The hooks of the tests ------------------------------------------------------------
 
-DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts) {
-    return outcomeOf(runDesign(source, texts));
-}
-
-DesignOutcome designPrimers(std::string_view source, const ParameterTexts& texts,
-                            SetSearchFunction search) {
+Design runDesign(std::string_view source, const ParameterTexts& texts) {
     DesignWorkspace workspace;
-    return outcomeOf(runDesign(source, texts, workspace, search));
+    return runDesign(source, checkRequest(texts), workspace);
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& workspace) {
+    return runDesign(source, checkRequest(texts), workspace);
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
+                 DesignWorkspace& workspace) {
+    return runDesign(source, checkRequest(texts, options), workspace);
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& workspace,
+                 SetSearchFunction search) {
+    return runDesign(source, checkRequest(texts), workspace, search);
+}
+
+Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
+                 DesignWorkspace& workspace, SetSearchFunction search) {
+    return runDesign(source, checkRequest(texts, options), workspace, search);
+}
+
+StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts) {
+    return prepareDesign(source, checkRequest(texts));
+}
+
+ReportOrWarning reportOrWarning(const Design& design) {
+    if (design.status == DesignStatus::Refused) {
+        return {ReportOrWarning::Kind::Warning, std::string(messages::warningText(design.refusal))};
+    }
+    return {ReportOrWarning::Kind::Report, ResultsReport(design)};
+}
+
+ReportOrWarning designPrimers(std::string_view source, const ParameterTexts& texts) {
+    return reportOrWarning(runDesign(source, texts));
+}
+
+ReportOrWarning designPrimers(std::string_view source, const ParameterTexts& texts,
+                              SetSearchFunction search) {
+    DesignWorkspace workspace;
+    return reportOrWarning(runDesign(source, texts, workspace, search));
 }
 
 } // namespace zelnor

@@ -1,10 +1,10 @@
 #include "design/specificity/specific_design.h"
 
-#include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline.h"
+#include "design/select/windows.h"
 
 #include <algorithm>
-#include <variant>
+#include <string>
 
 namespace zelnor {
 
@@ -23,9 +23,10 @@ void renumber(std::vector<DesignedSet>& sets) {
 
 } // namespace
 
-Design runSpecificDesign(std::string_view source, const ParameterTexts& texts,
-                         const DesignOptions& options, DesignWorkspace& scratch,
-                         SpecificityCheck& check, const SpecificDesignOptions& specific) {
+Design runSpecificDesign(std::string_view source, const DesignRequest& request,
+                         DesignWorkspace& scratch, SpecificityCheck& check,
+                         const SpecificDesignOptions& specific) {
+    const DesignOptions& options = request.options();
     // The ranking needs the structure flags even when the caller does not show them.
     DesignOptions run = options;
     const bool byStructure = options.ranking == SetRanking::Structure;
@@ -35,16 +36,19 @@ Design runSpecificDesign(std::string_view source, const ParameterTexts& texts,
     if (specific.specificOnly) {
         // The search's best 99 (the most the result list holds) are the candidates; the
         // caller's own boxes decide whether the input is accepted and how many are kept.
-        const auto accepted = ParameterChecks(texts);
-        if (std::holds_alternative<Warning>(accepted)) {
-            return runDesign(source, texts, options, scratch);
+        if (request.refusal() != nullptr) {
+            return runDesign(source, request, scratch);
         }
-        const int wanted = std::get<DesignParameters>(accepted).nop;
-        ParameterTexts wide = texts;
-        wide.nop = "99";
-        design = runDesign(source, wide, run, scratch);
+        const int wanted = request.parameters()->nop;
+        // The accepted parameters with nop at the list's capacity: what the checks make of
+        // the texts with nop 99, without checking them again.
+        ParameterTexts wideTexts = request.texts();
+        wideTexts.nop = std::to_string(resultCapacity);
+        DesignParameters wideParameters = *request.parameters();
+        wideParameters.nop = static_cast<std::int16_t>(resultCapacity);
+        design = runDesign(source, DesignRequest(wideTexts, wideParameters, run), scratch);
         if (design.status == DesignStatus::Refused) {
-            return runDesign(source, texts, options, scratch);
+            return runDesign(source, request, scratch);
         }
         design.parameters.nop = static_cast<std::int16_t>(wanted);
         std::vector<DesignedSet> kept;
@@ -62,7 +66,7 @@ Design runSpecificDesign(std::string_view source, const ParameterTexts& texts,
             design.status = DesignStatus::NotFound;
         }
     } else {
-        design = runDesign(source, texts, run, scratch);
+        design = runDesign(source, request.withOptions(run), scratch);
         check.checkSets(design, specific.target);
     }
     if (byStructure) {

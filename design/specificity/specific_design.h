@@ -6,6 +6,7 @@
 #include "design/core/design.h"
 #include "design/core/design_options.h"
 #include "design/core/records.h"
+#include "design/core/request.h"
 #include "design/core/workspace.h"
 #include "design/specificity/specificity_check.h"
 
@@ -21,11 +22,11 @@ struct SpecificDesignOptions {
     std::optional<GenomeLocus> target; // the record's known locus (VCF), else found
 };
 
-// runDesign with options, then every reported set's specificity. With ranking Structure
-// the sets that are specific and without a structure flag come first, each group in its
-// order so far. The ranks are renumbered.
-Design runSpecificDesign(std::string_view source, const ParameterTexts& texts,
-                         const DesignOptions& options, DesignWorkspace& scratch,
-                         SpecificityCheck& check, const SpecificDesignOptions& specific);
+// runDesign as the request asks, then every reported set's specificity. With ranking
+// Structure the sets that are specific and without a structure flag come first, each
+// group in its order so far. The ranks are renumbered.
+Design runSpecificDesign(std::string_view source, const DesignRequest& request,
+                         DesignWorkspace& scratch, SpecificityCheck& check,
+                         const SpecificDesignOptions& specific);
 
 } // namespace zelnor

@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 #include "app/primer_sets_tsv.h"
 #include "app/snp_form.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "formats/design_writers.h"
 #include "formats/order_sheet.h"
 #include "tests/common/app_fixture.h"
@@ -28,7 +28,7 @@
 #include <memory>
 
 using zelnor::Design;
-using zelnor::DesignOutcome;
+using zelnor::app::DesignOutcome;
 using zelnor::app::SNPform;
 using zelnor::testing::ConfirmingDialogs;
 using zelnor::testing::exampleDesign;
@@ -77,7 +77,7 @@ private slots:
             [this](const Design& d) {
                 return refuse
                            ? DesignOutcome{DesignOutcome::Kind::Warning, "Invalid input sequence."}
-                           : zelnor::outcomeOf(d);
+                           : zelnor::app::outcomeOf(d);
             });
         window->setPrimerSetsTable(&tsvOf);
         window->show();

@@ -17,8 +17,8 @@
 #include <optional>
 #include <stdexcept>
 
-using zelnor::DesignOutcome;
 using zelnor::ParameterTexts;
+using zelnor::app::DesignOutcome;
 using zelnor::app::SNPform;
 
 namespace {

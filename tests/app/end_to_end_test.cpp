@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "app/snp_form.h"
 #include "design/core/messages.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "tests/common/app_fixture.h"
 #include "tests/common/example_design.h"
 
@@ -59,9 +59,9 @@ void EndToEndTest::reportIsTheDesignsReport() {
     window->gcode->setPlainText(exampleSequence());
     pressPickPrimers();
 
-    const zelnor::DesignOutcome direct =
+    const zelnor::ReportOrWarning direct =
         zelnor::designPrimers(exampleSequence().toStdString(), zelnor::ParameterTexts{});
-    QCOMPARE(direct.kind, zelnor::DesignOutcome::Kind::Report);
+    QCOMPARE(direct.kind, zelnor::ReportOrWarning::Kind::Report);
     QVERIFY(!direct.text.empty());
     QCOMPARE(window->result->toPlainText(), asShown(direct.text));
     QVERIFY(dialogs.warnings.isEmpty());

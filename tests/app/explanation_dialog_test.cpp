@@ -6,7 +6,7 @@
 #include "app/explanation_rows.h"
 #include "app/main_window.h"
 #include "app/snp_form.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "tests/common/app_fixture.h"
 #include "tests/common/example_design.h"
 

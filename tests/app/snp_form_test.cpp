@@ -35,7 +35,7 @@ zelnor::Design unusedDesign(std::string_view, const zelnor::ParameterTexts&) {
     return {};
 }
 
-zelnor::DesignOutcome unusedOutcome(const zelnor::Design&) {
+zelnor::app::DesignOutcome unusedOutcome(const zelnor::Design&) {
     qFatal("unexpected report");
     return {};
 }

@@ -2,8 +2,7 @@
 // the template Tm is that of the primer on its own site, and a run without the check
 // is the run it always was.
 #include "design/assay/assay_checks.h"
-
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/structure/secondary_structure.h"
 #include "tests/assay/thermo_reference.h"
 #include "tests/common/dna.h"

@@ -1,7 +1,7 @@
 // End-to-end tests of zelnor-cli: exit statuses, standard output and standard error.
 
 #include "design/core/messages.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
 #include "tests/oracle/exhaustive_search.h"
@@ -148,9 +148,9 @@ TEST_F(CliTest, ReportEqualsTheExhaustiveSearchResult) {
     // The committed report is checked against the straightforward search, so it cannot
     // silently record a fault of the fast one.
     const std::string source = readFile(examplePath);
-    const zelnor::DesignOutcome outcome =
+    const zelnor::ReportOrWarning outcome =
         zelnor::designPrimers(source, zelnor::ParameterTexts{}, &zelnor::exhaustivePrimerSetSearch);
-    ASSERT_EQ(outcome.kind, zelnor::DesignOutcome::Kind::Report);
+    ASSERT_EQ(outcome.kind, zelnor::ReportOrWarning::Kind::Report);
     EXPECT_EQ(run({examplePath}).out, outcome.text);
     EXPECT_EQ(outcome.text, readFile(expectedReportPath));
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/design_run.h"
-#include "design/pipeline/pipeline.h"
+#include "design/zelnor.h"
 
 #include <QApplication>
 #include <QFont>
@@ -24,12 +24,13 @@ public:
 // The whole design, as the program runs it for the window.
 inline app::DesignFunction realDesign() {
     return [](std::string_view source, const ParameterTexts& texts) {
-        return runDesign(source, texts);
+        DesignScratch scratch;
+        return runDesign(source, checkRequest(texts), scratch);
     };
 }
 
 inline app::OutcomeFunction realOutcome() {
-    return [](const Design& design) { return outcomeOf(design); };
+    return [](const Design& design) { return app::outcomeOf(design); };
 }
 
 // The documentation's screenshots are drawn in Arial 9 (any sans-serif where it is

@@ -2,7 +2,7 @@
 // screenshot programs; with ZELNOR_EXAMPLE_SEQUENCE defined, the bundled example too.
 #pragma once
 
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 
 #include <QByteArray>
 #include <QFile>

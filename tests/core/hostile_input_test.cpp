@@ -6,7 +6,7 @@
 #include "design/core/parameter_table.h"
 #include "design/core/records.h"
 #include "design/core/workspace.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/select/primer_set_search.h"
 
 #include <algorithm>
@@ -21,15 +21,15 @@
 namespace zelnor {
 
 // Readable failure messages for outcomes.
-void PrintTo(const DesignOutcome& outcome, std::ostream* os) {
-    *os << (outcome.kind == DesignOutcome::Kind::Report ? "report" : "warning") << " of "
+void PrintTo(const ReportOrWarning& outcome, std::ostream* os) {
+    *os << (outcome.kind == ReportOrWarning::Kind::Report ? "report" : "warning") << " of "
         << outcome.text.size() << " bytes: \"" << outcome.text.substr(0, 200)
         << (outcome.text.size() > 200 ? "..." : "") << "\"";
 }
 
 namespace {
 
-using Kind = DesignOutcome::Kind;
+using Kind = ReportOrWarning::Kind;
 
 // Deterministic pseudo-random bases (64-bit LCG, Knuth's MMIX constants).
 class BaseSource {
@@ -48,17 +48,17 @@ private:
     std::uint64_t state_;
 };
 
-DesignOutcome warning(std::string_view text) {
+ReportOrWarning warning(std::string_view text) {
     return {Kind::Warning, std::string(text)};
 }
-DesignOutcome report(std::string text) {
+ReportOrWarning report(std::string text) {
     return {Kind::Report, std::move(text)};
 }
 
-const DesignOutcome invalidRange = warning(messages::invalidRange);
-const DesignOutcome invalidSequence = warning(messages::invalidInputSequence);
-const DesignOutcome moreNucleotides = warning(messages::addMoreNucleotides);
-const DesignOutcome emptyReport = report("");
+const ReportOrWarning invalidRange = warning(messages::invalidRange);
+const ReportOrWarning invalidSequence = warning(messages::invalidInputSequence);
+const ReportOrWarning moreNucleotides = warning(messages::addMoreNucleotides);
+const ReportOrWarning emptyReport = report("");
 
 // The report split into its sixteen-line blocks.
 std::vector<std::string> blocksOf(const std::string& text) {
@@ -113,10 +113,10 @@ protected:
         baseline = designPrimers(plain, ParameterTexts{});
     }
     static std::string left, right, plain;
-    static DesignOutcome baseline;
+    static ReportOrWarning baseline;
 };
 std::string HostileInput::left, HostileInput::right, HostileInput::plain;
-DesignOutcome HostileInput::baseline;
+ReportOrWarning HostileInput::baseline;
 
 TEST_F(HostileInput, BaselineGivesSeveralSets) {
     ASSERT_EQ(baseline.kind, Kind::Report);
@@ -210,7 +210,7 @@ TEST_F(HostileInput, TenMillionCharactersGiveTheAnswerOfTheBasesNearTheSnp) {
     const ParameterTexts texts; // maxfragsize 400
     const std::string near =
         leftBases.substr(leftBases.size() - 400) + "R" + rightBases.substr(0, 400);
-    const DesignOutcome expected = designPrimers(near, texts);
+    const ReportOrWarning expected = designPrimers(near, texts);
     ASSERT_EQ(expected.kind, Kind::Report);
     EXPECT_FALSE(expected.text.empty());
     EXPECT_EQ(designPrimers(source, texts), expected);
@@ -327,7 +327,7 @@ TEST_F(HostileInput, ExtremeAcceptedValuesRun) {
     texts.cmc = "32767";
     texts.dtm = "1.7976931348623157e308";
     texts.nop = "99";
-    const DesignOutcome outcome = designPrimers(plain, texts);
+    const ReportOrWarning outcome = designPrimers(plain, texts);
     ASSERT_EQ(outcome.kind, Kind::Report);
     EXPECT_EQ(blocksOf(outcome.text).size(), 99u);
 }
@@ -396,7 +396,7 @@ TEST_F(HostileInput, SpanOfExactlyTwentyGivesAllTwentyOneLengths) {
     ParameterTexts texts;
     texts.minpl = "18";
     texts.maxpl = "38";
-    const DesignOutcome outcome = designPrimers(plain, texts, &recordingSearch);
+    const ReportOrWarning outcome = designPrimers(plain, texts, &recordingSearch);
     EXPECT_EQ(outcome, designPrimers(plain, texts));
     EXPECT_EQ(outcome.kind, Kind::Report);
     ASSERT_EQ(seen.innerForwardPrimers.size(), 21u);
@@ -440,7 +440,7 @@ TEST_F(HostileInput, ShortLeftFlankLeavesOutWhatDoesNotFit) {
         texts.minpl = c.minpl;
         texts.maxpl = c.maxpl;
         const std::string source = left.substr(left.size() - c.leftBases) + "R" + right;
-        const DesignOutcome outcome = designPrimers(source, texts, &recordingSearch);
+        const ReportOrWarning outcome = designPrimers(source, texts, &recordingSearch);
         EXPECT_EQ(outcome, designPrimers(source, texts));
         ASSERT_EQ(outcome.kind, Kind::Report);
         ASSERT_EQ(seen.innerForwardPrimers.size(), c.forwardInner);
@@ -475,7 +475,7 @@ TEST_F(HostileInput, MoreThanFiveThousandOuterCandidatesAreAllKept) {
     // A narrow dtm keeps the product tables, and so the set search, small (a Tm window
     // without an inner primer of each direction would leave out the outer primers).
     texts.dtm = "0.5";
-    const DesignOutcome outcome = designPrimers(source, texts, &recordingSearch);
+    const ReportOrWarning outcome = designPrimers(source, texts, &recordingSearch);
     EXPECT_EQ(outcome, designPrimers(source, texts));
     EXPECT_EQ(outcome.kind, Kind::Report);
     ASSERT_EQ(seen.outerForwardPrimers.size(), 6321u);
@@ -520,7 +520,7 @@ TEST_F(HostileInput, RunsThatCannotFindASetBuildNoOuterPrimers) {
         texts.maxfracratio = c.maxfracratio;
         texts.nop = c.nop;
         seen = DesignWorkspace{};
-        const DesignOutcome outcome = designPrimers(c.source, texts, &recordingSearch);
+        const ReportOrWarning outcome = designPrimers(c.source, texts, &recordingSearch);
         EXPECT_EQ(outcome, emptyReport);
         EXPECT_FALSE(seen.innerReversePrimers.empty());
         EXPECT_TRUE(seen.outerForwardPrimers.empty());

@@ -3,8 +3,8 @@
 // the bases near the SNP. This program replaces the global operator new to see the
 // largest single allocation made during a run.
 
-#include "design/pipeline/pipeline.h"
 #include "design/core/records.h"
+#include "design/pipeline/pipeline_testing.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -90,10 +90,10 @@ TEST(SourceTextMemory, TenMillionCharactersAreNeverCopied) {
 
     largestAllocation = 0;
     watching = true;
-    const DesignOutcome outcome = designPrimers(source, ParameterTexts{});
+    const ReportOrWarning outcome = designPrimers(source, ParameterTexts{});
     watching = false;
 
-    EXPECT_EQ(outcome.kind, DesignOutcome::Kind::Report);
+    EXPECT_EQ(outcome.kind, ReportOrWarning::Kind::Report);
     // Nothing near the size of the text: the flanks and tables need a few hundred kB at most.
     EXPECT_LT(largestAllocation, std::size_t{1'000'000});
 }

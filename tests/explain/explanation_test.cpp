@@ -1,10 +1,10 @@
 // The explanation of a run: the first empty filter of inputs blocked by one known box,
 // and every suggestion checked by rerunning the design: applied it gives the sets it
 // promises, one step short (toward the box's given value) it gives none.
-#include "design/explain/explanation.h"
 #include "design/core/parameter_table.h"
+#include "design/explain/explanation.h"
 #include "design/input/parameter_checks.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "tests/common/flank_fixtures.h"
 #include "tests/explain/random_inputs.h"
 
@@ -130,7 +130,7 @@ TEST(ExplanationTest, InputsBlockedByOneKnownBoxNameTheirFilterAndAMinimalChange
     const std::string& source = defaultSizeSource();
     for (const BlockedCase& blocked : cases) {
         SCOPED_TRACE(blocked.name);
-        const Explanation explanation = explainDesign(source, blocked.texts);
+        const Explanation explanation = explainDesign(source, checkRequest(blocked.texts));
         ASSERT_EQ(explanation.status, DesignStatus::NotFound);
         EXPECT_EQ(explanation.funnel.firstEmpty(), blocked.firstEmpty);
         ASSERT_FALSE(explanation.suggestions.empty());
@@ -173,7 +173,7 @@ TEST(ExplanationTest, BoxesTypedFarOutAreWalkedBackExactly) {
     const std::string& source = defaultSizeSource();
     for (const BlockedCase& blocked : cases) {
         SCOPED_TRACE(blocked.name);
-        const Explanation explanation = explainDesign(source, blocked.texts);
+        const Explanation explanation = explainDesign(source, checkRequest(blocked.texts));
         ASSERT_EQ(explanation.status, DesignStatus::NotFound);
         EXPECT_EQ(explanation.funnel.firstEmpty(), blocked.firstEmpty);
         ASSERT_FALSE(explanation.suggestions.empty());
@@ -198,7 +198,7 @@ TEST(ExplanationTest, TwoBlockingBoxesGiveAMinimalPair) {
     const std::string& source = defaultSizeSource();
     for (const auto& blocked : cases) {
         SCOPED_TRACE(blocked.name);
-        const Explanation explanation = explainDesign(source, blocked.texts);
+        const Explanation explanation = explainDesign(source, checkRequest(blocked.texts));
         ASSERT_EQ(explanation.status, DesignStatus::NotFound);
         EXPECT_TRUE(explanation.suggestions.empty());
         ASSERT_TRUE(explanation.pair.has_value());
@@ -220,7 +220,7 @@ TEST(ExplanationTest, GeneratedNotFoundInputsGetMinimalSuggestions) {
             continue;
         }
         ++explained;
-        const Explanation explanation = explainDesign(source, texts);
+        const Explanation explanation = explainDesign(source, checkRequest(texts));
         const std::string context = "seed " + std::to_string(seed);
         ASSERT_EQ(explanation.status, DesignStatus::NotFound) << context;
         ASSERT_TRUE(explanation.funnel.firstEmpty().has_value()) << context;
@@ -239,7 +239,7 @@ TEST(ExplanationTest, GeneratedNotFoundInputsGetMinimalSuggestions) {
 
 TEST(ExplanationTest, DesignedAndRefusedRunsGetNoSuggestions) {
     const std::string& source = defaultSizeSource();
-    const Explanation designed = explainDesign(source, ParameterTexts{});
+    const Explanation designed = explainDesign(source, checkRequest(ParameterTexts{}));
     EXPECT_EQ(designed.status, DesignStatus::Designed);
     EXPECT_EQ(designed.sets, runDesign(source, ParameterTexts{}).sets.size());
     EXPECT_EQ(designed.funnel.count(FunnelStage::SetsKept), designed.sets);
@@ -247,13 +247,13 @@ TEST(ExplanationTest, DesignedAndRefusedRunsGetNoSuggestions) {
     EXPECT_TRUE(designed.cannotHelp.empty());
     EXPECT_EQ(designed.designRuns, 1);
 
-    const Explanation refused = explainDesign("acgtRacgt", ParameterTexts{});
+    const Explanation refused = explainDesign("acgtRacgt", checkRequest(ParameterTexts{}));
     EXPECT_EQ(refused.status, DesignStatus::Refused);
     EXPECT_TRUE(refused.funnel.counts.empty());
     EXPECT_TRUE(refused.suggestions.empty());
 
     // nop 0 keeps no set whatever the windows: nothing to suggest, no run wasted on it.
-    const Explanation noSlots = explainDesign(source, with({{"nop", "0"}}));
+    const Explanation noSlots = explainDesign(source, checkRequest(with({{"nop", "0"}})));
     EXPECT_EQ(noSlots.funnel.firstEmpty(), FunnelStage::SetsKept);
     EXPECT_TRUE(noSlots.suggestions.empty());
     EXPECT_EQ(noSlots.cannotHelp.size(), std::size(relaxableParameters));
@@ -276,7 +276,7 @@ TEST(ExplanationTest, ARunWithVariantsToAvoidIsExplainedWithThem) {
     DesignWorkspace workspace;
     ASSERT_EQ(runDesign(source, texts, options, workspace).status, DesignStatus::NotFound);
     ASSERT_EQ(runDesign(source, texts).status, DesignStatus::Designed);
-    const Explanation explanation = explainDesign(source, texts, options);
+    const Explanation explanation = explainDesign(source, checkRequest(texts, options));
     EXPECT_EQ(explanation.status, DesignStatus::NotFound);
     ASSERT_FALSE(explanation.suggestions.empty());
     for (const Suggestion& suggestion : explanation.suggestions) {
@@ -321,10 +321,10 @@ TEST(ExplanationTest, SuggestionsHoldForRunsWithTheCallersOptions) {
             continue;
         }
         ++explained;
-        const Explanation plain = explainDesign(source, texts);
+        const Explanation plain = explainDesign(source, checkRequest(texts));
         for (const OptionCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-            const Explanation explanation = explainDesign(source, texts, c.options);
+            const Explanation explanation = explainDesign(source, checkRequest(texts, c.options));
             if (!c.options.distinct) {
                 EXPECT_EQ(explanation, plain); // nothing here changes a count
             }
@@ -355,7 +355,8 @@ TEST(ExplanationTest, TextLines) {
     Suggestion pair{{{"dtm", "0", "0.4", 4.0}, {"minfracratio", "1.5", "1.4", 1.0}}, 1, 4.0};
     EXPECT_EQ(suggestionText(pair), "dtm 0 -> 0.4 and minfracratio 1.5 -> 1.4 gives 1 set");
 
-    Explanation explanation = explainDesign(defaultSizeSource(), with({{"maxfragsize", "100"}}));
+    Explanation explanation =
+        explainDesign(defaultSizeSource(), checkRequest(with({{"maxfragsize", "100"}})));
     const std::string text = explainText(explanation);
     EXPECT_EQ(text.rfind("Funnel:\n  forward inner primers: ", 0), 0u) << text;
     EXPECT_NE(text.find("\nFirst empty filter: reverse inner products in the product size window\n"),

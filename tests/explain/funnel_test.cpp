@@ -1,8 +1,9 @@
 // The funnel against two references: the production design (its last count is the
 // number of sets the run reports; with nop 99 the exhaustive search gives the accepted
 // sets up to 99), and a plain count that builds every product text and visits every pair.
-#include "design/explain/funnel.h"
-#include "design/pipeline/pipeline.h"
+#include "design/explain/funnel_tables.h"
+#include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/select/product.h"
 #include "tests/explain/random_inputs.h"
 #include "tests/oracle/exhaustive_search.h"
@@ -23,7 +24,7 @@ using test::Random;
 using test::uniformInt;
 
 PreparedDesign prepared(const std::string& source, const ParameterTexts& texts) {
-    auto result = primerTables(source, texts);
+    auto result = primerTables(source, checkRequest(texts));
     EXPECT_TRUE(std::holds_alternative<PreparedDesign>(result));
     return std::get<PreparedDesign>(std::move(result));
 }
@@ -36,7 +37,7 @@ struct KeptSets {
 };
 std::optional<KeptSets> keptSets(const std::string& source, const ParameterTexts& texts,
                                  const DesignOptions& options) {
-    auto result = primerTables(source, texts, options);
+    auto result = primerTables(source, checkRequest(texts, options));
     if (!std::holds_alternative<PreparedDesign>(result)) {
         return std::nullopt;
     }
@@ -178,7 +179,7 @@ TEST(FunnelTest, EveryCountEqualsThePlainCount) {
             test::randomSource(random, uniformInt(random, 100, 180), uniformInt(random, 100, 180));
         ParameterTexts texts = test::randomTexts(random);
         texts.maxpl = std::to_string(std::min(std::stoi(texts.maxpl), std::stoi(texts.minpl) + 2));
-        auto result = primerTables(source, texts);
+        auto result = primerTables(source, checkRequest(texts));
         if (!std::holds_alternative<PreparedDesign>(result)) {
             continue;
         }
@@ -202,7 +203,7 @@ TEST(FunnelTest, AgreesWithTheDesignOnGeneratedInputs) {
         const std::string source =
             test::randomSource(random, uniformInt(random, 150, 300), uniformInt(random, 150, 300));
         ParameterTexts texts = test::randomTexts(random);
-        auto result = primerTables(source, texts);
+        auto result = primerTables(source, checkRequest(texts));
         if (!std::holds_alternative<PreparedDesign>(result)) {
             continue;
         }
@@ -278,7 +279,8 @@ TEST(FunnelTest, KnownVariantsAreLeftOutAsInTheDesign) {
     for (std::size_t position = 302; position <= 601; ++position) {
         everyRight.avoidPositions.push_back(position);
     }
-    const Funnel funnel = designFunnel(std::get<PreparedDesign>(primerTables(source, {}, everyRight)));
+    const Funnel funnel =
+        designFunnel(std::get<PreparedDesign>(primerTables(source, checkRequest({}, everyRight))));
     EXPECT_EQ(funnel.count(FunnelStage::OuterReverseCandidates), 0u);
     EXPECT_GT(funnel.count(FunnelStage::OuterForwardCandidates), 0u);
 }

@@ -2,7 +2,7 @@
 // repetitive, with mismatches at the 3' end and in the middle) the BWA search gives every
 // site the exhaustive scanner finds on E. coli K-12, and no other; and a design's whole
 // specificity check comes out the same with either.
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/specificity/specificity_check.h"
 #include "formats/bwa_genome_index.h"
 #include "tests/common/dna.h"

@@ -1,10 +1,10 @@
 // Reading records: plain text as the window reads it, FASTA with bracket notation, gzip.
 
+#include "design/pipeline/pipeline_testing.h"
+#include "design/report/refusal_text.h"
 #include "formats/byte_source.h"
 #include "formats/fault.h"
 #include "formats/record_reader.h"
-#include "design/pipeline/pipeline.h"
-#include "design/report/refusal_text.h"
 
 #include <filesystem>
 #include <fstream>

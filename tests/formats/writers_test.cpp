@@ -2,7 +2,8 @@
 // at the intervals the data states.
 
 #include "design/explain/explanation.h"
-#include "design/pipeline/pipeline.h"
+#include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "formats/design_writers.h"
 #include "tests/common/dna.h"
 
@@ -225,7 +226,7 @@ TEST(JsonWriter, RecordsWithoutASetCarryTheirReasonAndNoSets) {
 DesignedRecord explained(const std::string& name, const std::string& sequence,
                          const ParameterTexts& texts = {}) {
     DesignedRecord record = designed(name, sequence, texts);
-    record.explanation = explainDesign(sequence, texts);
+    record.explanation = explainDesign(sequence, checkRequest(texts));
     return record;
 }
 

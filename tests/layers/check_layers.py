@@ -12,6 +12,7 @@ The floors, lowest first; a file may include its own floor and those below it:
     design/pipeline (and the headers right in     the run of the stages
       design/)
     design/explain, design/specificity            the analyses on top of the pipeline
+    design/zelnor.h                               the front ends' one header
     formats                                       records in, results out
     run                                           the ordered parallel batch over them
     views                                         the pictures (QPainter)
@@ -47,6 +48,7 @@ FLOORS = [
     ["design/assay", "design/report", "design/flags"],
     ["design/pipeline", "design"],
     ["design/explain", "design/specificity"],
+    ["design/zelnor.h", "design/zelnor.cpp"],
     ["formats"],
     ["run"],
     ["views"],
@@ -68,6 +70,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 def floor_of(path):
     """The floor folder a path belongs to: design/x/... is design/x, design/y.h is design."""
+    if str(pathlib.PurePosixPath(path)) in LEVEL:
+        return str(pathlib.PurePosixPath(path))  # a file that is a floor of its own
     parts = pathlib.PurePosixPath(path).parts
     if not parts:
         return None

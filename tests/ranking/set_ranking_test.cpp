@@ -1,7 +1,6 @@
 // Set ranking: target Ta order, structure order, near-duplicate sets, renumbered ranks.
+#include "design/pipeline/pipeline_testing.h"
 #include "design/ranking/set_ranking.h"
-
-#include "design/pipeline/pipeline.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "design/core/design.h"
 #include "design/core/parameter_table.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/report/results_report.h"
 #include "tests/common/dna.h"
 
@@ -170,7 +170,7 @@ TEST(DesignAssembly, TheReportIsRenderedFromTheResult) {
     const Record record = randomRecord(random, 400, 350, 'y');
     const Design design = runDesign(record.text, ParameterTexts{});
     ASSERT_EQ(design.status, DesignStatus::Designed);
-    EXPECT_EQ(outcomeOf(design).text, ResultsReport(design));
+    EXPECT_EQ(reportOrWarning(design).text, ResultsReport(design));
     EXPECT_EQ(designPrimers(record.text, ParameterTexts{}).text, ResultsReport(design));
 }
 

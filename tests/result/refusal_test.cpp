@@ -1,7 +1,7 @@
 // Refusals as data: the kind, and the detail that says what exactly was refused.
 
 #include "design/core/messages.h"
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/report/refusal_text.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +82,9 @@ TEST(Refusal, KindAndDetailOfEveryCheck) {
         EXPECT_EQ(refusalDetailText(design.refusal, design.detail), c.detail);
         EXPECT_TRUE(design.sets.empty());
         // The fixed text the window shows is looked up from the kind.
-        EXPECT_EQ(outcomeOf(design), (DesignOutcome{DesignOutcome::Kind::Warning,
-                                                    std::string(messages::warningText(c.kind))}));
+        EXPECT_EQ(reportOrWarning(design),
+                  (ReportOrWarning{ReportOrWarning::Kind::Warning,
+                                   std::string(messages::warningText(c.kind))}));
     }
 }
 

@@ -1,6 +1,6 @@
 // Whole design runs on random sequences and parameter texts: the report with the
 // production search equals the report with the exhaustive reference, byte for byte.
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/report/results_report.h"
 #include "design/select/tm_matching.h"
 #include "tests/common/random_inputs.h"
@@ -52,10 +52,10 @@ TEST(PipelineAgreementTest, ReportsAreIdenticalWithEitherSearch) {
         Random random(seed);
         const std::string source = randomSource(random);
         const ParameterTexts texts = randomTexts(random);
-        const DesignOutcome fast = designPrimers(source, texts);
-        const DesignOutcome exhaustive = designPrimers(source, texts, &exhaustivePrimerSetSearch);
+        const ReportOrWarning fast = designPrimers(source, texts);
+        const ReportOrWarning exhaustive = designPrimers(source, texts, &exhaustivePrimerSetSearch);
         ASSERT_EQ(fast, exhaustive) << "seed " << seed;
-        reports += fast.kind == DesignOutcome::Kind::Report && !fast.text.empty() ? 1 : 0;
+        reports += fast.kind == ReportOrWarning::Kind::Report && !fast.text.empty() ? 1 : 0;
     }
     // Most generated runs must reach a non-empty report for the comparison to mean much.
     EXPECT_GT(reports, 30);
@@ -97,7 +97,7 @@ TEST(PipelineAgreementTest, SetCandidateTablesReportWhatAllPairsReport) {
         TmMatching(allPairs, design.parameters, design.flanks, ProductTables::AllPairs);
         exhaustivePrimerSetSearch(allPairs, design.parameters);
         const std::string expected = ResultsReport(allPairs, design.parameters);
-        const DesignOutcome outcome = designPrimers(source, texts);
+        const ReportOrWarning outcome = designPrimers(source, texts);
         ASSERT_EQ(outcome.text, expected) << "seed " << seed;
         reports += expected.empty() ? 0 : 1;
         dropped +=

@@ -1,7 +1,8 @@
 // The specificity check on small genomes held in memory (the exhaustive scanner answers
 // the site searches): a record designed from a random contig, then copies, planted
 // primer sites and missing loci around it.
-#include "design/pipeline/pipeline.h"
+#include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/specificity/specific_design.h"
 #include "design/specificity/specificity_check.h"
 #include "tests/common/dna.h"
@@ -365,7 +366,8 @@ TEST(SpecificDesign, SpecificOnlyAndTheRankingSkipTheSetsThatAreNotSpecific) {
     texts.nop = "5";
     DesignWorkspace workspace;
     SpecificityCheck check(genome, "g.fa", SpecificityRules{});
-    const Design plain = runSpecificDesign(f.record, texts, DesignOptions{}, workspace, check, {});
+    const Design plain =
+        runSpecificDesign(f.record, checkRequest(texts, DesignOptions{}), workspace, check, {});
     ASSERT_EQ(plain.sets.size(), 5u);
     EXPECT_FALSE(plain.sets.front().specificity->specific);
     const auto usesBoth = [&](const DesignedSet& set) {
@@ -382,7 +384,7 @@ TEST(SpecificDesign, SpecificOnlyAndTheRankingSkipTheSetsThatAreNotSpecific) {
     only.specificOnly = true;
     only.target = knownLocus;
     const Design clean =
-        runSpecificDesign(f.record, texts, DesignOptions{}, workspace, check, only);
+        runSpecificDesign(f.record, checkRequest(texts, DesignOptions{}), workspace, check, only);
     ASSERT_EQ(clean.sets.size(), 5u);
     EXPECT_EQ(clean.parameters.nop, 5);
     for (std::size_t r = 0; r < clean.sets.size(); ++r) {
@@ -393,11 +395,13 @@ TEST(SpecificDesign, SpecificOnlyAndTheRankingSkipTheSetsThatAreNotSpecific) {
 
     DesignOptions ranked;
     ranked.ranking = SetRanking::Structure;
-    const Design reordered = runSpecificDesign(f.record, texts, ranked, workspace, check, {});
+    const Design reordered =
+        runSpecificDesign(f.record, checkRequest(texts, ranked), workspace, check, {});
     ASSERT_EQ(reordered.sets.size(), 5u);
     EXPECT_FALSE(reordered.sets.front().structure) << "the structure was only needed to rank";
     ranked.checkStructure = true;
-    const Design shown = runSpecificDesign(f.record, texts, ranked, workspace, check, {});
+    const Design shown =
+        runSpecificDesign(f.record, checkRequest(texts, ranked), workspace, check, {});
     ASSERT_EQ(shown.sets.size(), 5u);
     bool seenUnclean = false;
     int cleanSets = 0;
@@ -416,7 +420,7 @@ TEST(SpecificDesign, SpecificOnlyAndTheRankingSkipTheSetsThatAreNotSpecific) {
     // A refused input stays refused, with its own warning.
     texts.nop = "x";
     const Design refused =
-        runSpecificDesign(f.record, texts, DesignOptions{}, workspace, check, only);
+        runSpecificDesign(f.record, checkRequest(texts, DesignOptions{}), workspace, check, only);
     EXPECT_EQ(refused.status, DesignStatus::Refused);
 }
 

@@ -1,6 +1,6 @@
 #include "tests/structure/primer3_oracle.h"
 
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,7 +113,7 @@ std::vector<std::vector<std::string>> designedPrimerSets(int designs) {
         for (int i = 0; i < 601; ++i) {
             source += i == 300 ? 'R' : "acgt"[generator() % 4];
         }
-        const DesignOutcome outcome = designPrimers(source, ParameterTexts{});
+        const ReportOrWarning outcome = designPrimers(source, ParameterTexts{});
         std::istringstream lines(outcome.text);
         std::string line;
         std::vector<std::string> set;

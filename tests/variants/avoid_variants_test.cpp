@@ -1,7 +1,7 @@
 // Avoiding known variants: no primer of a set found covers an avoided position, the
 // sets found are exactly the best sets of the unfiltered run that are clear of them, and
 // the production search agrees with the exhaustive one on the filtered tables.
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "design/variants/avoid_variants.h"
 #include "tests/oracle/exhaustive_search.h"
 

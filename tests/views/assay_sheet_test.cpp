@@ -1,7 +1,7 @@
 // The assay sheet as a technician reads it: the text that pdftotext (poppler-utils)
 // extracts from the PDF holds the primers, the mix, the annealing temperature and the
 // bands of every genotype, one page per assay; a sheet that cannot be made leaves no file.
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "tests/common/example_design.h"
 #include "views/assay_sheet.h"
 #include "views/drawing_style.h"

@@ -1,5 +1,5 @@
 // The pictures drawn offscreen: what the SVG says, the PNG's size, the file handling.
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "tests/common/example_design.h"
 #include "views/drawing_style.h"
 #include "views/drawings.h"

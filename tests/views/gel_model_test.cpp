@@ -1,4 +1,4 @@
-#include "design/pipeline/pipeline.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "tests/common/test_names.h"
 #include "views/gel_model.h"
 
