@@ -310,7 +310,14 @@ struct VcfReader::State {
             QueryGroup& g = groups[group];
             if (iterator == nullptr) {
                 const auto begin = static_cast<hts_pos_t>(g.first - 1);
-                const auto end = static_cast<hts_pos_t>(g.last);
+                // An end past any position a record can hold (a BCF's 32 bits) is asked
+                // for as HTS_POS_MAX, the open end htslib's own region parser gives:
+                // htslib 1.16 finds the last bin of a larger finite end in an int that
+                // wraps (2^60 came back as the first 16,384-base window), and would stop
+                // an open-ended read there. The targets still decide which records count.
+                constexpr std::size_t openEnd = std::size_t{1} << 31;
+                const hts_pos_t end =
+                    g.last >= openEnd ? HTS_POS_MAX : static_cast<hts_pos_t>(g.last);
                 iterator = binary ? bcf_itr_queryi(index, g.tid, begin, end)
                                   : tbx_itr_queryi(tabix, g.tid, begin, end);
                 if (iterator == nullptr) {
