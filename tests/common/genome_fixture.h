@@ -228,16 +228,17 @@ inline GenomeFixture makeGenomeFixture(const std::filesystem::path& dir) {
     return f;
 }
 
-// Contigs longer than an index's 16,384-base window (chr1 50,000 bases, chrX 30,000),
-// with an SNV about every 997 bases to both ends, so that every stretch of a few
-// thousand bases holds records, and one record beyond chrX's end.
+// Contigs longer than an index's 16,384-base window (chr1 54,000 bases, chrX 36,000:
+// three and two stretches of 18,000), with an SNV about every 997 bases to both ends, so
+// that every stretch of a few thousand bases holds records, and one record beyond chrX's
+// end.
 inline GenomeFixture makeLongGenomeFixture(const std::filesystem::path& dir) {
     GenomeFixture f;
     f.dir = dir;
     std::filesystem::create_directories(dir);
     std::mt19937 random(20261225);
-    f.contigs = {{"chr1", fixtureRandomBases(random, 50000)},
-                 {"chrX", fixtureRandomBases(random, 30000)}};
+    f.contigs = {{"chr1", fixtureRandomBases(random, 54000)},
+                 {"chrX", fixtureRandomBases(random, 36000)}};
     for (const FixtureContig& contig : f.contigs) {
         for (std::size_t p = 300; p <= contig.bases.size(); p += 997) {
             const char ref = contig.bases[p - 1];
@@ -246,7 +247,7 @@ inline GenomeFixture makeLongGenomeFixture(const std::filesystem::path& dir) {
         }
     }
     f.calls.push_back(
-        {"chrX", 30050, "chrX_beyond", "A", "G", ".", "position beyond the contig end"});
+        {"chrX", 36050, "chrX_beyond", "A", "G", ".", "position beyond the contig end"});
     f.reference = dir / "ref.fa";
     f.vcf = dir / "calls.vcf";
     f.vcfGz = dir / "calls.vcf.gz";

@@ -1,7 +1,9 @@
-// The Snakemake workflow on the generated genome: regions far smaller than a contig, so
-// that every contig is cut into several jobs, and the joined output must be byte for
-// byte the single zelnor-cli run. Skipped with a message when snakemake is not installed
-// (scripts/debian-packages.txt installs it).
+// The Snakemake workflow on generated genomes: regions far smaller than a contig, so
+// that every contig is cut into several jobs, regions longer than an index's 16,384-base
+// window and regions larger than the contigs, and the joined output must be byte for
+// byte the single zelnor-cli run. Also: a rerun clears what killed jobs left, and the
+// README's command runs as printed. Skipped with a message when snakemake is not
+// installed (scripts/debian-packages.txt installs it).
 
 #include "tests/common/genome_fixture.h"
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,7 +50,10 @@ protected:
               ("zelnor-workflow-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
-        fixture = zelnor::test::makeGenomeFixture(dir / "genome");
+        useFixture(zelnor::test::makeGenomeFixture(dir / "genome"));
+    }
+    void useFixture(zelnor::test::GenomeFixture made) {
+        fixture = std::move(made);
         // The workflow reads the contig lengths from the .fai: one run builds it.
         shell("'" + std::string(ZELNOR_CLI_PATH) + "' -q --vcf " + quoted(fixture.vcf) +
               " --reference " + quoted(fixture.reference) + " > /dev/null 2>&1");
@@ -60,16 +66,15 @@ protected:
 
     // The workflow's joined output, run in its own folder.
     std::string workflow(const fs::path& vcf, const std::string& format,
-                         const std::string& extra = "") const {
-        const fs::path work = dir / ("run-" + format);
+                         const std::string& extra = "", const std::string& chunk = "700") const {
+        const fs::path work = dir / ("run-" + format + "-" + chunk);
         fs::create_directories(work);
         const fs::path output = work / ("joined." + format);
         const std::string command =
             "cd " + quoted(work) + " && snakemake -q -s '" + std::string(ZELNOR_SNAKEFILE) +
             "' --cores 4 --config vcf=" + quoted(vcf) + " reference=" + quoted(fixture.reference) +
-            " output=" + quoted(output) + " format=" + format +
-            " chunk_size=700 threads=2 zelnor_cli='" + ZELNOR_CLI_PATH + "' " + extra +
-            " > snakemake.log 2>&1";
+            " output=" + quoted(output) + " format=" + format + " chunk_size=" + chunk +
+            " threads=2 zelnor_cli='" + ZELNOR_CLI_PATH + "' " + extra + " > snakemake.log 2>&1";
         const int status = shell(command);
         EXPECT_EQ(status, 0) << readFile(work / "snakemake.log");
         return readFile(output);
@@ -100,6 +105,76 @@ TEST_F(Workflow, TheJoinedJsonOfTheBcfAvoidingVariantsIsTheSingleRunByteForByte)
     const std::string json = single("json", "--avoid-variants --nop 3");
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(workflow(fixture.bcf, "json", "avoid_variants=true 'parameters={nop: \"3\"}'"), json);
+}
+
+TEST_F(Workflow, RegionsLongerThanAnIndexWindowAndLargerThanTheContigsLoseNoRecord) {
+    // Chunks of 18,000 bases hold records past the 16,384th base of each; chunks of
+    // 100,000 make every contig one CHROM:1 region.
+    useFixture(zelnor::test::makeLongGenomeFixture(dir / "long"));
+    const std::string tsv = single("tsv");
+    ASSERT_FALSE(tsv.empty());
+    for (const std::string chunk : {"18000", "100000"}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(workflow(fixture.vcfGz, "tsv", "", chunk), tsv);
+    }
+    EXPECT_EQ(workflow(fixture.bcf, "json", "", "18000"), single("json"));
+}
+
+TEST_F(Workflow, ARerunClearsTheTemporaryPartsOfKilledJobs) {
+    // A job killed while zelnor-cli wrote its part leaves PART.zelnor-XXXXXX behind; so
+    // does one whose part number a later configuration no longer has.
+    const fs::path work = dir / "run-tsv-700";
+    const fs::path parts = work / "zelnor-parts";
+    fs::create_directories(parts);
+    const std::vector<fs::path> leftovers = {parts / "00.part.zelnor-a1B2c3",
+                                             parts / "99.part.zelnor-Zz9Yy8"};
+    for (const fs::path& leftover : leftovers) {
+        std::ofstream(leftover) << "half a part";
+    }
+    EXPECT_EQ(workflow(fixture.vcfGz, "tsv"), single("tsv"));
+    for (const fs::path& leftover : leftovers) {
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    }
+    EXPECT_FALSE(fs::exists(parts)) << "the emptied parts folder stays";
+}
+
+// The README's workflow command, as printed, in a folder laid out as the README's setup
+// leaves a checkout: the workflow and its configuration, the build's programs in
+// build/bin and not on PATH, and the README's calls.vcf.gz and genome.fa (indexed).
+TEST_F(Workflow, TheReadmeCommandRunsAsPrinted) {
+    const std::string readme =
+        readFile(fs::path(ZELNOR_SNAKEFILE).parent_path().parent_path() / "README.md");
+    const std::size_t section = readme.find("### Genome scale");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t open = readme.find("```sh\n", section);
+    ASSERT_NE(open, std::string::npos);
+    const std::size_t close = readme.find("```", open + 6);
+    const std::string command = readme.substr(open + 6, close - open - 6);
+    ASSERT_NE(command.find("snakemake -s workflow/Snakefile"), std::string::npos) << command;
+
+    const fs::path checkout = dir / "checkout";
+    const fs::path repository = fs::path(ZELNOR_SNAKEFILE).parent_path().parent_path();
+    fs::create_directories(checkout / "workflow");
+    fs::create_directories(checkout / "config");
+    fs::create_directories(checkout / "build");
+    fs::copy_file(ZELNOR_SNAKEFILE, checkout / "workflow" / "Snakefile");
+    fs::copy_file(repository / "config" / "config.yaml", checkout / "config" / "config.yaml");
+    fs::create_directory_symlink(fs::path(ZELNOR_CLI_PATH).parent_path(),
+                                 checkout / "build" / "bin");
+    for (const char* suffix : {"", ".tbi"}) {
+        fs::copy_file(fixture.vcfGz.string() + suffix,
+                      checkout / ("calls.vcf.gz" + std::string(suffix)));
+    }
+    for (const char* suffix : {"", ".fai"}) {
+        fs::copy_file(fixture.reference.string() + suffix,
+                      checkout / ("genome.fa" + std::string(suffix)));
+    }
+    // PATH without any zelnor-cli: the command must find the build's own.
+    const int status =
+        shell("cd " + quoted(checkout) + " && PATH=/usr/local/bin:/usr/bin:/bin && (" + command +
+              ") > snakemake.log 2>&1");
+    ASSERT_EQ(status, 0) << readFile(checkout / "snakemake.log");
+    EXPECT_EQ(readFile(checkout / "assays.tsv"), single("tsv"));
 }
 
 } // namespace
