@@ -1,11 +1,19 @@
 // The reference genome of a VCF run: a FASTA file (plain or bgzipped) read through its
 // faidx index, one stretch of a contig at a time. The index (.fai, and .gzi for bgzip) is
-// built beside the file when it is missing and the folder is writable.
+// built beside the file when it is missing and the folder is writable: into temporary
+// files in that folder, renamed into place, so that runs started together on an
+// unindexed genome never read an index another is still writing. The index is checked
+// against the file for every contig a run reads.
 #pragma once
 
+#include "formats/vcf/fasta_index.h"
+
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 struct faidx_t;
 
@@ -21,7 +29,9 @@ public:
     ReferenceGenome(const ReferenceGenome&) = delete;
     ReferenceGenome& operator=(const ReferenceGenome&) = delete;
 
-    // The contig's length in bases, or nothing when the index does not name it.
+    // The contig's length in bases, or nothing when the index does not name it. The
+    // first time a contig is asked for, its index entry is checked against the file:
+    // Fault Malformed naming the contig and samtools faidx when they disagree.
     std::optional<std::size_t> length(const std::string& chrom) const;
 
     // Contig bases first..last (1-based, inclusive, within the contig's length). Throws
@@ -29,8 +39,15 @@ public:
     std::string fetch(const std::string& chrom, std::size_t first, std::size_t last) const;
 
 private:
+    // Checks the entry against the file; throws Fault Malformed when they disagree.
+    void check(const FaiEntry& entry, bool last) const;
+
+    struct Bytes; // the file's bytes by uncompressed offset
     std::string path_;
     faidx_t* fai_ = nullptr;
+    std::unique_ptr<Bytes> bytes_;
+    std::unordered_map<std::string, FaiEntry> entries_;
+    mutable std::unordered_set<std::string> checked_;
 };
 
 } // namespace zelnor::formats

@@ -314,7 +314,10 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
     const std::string ref = fixture->reference.string();
     using enum FaultKind;
     const Case cases[] = {
-        {write("malformed.vcf", malformed), ref, {}, Malformed,
+        {write("malformed.vcf", malformed),
+         ref,
+         {},
+         Malformed,
          "line 12: malformed VCF record (POS"},
         {write("unsorted.vcf", unsorted), ref, {}, Malformed, "line 12: the VCF is not sorted"},
         {write("quality.vcf", badQuality),
@@ -337,7 +340,10 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
          {"chr1:2000-2200"},
          Malformed,
          "(reading chr1:1600-2600): malformed VCF record (fewer than 8 columns)"},
-        {write("corrupt.vcf.gz", corrupt), ref, {}, Malformed,
+        {write("corrupt.vcf.gz", corrupt),
+         ref,
+         {},
+         Malformed,
          "corrupt or truncated compressed data"},
         {write("truncated.vcf.gz", truncated), ref, {}, Malformed, "is truncated"},
         {write("text.vcf", "hello\n"), ref, {}, Malformed, "is not a VCF or BCF file"},
@@ -348,8 +354,8 @@ TEST_F(VcfReaderTest, BadFilesEndWithTheirStatusAndOneClearMessage) {
         {fixture->vcf.string(), "/dev/zero", {}, Unreadable, "is not a regular file"},
         {fixture->vcf.string(), gzipReference, {}, Malformed, "recompress it with bgzip"},
         {fixture->vcf.string(), write("notfasta.fa", "hello\n"), {}, Malformed, "samtools faidx"},
-        {fixture->vcf.string(), cutReference, {}, Malformed,
-         "fewer bases of chr1 than its index says"},
+        // Caught when the reference is opened: the last contig no longer ends the file.
+        {fixture->vcf.string(), cutReference, {}, Malformed, "does not match it at contig chr3"},
         // Regions need an index, and a region must be readable.
         {fixture->vcf.string(), ref, {"chr1"}, Unreadable, "is not bgzip-compressed"},
         {write("noindex.vcf.gz", gz), ref, {"chr1"}, Unreadable, "tabix -p vcf"},
