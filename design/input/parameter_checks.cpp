@@ -149,6 +149,48 @@ std::string wholeText(double bound) {
 constexpr std::string_view notNumeric = "is not a number";
 constexpr std::string_view not16Bit = "does not round to a whole number from -32768 to 32767";
 
+// The checks on the accepted values, in their order (it decides which box a refusal
+// names), after the pair and 16-bit checks.
+std::optional<Warning> valueBounds(const DesignParameters& p, const ParameterTexts& texts) {
+    // Values the later stages cannot work with (the bounds of the parameter table): a
+    // primer needs at least its three 3'-terminal bases, a product at least one base, the
+    // Tm formula takes the logarithm of each concentration, and the result list holds at
+    // most 99 sets. The order of these checks decides which box a refusal names.
+    if (p.minpl < lowestOf("minpl")) {
+        return invalidRange("minpl", texts.minpl,
+                            "is below " + wholeText(lowestOf("minpl")) +
+                                " (a primer needs its three 3' bases)");
+    }
+    if (p.minfragsize < lowestOf("minfragsize")) {
+        return invalidRange("minfragsize", texts.minfragsize,
+                            "is below " + wholeText(lowestOf("minfragsize")));
+    }
+    for (const auto& [box, value] :
+         {std::pair{"cip", p.cip}, std::pair{"cop", p.cop}, std::pair{"cmc", p.cmc}}) {
+        if (value < lowestOf(box)) {
+            return invalidRange(box, texts.*findParameter(box)->text,
+                                "is not above " + wholeText(lowestOf(box) - 1) +
+                                    " (the Tm takes its logarithm)");
+        }
+    }
+    if (p.nop > highestOf("nop")) {
+        return invalidRange("nop", texts.nop, "is above " + wholeText(highestOf("nop")));
+    }
+    // A numeric text beyond the double range (1e309, a 400-digit number) reads as an
+    // infinity, which no output can write as the number the run used; the whole-number
+    // boxes have failed their 16-bit conversion already.
+    for (const auto& [box, value] :
+         {std::pair{"maxfracratio", p.maxfracratio}, std::pair{"minfracratio", p.minfracratio},
+          std::pair{"dtm", p.dtm}}) {
+        if (!std::isfinite(value)) {
+            return invalidRange(box, texts.*findParameter(box)->text,
+                                "is beyond the double range (at most 1.7976931348623157e308 "
+                                "either side of 0)");
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<double> readNumber(std::string_view text) {
@@ -334,41 +376,8 @@ StageResult<DesignParameters> ParameterChecks(const ParameterTexts& texts) {
     p.dtm = *dtm;
     p.nop = *nop;
 
-    // Values the later stages cannot work with (the bounds of the parameter table): a
-    // primer needs at least its three 3'-terminal bases, a product at least one base, the
-    // Tm formula takes the logarithm of each concentration, and the result list holds at
-    // most 99 sets. The order of these checks decides which box a refusal names.
-    if (p.minpl < lowestOf("minpl")) {
-        return invalidRange("minpl", texts.minpl,
-                            "is below " + wholeText(lowestOf("minpl")) +
-                                " (a primer needs its three 3' bases)");
-    }
-    if (p.minfragsize < lowestOf("minfragsize")) {
-        return invalidRange("minfragsize", texts.minfragsize,
-                            "is below " + wholeText(lowestOf("minfragsize")));
-    }
-    for (const auto& [box, value] :
-         {std::pair{"cip", p.cip}, std::pair{"cop", p.cop}, std::pair{"cmc", p.cmc}}) {
-        if (value < lowestOf(box)) {
-            return invalidRange(box, texts.*findParameter(box)->text,
-                                "is not above " + wholeText(lowestOf(box) - 1) +
-                                    " (the Tm takes its logarithm)");
-        }
-    }
-    if (p.nop > highestOf("nop")) {
-        return invalidRange("nop", texts.nop, "is above " + wholeText(highestOf("nop")));
-    }
-    // A numeric text beyond the double range (1e309, a 400-digit number) reads as an
-    // infinity, which no output can write as the number the run used; the whole-number
-    // boxes have failed their 16-bit conversion already.
-    for (const auto& [box, value] :
-         {std::pair{"maxfracratio", p.maxfracratio}, std::pair{"minfracratio", p.minfracratio},
-          std::pair{"dtm", p.dtm}}) {
-        if (!std::isfinite(value)) {
-            return invalidRange(box, texts.*findParameter(box)->text,
-                                "is beyond the double range (at most 1.7976931348623157e308 "
-                                "either side of 0)");
-        }
+    if (auto refused = valueBounds(p, texts)) {
+        return std::move(*refused);
     }
     return p;
 }
