@@ -40,50 +40,96 @@ int codeOf(char c) {
     }
 }
 
-// The search's state that does not change along a branch.
-struct Walk {
+// One step of a search scheme: the primer position added next, on which side of the
+// block matched so far, and the most mismatches allowed once it is added.
+struct Step {
+    int position;
+    bool backward; // prepended (the block grows towards the 5' end), else appended
+    int upper;
+};
+
+// The bidirectional search over BWA's index of both strands (its BWT holds the genome and
+// its reverse complement, so an interval can grow at either end: Lam et al. 2009,
+// Bioinformatics 25:1726; the FMD-index of Li 2012, Bioinformatics 28:1838). Every string
+// within the limits is found by at least one scheme; a string two schemes find has one
+// suffix-array interval, kept once.
+struct Search {
     const bwt_t* bwt;
     std::vector<std::uint8_t> pattern; // base codes, 5' to 3'
     std::vector<bool> free;
     int length;
-    int mismatches;
     int endMismatches;
     int endLength;
+    const std::vector<Step>* steps = nullptr;
     struct Found {
-        bwtint_t k, l;
+        bwtint_t k;
+        bwtint_t size;
         int mismatches;
     };
     std::vector<Found> found;
-    std::uint64_t count = 0;
 
-    // Extends the suffix matched so far (pattern[i + 1 ..]) by one base to the left.
-    void descend(int i, bwtint_t k, bwtint_t l, int all, int end) {
-        if (i < 0) {
-            found.push_back({k, l, all});
-            count += l - k + 1;
+    bool inEnd(std::size_t position) const {
+        return length - static_cast<int>(position) <= endLength;
+    }
+
+    void extend(std::size_t step, const bwtintv_t& at, int all, int end) {
+        if (step == steps->size()) {
+            found.push_back({at.x[0], at.x[2], all});
             return;
         }
-        bwtint_t occK[4];
-        bwtint_t occL[4];
-        bwt_2occ4(bwt, k - 1, l, occK, occL);
-        const bool inEnd = length - i <= endLength;
+        const Step& s = (*steps)[step];
+        bwtintv_t next[4];
+        bwt_extend(bwt, &at, next, s.backward ? 1 : 0);
         for (int c = 0; c < 4; ++c) {
-            const bwtint_t nk = bwt->L2[c] + occK[c] + 1;
-            const bwtint_t nl = bwt->L2[c] + occL[c];
-            if (nk > nl) {
-                continue;
+            // Appending c is prepending its complement to the reverse complement.
+            const bwtintv_t& child = next[s.backward ? c : 3 - c];
+            if (child.x[2] > 0) {
+                take(step, child, c, all, end);
             }
-            const bool miss =
-                !free[static_cast<std::size_t>(i)] && c != pattern[static_cast<std::size_t>(i)];
-            const int a = all + (miss ? 1 : 0);
-            const int e = end + (miss && inEnd ? 1 : 0);
-            if (a > mismatches || e > endMismatches) {
-                continue;
+        }
+    }
+
+    // The interval with base c at the step's position, within the step's limits.
+    void take(std::size_t step, const bwtintv_t& child, int c, int all, int end) {
+        const auto p = static_cast<std::size_t>((*steps)[step].position);
+        const bool miss = !free[p] && c != pattern[p];
+        const int a = all + (miss ? 1 : 0);
+        const int e = end + (miss && inEnd(p) ? 1 : 0);
+        if (a > (*steps)[step].upper || e > endMismatches) {
+            return;
+        }
+        extend(step + 1, child, a, e);
+    }
+
+    void run(const std::vector<Step>& scheme) {
+        steps = &scheme;
+        for (int c = 0; c < 4; ++c) {
+            bwtintv_t start;
+            bwt_set_intv(bwt, c, start);
+            if (start.x[2] > 0) {
+                take(0, start, c, 0, 0);
             }
-            descend(i - 1, nk, nl, a, e);
         }
     }
 };
+
+// Two schemes over the 5' part A = [0, h) and the 3' part B = [h, n) of a primer with at
+// most k mismatches: B from its 3' end with at most k/2 (rounded down), then A; or A from
+// the 5' end with at most k/2 - 1 (rounded up), then B. Any a + b <= k has b <= k/2 or
+// a <= k - b <= k/2 - 1 (rounded up). The early steps, where every short string occurs,
+// so run with few mismatches.
+std::vector<std::vector<Step>> schemesFor(int n, int k) {
+    const int h = n / 2;
+    std::vector<Step> fromEnd;
+    for (int p = n - 1; p >= 0; --p) {
+        fromEnd.push_back({p, true, p >= h ? k / 2 : k});
+    }
+    std::vector<Step> fromStart;
+    for (int p = 0; p < n; ++p) {
+        fromStart.push_back({p, false, p < h ? (k + 1) / 2 - 1 : k});
+    }
+    return {fromEnd, fromStart};
+}
 
 } // namespace
 
@@ -127,15 +173,14 @@ SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
     if (n == 0 || n < query.endLength) {
         return search;
     }
-    Walk walk{library_->bwt,
-              {},
-              std::vector<bool>(query.primer.size(), false),
-              n,
-              query.mismatches,
-              query.endMismatches,
-              query.endLength,
-              {},
-              0};
+    Search walk{library_->bwt,
+                {},
+                std::vector<bool>(query.primer.size(), false),
+                n,
+                query.endMismatches,
+                query.endLength,
+                nullptr,
+                {}};
     for (char c : query.primer) {
         const int code = codeOf(c);
         if (code < 0) {
@@ -149,9 +194,21 @@ SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
         }
     }
     const bwt_t* bwt = library_->bwt;
-    walk.descend(n - 1, 0, bwt->seq_len, 0, 0);
-    search.count = walk.count;
-    if (walk.count > query.maxSites) {
+    for (const std::vector<Step>& scheme : schemesFor(n, std::max(query.mismatches, 0))) {
+        walk.run(scheme);
+    }
+    const auto byStart = [](const Search::Found& a, const Search::Found& b) { return a.k < b.k; };
+    std::sort(walk.found.begin(), walk.found.end(), byStart);
+    walk.found.erase(
+        std::unique(walk.found.begin(), walk.found.end(),
+                    [](const Search::Found& a, const Search::Found& b) { return a.k == b.k; }),
+        walk.found.end());
+    std::uint64_t count = 0;
+    for (const Search::Found& f : walk.found) {
+        count += f.size;
+    }
+    search.count = count;
+    if (count > query.maxSites) {
         search.located = false;
         return search;
     }
@@ -160,8 +217,8 @@ SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
     const auto packed = static_cast<bwtint_t>(table_.packedLength);
     const auto& contigs = table_.contigs;
     const auto& holes = table_.holes;
-    for (const Walk::Found& f : walk.found) {
-        for (bwtint_t t = f.k; t <= f.l; ++t) {
+    for (const Search::Found& f : walk.found) {
+        for (bwtint_t t = f.k; t < f.k + f.size; ++t) {
             const bwtint_t p = bwt_sa(bwt, t);
             bwtint_t left = 0;
             bool reverse = false;

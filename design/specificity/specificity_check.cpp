@@ -102,13 +102,8 @@ struct SetSite {
 
 } // namespace
 
-SiteQuery siteQueryOf(const DesignedPrimer& primer, PrimerRole role,
-                      const SpecificityRules& rules) {
-    SiteQuery query;
-    query.primer = primer.sequence;
-    for (char& c : query.primer) {
-        c = lowerBase(c);
-    }
+std::vector<std::size_t> ownFreePositions(const DesignedPrimer& primer, PrimerRole role) {
+    std::vector<std::size_t> free;
     const std::size_t length = primer.sequence.size();
     if (primer.hasMismatch && primer.mismatchPosition >= primer.start &&
         primer.mismatchPosition <= primer.end && primer.end >= primer.start) {
@@ -116,15 +111,36 @@ SiteQuery siteQueryOf(const DesignedPrimer& primer, PrimerRole role,
                                   ? primer.mismatchPosition - primer.start
                                   : primer.end - primer.mismatchPosition;
         if (k < length) {
-            query.freePositions.push_back(k);
+            free.push_back(k);
         }
     }
     if (isInner(role) && length > 0) {
-        query.freePositions.push_back(length - 1); // the SNP base
+        free.push_back(length - 1); // the SNP base
     }
-    std::sort(query.freePositions.begin(), query.freePositions.end());
-    query.freePositions.erase(std::unique(query.freePositions.begin(), query.freePositions.end()),
-                              query.freePositions.end());
+    std::sort(free.begin(), free.end());
+    free.erase(std::unique(free.begin(), free.end()), free.end());
+    return free;
+}
+
+SiteQuery siteQueryOf(const DesignedPrimer& primer, PrimerRole role,
+                      const SpecificityRules& rules) {
+    SiteQuery query;
+    query.primer = primer.sequence;
+    for (char& c : query.primer) {
+        c = lowerBase(c);
+    }
+    const std::size_t length = query.primer.size();
+    // A free position multiplies the search by four: only those without which the own site
+    // would break the rules. The SNP base of an inner primer (the other allele's primer
+    // mismatches there, beside its deliberate mismatch); the deliberate mismatch only when
+    // the rules allow no mismatch where it lies.
+    for (std::size_t k : ownFreePositions(primer, role)) {
+        const bool snp = isInner(role) && k + 1 == length;
+        const bool inEnd = k + static_cast<std::size_t>(std::max(rules.endLength, 0)) >= length;
+        if (snp || rules.mismatches < 1 || (inEnd && rules.endMismatches < 1)) {
+            query.freePositions.push_back(k);
+        }
+    }
     query.mismatches = rules.mismatches;
     query.endMismatches = rules.endMismatches;
     query.endLength = rules.endLength;
@@ -180,6 +196,7 @@ SpecificityCheck::primerSites(const DesignedPrimer& primer, PrimerRole role, con
         return found->second;
     }
     const SiteSearch search = index_.findSites(query);
+    const std::vector<std::size_t> ownFree = ownFreePositions(primer, role);
     Primer result;
     result.count = search.count;
     result.located = search.located;
@@ -194,6 +211,7 @@ SpecificityCheck::primerSites(const DesignedPrimer& primer, PrimerRole role, con
         }
         const auto [all, end] = mismatchesOf(query.primer, bases, rules_.endLength, nullptr);
         site.strictMismatches = all;
+        site.ownMismatches = mismatchesOf(query.primer, bases, rules_.endLength, &ownFree).first;
         site.withinRules = all <= rules_.mismatches && end <= rules_.endMismatches;
         if (query.primer.size() <= maxStructureLength && bases.size() == query.primer.size()) {
             const Structure duplex = model.templateDuplex(query.primer, bases);
@@ -337,8 +355,8 @@ SetSpecificity SpecificityCheck::check(const Design& design, const DesignedSet& 
             const GenomeHit& hit = s.site->hit;
             const bool countFree = s.own;
             out.listed.push_back({contigs[hit.contig].name, hit.position, hit.reverse ? '-' : '+',
-                                  countFree ? hit.mismatches : s.site->strictMismatches, s.site->dg,
-                                  s.site->tm, s.own});
+                                  countFree ? s.site->ownMismatches : s.site->strictMismatches,
+                                  s.site->dg, s.site->tm, s.own});
         }
         located.insert(located.end(), mine.begin(), mine.end());
     }

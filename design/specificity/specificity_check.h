@@ -25,8 +25,14 @@ struct GenomeLocus {
     bool operator==(const GenomeLocus&) const = default;
 };
 
-// The query of a primer: its text, its free positions (the deliberate mismatch; for an
-// inner primer also its 3'-terminal SNP base) and the rules' limits.
+// The positions of a primer that are not counted at its own site, 0-based from its 5'
+// end: its deliberate mismatch and, for an inner primer, its 3'-terminal SNP base.
+std::vector<std::size_t> ownFreePositions(const DesignedPrimer& primer, PrimerRole role);
+
+// The query of a primer: its text, the rules' limits and those of its own free positions
+// without which its own site could break the rules (an inner primer's SNP base; the
+// deliberate mismatch only when the rules allow no mismatch where it lies). The search
+// finds a superset of the sites within the rules and the own site; the check sorts them.
 SiteQuery siteQueryOf(const DesignedPrimer& primer, PrimerRole role, const SpecificityRules& rules);
 
 // Checks the sets of designs against one genome. Keeps each primer's sites once found
@@ -51,6 +57,7 @@ public:
     struct Site {
         GenomeHit hit;            // mismatches as the search counted them (free positions free)
         int strictMismatches = 0; // every position counted
+        int ownMismatches = 0;    // the own site's free positions not counted
         bool withinRules = false; // strictMismatches within the rules
         double dg = 0.0;
         double tm = 0.0;

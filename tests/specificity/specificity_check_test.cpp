@@ -84,28 +84,38 @@ std::string plant(std::size_t length, unsigned seed,
 
 const GenomeLocus knownLocus{"chr1", recordOffset, false};
 
-TEST(SpecificityQuery, FreePositionsAreTheDeliberateMismatchAndTheSnpBase) {
+TEST(SpecificityQuery, FreePositionsAreThoseTheOwnSiteNeeds) {
     const DesignedSet& set = fixture().best();
-    const SpecificityRules rules;
+    SpecificityRules strict;
+    strict.endMismatches = 0;
     for (std::size_t k = 0; k < primerRoleCount; ++k) {
         const auto role = static_cast<PrimerRole>(k);
         const DesignedPrimer& primer = set.primers[k];
-        const SiteQuery query = siteQueryOf(primer, role, rules);
         const std::size_t n = primer.sequence.size();
-        std::vector<std::size_t> expected{n - 3};
-        if (role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse) {
-            expected.push_back(n - 1);
+        const bool inner = role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse;
+        // Not counted at the own site: the deliberate mismatch and an inner primer's SNP base.
+        std::vector<std::size_t> own{n - 3};
+        if (inner) {
+            own.push_back(n - 1);
         }
-        EXPECT_EQ(query.freePositions, expected) << "role " << k;
+        EXPECT_EQ(ownFreePositions(primer, role), own) << "role " << k;
+        // Searched as free by default: the SNP base only (one 3'-end mismatch is allowed).
+        const SiteQuery query = siteQueryOf(primer, role, SpecificityRules{});
+        EXPECT_EQ(query.freePositions,
+                  inner ? std::vector<std::size_t>{n - 1} : std::vector<std::size_t>{})
+            << "role " << k;
         EXPECT_EQ(query.mismatches, 4);
         EXPECT_EQ(query.endMismatches, 1);
         EXPECT_EQ(query.endLength, 5);
         EXPECT_EQ(query.maxSites, 1000u);
+        // No 3'-end mismatch allowed: the deliberate one is free too.
+        EXPECT_EQ(siteQueryOf(primer, role, strict).freePositions, own) << "role " << k;
     }
     DesignedPrimer matched = set.primer(PrimerRole::OuterForward);
     matched.hasMismatch = false;
     matched.mismatchPosition = 0;
-    EXPECT_TRUE(siteQueryOf(matched, PrimerRole::OuterForward, rules).freePositions.empty());
+    EXPECT_TRUE(ownFreePositions(matched, PrimerRole::OuterForward).empty());
+    EXPECT_TRUE(siteQueryOf(matched, PrimerRole::OuterForward, strict).freePositions.empty());
 }
 
 // A genome that holds the record once and nothing like its primers elsewhere: every set is
