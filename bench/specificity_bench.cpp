@@ -7,7 +7,7 @@
 // The indexes are kept in build/genomes and reused; the build benchmarks index a fresh
 // copy in a temporary folder and report the builder's peak memory (ru_maxrss of the
 // child that runs the library).
-#include "design/pipeline/pipeline.h"
+#include "design/zelnor.h"
 #include "design/specificity/specificity_check.h"
 #include "formats/bwa_genome_index.h"
 #include "tests/common/ecoli_genome.h"
@@ -95,7 +95,8 @@ Windows windowsOf(const std::string& fasta) {
     const std::vector<oracle::PlainContig> contigs = testing::readFastaContigs(fasta);
     const std::string& bases = contigs.front().bases;
     w.contig = w.index->contigs().front().name;
-    DesignWorkspace workspace;
+    const DesignRequest request = checkRequest(ParameterTexts{}, DesignOptions{});
+    DesignScratch scratch;
     const std::size_t step = bases.size() / 997;
     for (std::size_t at = step; at + 400 < bases.size() && w.designs.size() < 200; at += step) {
         std::string record = bases.substr(at - 300, 601);
@@ -104,7 +105,7 @@ Windows windowsOf(const std::string& fasta) {
         }
         const char ref = static_cast<char>(std::toupper(static_cast<unsigned char>(record[300])));
         record[300] = (ref == 'A' || ref == 'G') ? 'R' : 'Y';
-        Design design = runDesign(record, ParameterTexts{}, DesignOptions{}, workspace);
+        Design design = runDesign(record, request, scratch);
         if (design.status != DesignStatus::Designed) {
             continue;
         }
