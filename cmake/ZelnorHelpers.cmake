@@ -13,9 +13,9 @@ target_compile_options(zelnor_warnings INTERFACE
 #                 [LABELS <labels...>])
 # Builds one GoogleTest program from the given sources and registers each of
 # its test cases with CTest. A parameterised case is named by its name generator, not
-# by a print of its value (NO_PRETTY_VALUES). The labels ntthal and ecoli (the long
-# comparisons with Primer3's ntthal and on the E. coli genome) keep a test out of the
-# default run: ctest --preset oracles runs them.
+# by a print of its value (NO_PRETTY_VALUES). The labels ntthal, ecoli and workflow (the
+# long comparisons with Primer3's ntthal and on the E. coli genome, the Snakemake
+# workflow's runs) keep a test out of the default run: ctest --preset long runs them.
 function(zelnor_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

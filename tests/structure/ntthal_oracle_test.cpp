@@ -1,6 +1,6 @@
 // The structure alignment against Primer3's ntthal run live on inputs made afresh, and the
 // golden file against the installed ntthal. Under the ctest label "ntthal" (ctest --preset
-// oracles): the default run compares with the golden file instead (ntthal_golden_test).
+// long): the default run compares with the golden file instead (ntthal_golden_test).
 #include "tests/common/test_names.h"
 #include "tests/structure/ntthal_comparisons.h"
 

@@ -107,17 +107,28 @@ TEST_F(Workflow, TheJoinedJsonOfTheBcfAvoidingVariantsIsTheSingleRunByteForByte)
     EXPECT_EQ(workflow(fixture.bcf, "json", "avoid_variants=true 'parameters={nop: \"3\"}'"), json);
 }
 
-TEST_F(Workflow, RegionsLongerThanAnIndexWindowAndLargerThanTheContigsLoseNoRecord) {
-    // Chunks of 18,000 bases hold records past the 16,384th base of each; chunks of
-    // 100,000 make every contig one CHROM:1 region.
+// Regions longer than an index window and larger than the contigs lose no record: chunks
+// of 18,000 bases hold records past the 16,384th base of each; chunks of 100,000 make
+// every contig one CHROM:1 region. Three tests, so that the workflows run side by side.
+TEST_F(Workflow, RegionsLongerThanAnIndexWindowLoseNoRecord) {
     useFixture(zelnor::test::makeLongGenomeFixture(dir / "long"));
     const std::string tsv = single("tsv");
     ASSERT_FALSE(tsv.empty());
-    for (const std::string chunk : {"18000", "100000"}) {
-        SCOPED_TRACE(chunk);
-        EXPECT_EQ(workflow(fixture.vcfGz, "tsv", "", chunk), tsv);
-    }
-    EXPECT_EQ(workflow(fixture.bcf, "json", "", "18000"), single("json"));
+    EXPECT_EQ(workflow(fixture.vcfGz, "tsv", "", "18000"), tsv);
+}
+
+TEST_F(Workflow, RegionsLargerThanTheContigsLoseNoRecord) {
+    useFixture(zelnor::test::makeLongGenomeFixture(dir / "long"));
+    const std::string tsv = single("tsv");
+    ASSERT_FALSE(tsv.empty());
+    EXPECT_EQ(workflow(fixture.vcfGz, "tsv", "", "100000"), tsv);
+}
+
+TEST_F(Workflow, RegionsLongerThanAnIndexWindowLoseNoRecordOfTheBcf) {
+    useFixture(zelnor::test::makeLongGenomeFixture(dir / "long"));
+    const std::string json = single("json");
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(workflow(fixture.bcf, "json", "", "18000"), json);
 }
 
 TEST_F(Workflow, ARerunClearsTheTemporaryPartsOfKilledJobs) {
