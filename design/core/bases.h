@@ -4,6 +4,7 @@
 // window sets one from the environment), so a record designs the same everywhere.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,22 @@ constexpr char complementOrSame(char base) {
     default:
         return base;
     }
+}
+
+// The complement of a, c, g, t in either case, in lower case; 'n' for anything else (a
+// position of the strand that pairs with nothing).
+constexpr char complementOrN(char base) {
+    const char complement = complementBase(base);
+    return complement == '\0' ? 'n' : complement;
+}
+
+// The strand that pairs with text, 5' to 3', by complementOrN.
+inline std::string reverseComplementOrN(std::string_view text) {
+    std::string out(text.size(), 'n');
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        out[text.size() - 1 - k] = complementOrN(text[k]);
+    }
+    return out;
 }
 
 // The reverse complement of a lower-case text, by complementOrSame.

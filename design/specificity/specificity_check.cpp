@@ -1,41 +1,15 @@
 #include "design/specificity/specificity_check.h"
 
+#include "design/core/bases.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <tuple>
 #include <utility>
 
 namespace zelnor {
 
 namespace {
-
-char lowerBase(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-char complementOf(char c) {
-    switch (lowerBase(c)) {
-    case 'a':
-        return 't';
-    case 'c':
-        return 'g';
-    case 'g':
-        return 'c';
-    case 't':
-        return 'a';
-    default:
-        return 'n';
-    }
-}
-
-std::string reverseComplement(std::string_view text) {
-    std::string out(text.size(), 'n');
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        out[text.size() - 1 - k] = complementOf(text[k]);
-    }
-    return out;
-}
 
 bool isInner(PrimerRole role) {
     return role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse;
@@ -207,7 +181,7 @@ SpecificityCheck::primerSites(const DesignedPrimer& primer, PrimerRole role, con
         site.hit = hit;
         std::string bases = index_.fetch(hit.contig, hit.position, query.primer.size());
         if (hit.reverse) {
-            bases = reverseComplement(bases);
+            bases = reverseComplementOrN(bases);
         }
         const auto [all, end] = mismatchesOf(query.primer, bases, rules_.endLength, nullptr);
         site.strictMismatches = all;
@@ -238,7 +212,7 @@ bool hasOwnSite(const SpecificityCheck::Primer& sites, const SiteQuery& query, c
     }
     std::string bases = index.fetch(own.contig, own.position, query.primer.size());
     if (own.reverse) {
-        bases = reverseComplement(bases);
+        bases = reverseComplementOrN(bases);
     }
     if (bases.size() != query.primer.size()) {
         return false;

@@ -1,3 +1,4 @@
+#include "design/core/bases.h"
 #include "design/structure/loop_term.h"
 #include "design/structure/nn_terms.h"
 #include "design/structure/secondary_structure.h"
@@ -24,7 +25,7 @@ Step triloopBonus(std::string_view sequence, int i) {
     char key[8] = {};
     for (std::size_t x = 0; x < length; ++x) {
         const char base = sequence[static_cast<std::size_t>(i) + x];
-        key[x] = static_cast<char>(base >= 'A' && base <= 'Z' ? base - 'A' + 'a' : base);
+        key[x] = lowerBase(base);
     }
     const nn::SpecialLoop* end = table + count;
     const nn::SpecialLoop* found =

@@ -1,5 +1,6 @@
 #include "design/structure/secondary_structure.h"
 
+#include "design/core/bases.h"
 #include "design/structure/dimer_table.h"
 #include "design/structure/nn_terms.h"
 #include "design/structure/rest_bounds.h"
@@ -272,25 +273,7 @@ PairDimers StructureModel::pairDimers(std::string_view a, std::string_view b) co
 Structure StructureModel::templateDuplex(std::string_view primer, std::string_view site) const {
     checkLength(site);
     // The strand the primer anneals to is the reverse complement of the site.
-    std::string complement(site.size(), 'n');
-    for (std::size_t i = 0; i < site.size(); ++i) {
-        switch (baseCodeTable.code[static_cast<unsigned char>(site[site.size() - 1 - i])]) {
-        case 0:
-            complement[i] = 't';
-            break;
-        case 1:
-            complement[i] = 'g';
-            break;
-        case 2:
-            complement[i] = 'c';
-            break;
-        case 3:
-            complement[i] = 'a';
-            break;
-        default:
-            break;
-        }
-    }
+    const std::string complement = reverseComplementOrN(site);
     checkLength(primer);
     if (primer.empty() || complement.empty()) {
         return {};
