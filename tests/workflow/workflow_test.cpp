@@ -107,6 +107,20 @@ TEST_F(Workflow, TheJoinedJsonOfTheBcfAvoidingVariantsIsTheSingleRunByteForByte)
     EXPECT_EQ(workflow(fixture.bcf, "json", "avoid_variants=true 'parameters={nop: \"3\"}'"), json);
 }
 
+// With a genome: the workflow builds its index once before the jobs, and the joined
+// output is the single run's with --genome.
+TEST_F(Workflow, WithAGenomeTheJoinedJsonIsTheSingleRunByteForByte) {
+    const std::string genome = fixture.reference.string();
+    const std::string joined =
+        workflow(fixture.vcfGz, "json",
+                 "genome=" + quoted(fixture.reference) + " 'parameters={nop: \"2\"}'");
+    EXPECT_TRUE(fs::exists(genome + ".bwt"));
+    const std::string json = single("json", "--genome " + quoted(fixture.reference) + " --nop 2");
+    ASSERT_FALSE(json.empty());
+    EXPECT_NE(json.find("\"specificity\""), std::string::npos);
+    EXPECT_EQ(joined, json);
+}
+
 // Regions longer than an index window and larger than the contigs lose no record: chunks
 // of 18,000 bases hold records past the 16,384th base of each; chunks of 100,000 make
 // every contig one CHROM:1 region. Three tests, so that the workflows run side by side.
