@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,8 +72,8 @@ std::string readText(const std::string& path, const std::string& fasta) {
 }
 
 // .ann: "l_pac n_seqs seed", then per contig "gi name [comment]" and "offset len n_ambs".
-BwaIndexTable readAnn(const std::string& path, const std::string& fasta) {
-    std::istringstream in(readText(path, fasta));
+BwaIndexTable readAnn(std::string_view text, const std::string& path, const std::string& fasta) {
+    std::istringstream in{std::string(text)};
     const auto bad = [&](const std::string& why) {
         fail(FaultKind::Malformed, fasta,
              fileName(path) + " is not a BWA contig table (" + why + ")");
@@ -94,7 +95,7 @@ BwaIndexTable readAnn(const std::string& path, const std::string& fasta) {
         }
         long long ambs = 0;
         if (!(in >> contig.offset >> contig.length >> ambs) || contig.offset != next ||
-            contig.length <= 0 || contig.offset + contig.length > table.packedLength) {
+            contig.length <= 0 || contig.length > table.packedLength - contig.offset) {
             bad("contig " + contig.name + " has a bad place");
         }
         next = contig.offset + contig.length;
@@ -107,8 +108,9 @@ BwaIndexTable readAnn(const std::string& path, const std::string& fasta) {
 }
 
 // .amb: "l_pac n_seqs n_holes", then per hole "offset len base".
-void readAmb(const std::string& path, const std::string& fasta, BwaIndexTable& table) {
-    std::istringstream in(readText(path, fasta));
+void readAmb(std::string_view text, const std::string& path, const std::string& fasta,
+             BwaIndexTable& table) {
+    std::istringstream in{std::string(text)};
     long long length = 0;
     long long contigs = 0;
     long long holes = 0;
@@ -122,7 +124,7 @@ void readAmb(const std::string& path, const std::string& fasta, BwaIndexTable& t
         BwaHole hole;
         std::string base;
         if (!(in >> hole.offset >> hole.length >> base) || hole.offset < 0 || hole.length <= 0 ||
-            hole.offset + hole.length > table.packedLength) {
+            hole.offset > table.packedLength || hole.length > table.packedLength - hole.offset) {
             fail(FaultKind::Malformed, fasta,
                  fileName(path) + " has a bad gap " + std::to_string(k + 1));
         }
@@ -221,6 +223,12 @@ std::string lastLine(const std::string& path) {
 
 } // namespace
 
+BwaIndexTable parseBwaTables(std::string_view ann, std::string_view amb, const std::string& fasta) {
+    BwaIndexTable table = readAnn(ann, fasta + ".ann", fasta);
+    readAmb(amb, fasta + ".amb", fasta, table);
+    return table;
+}
+
 BwaIndexPresence bwaIndexPresence(const std::string& fasta) {
     BwaIndexPresence presence;
     for (const char* suffix : bwaIndexSuffixes) {
@@ -241,8 +249,8 @@ BwaIndexTable checkBwaIndex(const std::string& fasta) {
         fail(FaultKind::Unreadable, fasta,
              (presence.present.empty() ? "no index files" : "a partial index, without " + names));
     }
-    BwaIndexTable table = readAnn(fasta + ".ann", fasta);
-    readAmb(fasta + ".amb", fasta, table);
+    BwaIndexTable table =
+        parseBwaTables(readText(fasta + ".ann", fasta), readText(fasta + ".amb", fasta), fasta);
     checkBinaries(fasta, table);
     checkAgainstFai(fasta, table);
     return table;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelnor::formats {
@@ -41,6 +42,10 @@ struct BwaIndexPresence {
     std::vector<std::string> missing;
 };
 BwaIndexPresence bwaIndexPresence(const std::string& fasta);
+
+// The contig table from the texts of fasta's .ann and .amb. Throws Fault (Malformed, one
+// line naming `bwa index`) when either is not a BWA table or they do not agree.
+BwaIndexTable parseBwaTables(std::string_view ann, std::string_view amb, const std::string& fasta);
 
 // Reads and checks the index of fasta. Throws Fault: Unreadable (66) when a file cannot be read,
 // Malformed (65) when one is truncated or does not belong with the others or with the FASTA's .fai;
