@@ -3,6 +3,7 @@
 #include "app/assay_view.h"
 #include "app/snp_form.h"
 #include "formats/order_sheet.h"
+#include "views/assay_sheet.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -70,6 +71,15 @@ QString exportPrimerSets(const SNPform& window, const QString& path) {
     return {};
 }
 
+QString saveAssaySheet(const SNPform& window, std::size_t chosenSet, const QString& path) {
+    const Design* design = window.designedResults();
+    if (design == nullptr) {
+        return QStringLiteral("There is no primer set to print.");
+    }
+    const std::size_t set = std::min(chosenSet, design->sets.size() - 1);
+    return views::saveAssaySheet(path, {views::AssaySheetPage{*design, set, recordName(), {}}}, {});
+}
+
 void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet) {
     const bool haveSets = window.designedResults() != nullptr;
 
@@ -100,6 +110,26 @@ void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet) {
         if (const Design* design = window.designedResults()) {
             QGuiApplication::clipboard()->setText(orderSheet(
                 design->sets[std::min(chosenSet, design->sets.size() - 1)], recordName()));
+        }
+    });
+
+    QAction* sheet = menu.addAction(QString::fromUtf8(saveAssaySheetText));
+    sheet->setEnabled(haveSets);
+    QObject::connect(sheet, &QAction::triggered, &window, [&window, chosenSet] {
+        const QString path = QFileDialog::getSaveFileName(
+            &window, QStringLiteral("Save Assay Sheet"),
+            QStringLiteral("%1-set%2-assay-sheet.pdf").arg(recordName()).arg(chosenSet + 1),
+            QStringLiteral("PDF document (*.pdf)"));
+        if (path.isEmpty()) {
+            return;
+        }
+        // A name without the extension takes it.
+        const QString target = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+                                   ? path
+                                   : path + QStringLiteral(".pdf");
+        const QString error = saveAssaySheet(window, chosenSet, target);
+        if (!error.isEmpty()) {
+            QMessageBox::warning(&window, QStringLiteral("Save Assay Sheet"), error);
         }
     });
 }

@@ -1,5 +1,6 @@
 // The assay entries of the results box's context menu: "Show Gel and Primer Map...",
-// "Export Primer Sets (TSV)..." and "Copy Order Sheet", over the window's kept results.
+// "Export Primer Sets (TSV)...", "Copy Order Sheet" and "Save Assay Sheet (PDF)...", over
+// the window's kept results.
 #pragma once
 
 #include "design/core/design.h"
@@ -16,8 +17,9 @@ class SNPform;
 inline constexpr const char* showAssayText = "Show Gel and Primer Map...";
 inline constexpr const char* exportSetsText = "Export Primer Sets (TSV)...";
 inline constexpr const char* copyOrderSheetText = "Copy Order Sheet";
+inline constexpr const char* saveAssaySheetText = "Save Assay Sheet (PDF)...";
 
-// The menu section (a ResultsMenuSection): the three entries, disabled while the window
+// The menu section (a ResultsMenuSection): the four entries, disabled while the window
 // keeps no primer set (and the export also while the window has no table writer).
 void addAssayEntries(QMenu& menu, SNPform& window, std::size_t chosenSet);
 
@@ -31,6 +33,11 @@ QString orderSheet(const DesignedSet& set, const QString& name);
 // the front showing them. The open view follows every later run that reaches the
 // report: redrawn at the best set of its result, or closed when it found no set.
 void showAssayView(SNPform& window, std::size_t chosenSet);
+
+// Writes the assay sheet of the kept results' set `chosenSet` (the record "SNP", a master
+// mix of 96 reactions, the buffer's Mg2+) to `path` as PDF, whole or not at all; empty on
+// success, otherwise the one line that says why not.
+QString saveAssaySheet(const SNPform& window, std::size_t chosenSet, const QString& path);
 
 // Writes the kept results' primer sets to `path` as TSV, whole or not at all; empty on
 // success, otherwise the one line that says why not.

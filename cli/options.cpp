@@ -4,6 +4,7 @@
 #include "cli/options.h"
 
 #include "cli/arguments.h"
+#include "cli/bench_options.h"
 #include "cli/exit_status.h"
 #include "cli/genome_options.h"
 #include "cli/output.h"
@@ -65,6 +66,12 @@ Pictures (drawn offscreen, no display needed; the format follows the extension):
   draws DIR/<name>.gel.<format> and DIR/<name>.map.<format> for every designed record
   (<name>: the record's name made safe for file names, "-2", "-3", ... on a clash; a
   plain-text input is named by its file, or "SNP" on standard input).
+
+Bench (for set N, --set, of every designed record): --order-sheet FILE writes one row per
+  primer (name, sequence, length, Tm, scale, purification, plate, well) as .tsv, .csv or
+  .xlsx (with a sheet of 96-well plates); --assay-sheet FILE.pdf prints one page per
+  record (primers, reaction mix, cycling program, expected bands, gel, map, flags). A
+  designed record without set N is named on standard error and makes the status 1.
 
 Each parameter option takes the text of its box in the window, verbatim; an option
 that is not given takes the window's default text. --name= with nothing after the
@@ -132,6 +139,12 @@ std::string sameOutputFiles(const Options& options) {
     }
     if (!options.pictures.map.empty()) {
         files.emplace_back("--map", options.pictures.map);
+    }
+    if (!options.pictures.assaySheet.empty()) {
+        files.emplace_back("--assay-sheet", options.pictures.assaySheet);
+    }
+    if (!options.bench.orderSheet.empty()) {
+        files.emplace_back("--order-sheet", options.bench.orderSheet);
     }
     const auto same = [](const std::string& a, const std::string& b) {
         std::error_code error;
@@ -235,7 +248,7 @@ CLI::Option* addPictureOptions(CLI::App& app, Options& options) {
             ->check(pictureFile);
     CLI::Option* setOption =
         app.add_option("--set", options.pictures.set,
-                       "the primer set --gel, --map and --pictures draw (1 = best)")
+                       "the primer set --gel, --map and --pictures draw and --order-sheet and --assay-sheet take (1 = best)")
             ->check(CLI::Range(std::size_t{1}, std::size_t{99}))
             ->capture_default_str();
     CLI::Option* picturesOption =
@@ -348,6 +361,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
     std::string path;
     const auto [fileOption, vcfOption] = addInputOptions(app, options, path);
     CLI::Option* setOption = addPictureOptions(app, options);
+    addBenchOptions(app, options);
     addAssayOptions(app, options);
     const GenomeOptions genome{options.genome, options.siteRules, options.specificOnly};
     addGenomeOptions(app, genome);
@@ -383,10 +397,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
         sayFailure(problem);
         return exitUsage;
     }
-    if (setOption->count() > 0 && !options.pictures.any()) {
-        sayFailure("--set chooses the set of --gel, --map or --pictures; none of them is given");
+    if (setOption->count() > 0 && !options.pictures.any() && !options.bench.any()) {
+        sayFailure("--set chooses the set of --gel, --map, --pictures, --order-sheet or "
+                   "--assay-sheet; none of them is given");
         return exitUsage;
     }
+    finishBenchOptions(app, options);
     if (const std::string clash = sameOutputFiles(options); !clash.empty()) {
         sayFailure(clash);
         return exitUsage;

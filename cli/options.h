@@ -1,6 +1,7 @@
 // The command line of zelnor-cli: what a run was asked to do, read and checked once.
 #pragma once
 
+#include "cli/bench_outputs.h"
 #include "cli/pictures.h"
 #include "design/core/design_options.h"
 #include "design/core/records.h"
@@ -26,6 +27,7 @@ struct Options {
     bool explain = false;
     ParameterTexts texts;
     PictureRequest pictures;
+    BenchRequest bench; // --order-sheet, --scale, --purification (--assay-sheet: pictures)
 
     // VCF + reference input.
     std::string vcf;

@@ -1,6 +1,7 @@
 #include "cli/pictures.h"
 
 #include "cli/exit_status.h"
+#include "views/assay_sheet.h"
 #include "views/picture_file.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ public:
                                   const std::string& frame) const override;
     std::string writeRecord(const RenderedPictures& rendered, std::string_view name) override;
     std::size_t missingSets() const override { return missingSets_; }
+    void writeAssaySheet(const std::vector<SheetRecord>& records) override;
 
 private:
     PictureRequest request_;
@@ -119,8 +121,7 @@ void OffscreenPictureWriter::drawSingle(const Design& design, const std::string&
     }
 }
 
-RenderedPictures OffscreenPictureWriter::renderRecord(const Design& design,
-                                                      std::string_view name,
+RenderedPictures OffscreenPictureWriter::renderRecord(const Design& design, std::string_view name,
                                                       const std::string& frame) const {
     RenderedPictures rendered;
     if (design.status != DesignStatus::Designed) {
@@ -136,9 +137,9 @@ RenderedPictures OffscreenPictureWriter::renderRecord(const Design& design,
     for (const auto& [suffix, kind] : {std::pair{".gel.", views::PictureKind::Gel},
                                        std::pair{".map.", views::PictureKind::PrimerMap}}) {
         QString error;
-        const std::optional<QByteArray> bytes = views::renderPicture(
-            format.value_or(views::PictureFormat::Svg), kind, design, request_.set - 1,
-            fromUtf8(name), QSize(), error, fromUtf8(frame));
+        const std::optional<QByteArray> bytes =
+            views::renderPicture(format.value_or(views::PictureFormat::Svg), kind, design,
+                                 request_.set - 1, fromUtf8(name), QSize(), error, fromUtf8(frame));
         if (!bytes) {
             rendered.error = "record '" + std::string(name) + "': " + error.toStdString();
             return rendered;
@@ -164,9 +165,9 @@ std::string OffscreenPictureWriter::writeRecord(const RenderedPictures& rendered
     }
     const QDir folder(fromUtf8(request_.folder));
     for (const auto& [suffix, bytes] : rendered.files) {
-        const QString error = views::writePictureFile(
-            folder.filePath(fromUtf8(file + suffix)),
-            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        const QString error =
+            views::writePictureFile(folder.filePath(fromUtf8(file + suffix)),
+                                    QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         if (!error.isEmpty()) {
             throw PictureError(exitOutputError, error.toStdString());
         }
@@ -174,12 +175,29 @@ std::string OffscreenPictureWriter::writeRecord(const RenderedPictures& rendered
     return {};
 }
 
+void OffscreenPictureWriter::writeAssaySheet(const std::vector<SheetRecord>& records) {
+    std::vector<views::AssaySheetPage> pages;
+    pages.reserve(records.size());
+    for (const SheetRecord& record : records) {
+        pages.push_back({record.design, 0, fromUtf8(record.name), fromUtf8(record.frame)});
+    }
+    views::BenchConditions conditions;
+    conditions.reactions = request_.reactions;
+    conditions.magnesiumMilliMolar = request_.magnesiumMilliMolar;
+    conditions.dntpMilliMolar = request_.dntpMilliMolar;
+    const QString error = views::saveAssaySheet(fromUtf8(request_.assaySheet), pages, conditions);
+    if (!error.isEmpty()) {
+        throw PictureError(exitOutputError, error.toStdString());
+    }
+}
+
 } // namespace
 
 } // namespace zelnor::cli
 
 extern "C" __attribute__((visibility("default"))) zelnor::cli::PictureWriter*
-zelnorCliPictureWriter(const zelnor::cli::PictureRequest* request, int* status, std::string* error) {
+zelnorCliPictureWriter(const zelnor::cli::PictureRequest* request, int* status,
+                       std::string* error) {
     try {
         return new zelnor::cli::OffscreenPictureWriter(*request);
     } catch (const zelnor::cli::PictureError& failure) {

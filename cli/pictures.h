@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -17,14 +18,27 @@
 namespace zelnor::cli {
 
 struct PictureRequest {
-    std::string gel;         // --gel FILE, or empty
-    std::string map;         // --map FILE, or empty
-    std::string folder;      // --pictures DIR, or empty
+    std::string gel;            // --gel FILE, or empty
+    std::string map;            // --map FILE, or empty
+    std::string folder;         // --pictures DIR, or empty
     std::string format = "svg"; // --picture-format: svg, png or pdf
-    std::size_t set = 1;     // --set N, 1-based
+    std::size_t set = 1;        // --set N, 1-based
+    // --assay-sheet FILE.pdf, or empty, and what its pages take beyond the design.
+    std::string assaySheet;
+    int reactions = 96;                        // --reactions N
+    std::optional<double> magnesiumMilliMolar; // --mg, when given
+    std::optional<double> dntpMilliMolar;      // --dntp, when given
 
     bool single() const { return !gel.empty() || !map.empty(); }
-    bool any() const { return single() || !folder.empty(); }
+    bool any() const { return single() || !folder.empty() || !assaySheet.empty(); }
+};
+
+// One page of the assay sheet: a designed record's design holding only the set to print
+// (positions as its map shows them), its name and its coordinates' name.
+struct SheetRecord {
+    Design design;
+    std::string name;
+    std::string frame;
 };
 
 // A picture that could not be drawn or written: one line and the exit status.
@@ -57,10 +71,10 @@ private:
 
 // The pictures of one record, drawn and not yet written.
 struct RenderedPictures {
-    bool designed = false;        // a designed record: it gets files, or a note
+    bool designed = false; // a designed record: it gets files, or a note
     std::size_t setsFound = 0;
     std::vector<std::pair<std::string, std::string>> files; // name suffix (".gel.svg"), bytes
-    std::string error;            // a picture that could not be drawn
+    std::string error;                                      // a picture that could not be drawn
 };
 
 // The drawing, behind an interface: it lives in a module of its own (Qt Gui and Svg) that
@@ -85,6 +99,9 @@ public:
     virtual std::string writeRecord(const RenderedPictures& pictures, std::string_view name) = 0;
     // Records of --pictures that had no set N.
     virtual std::size_t missingSets() const = 0;
+    // --assay-sheet: one page per record, in order, written whole or not at all. Throws
+    // PictureError (74) when the file cannot be written.
+    virtual void writeAssaySheet(const std::vector<SheetRecord>& records) = 0;
 };
 
 // Loads the drawing module (lib/zelnor/zelnor-cli-pictures.so beside the program's bin

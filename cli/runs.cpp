@@ -1,6 +1,7 @@
 #include "cli/runs.h"
 
 #include "cli/batch_pictures.h"
+#include "cli/bench_outputs.h"
 #include "cli/exit_status.h"
 #include "cli/genome_options.h"
 #include "cli/interrupt.h"
@@ -126,8 +127,9 @@ std::string plainTextName(const Options& options) {
     return stem.empty() ? "SNP" : stem;
 }
 
-int withPictureStatus(int status, const PictureWriter* pictures) {
-    if (status == exitReport && pictures != nullptr && pictures->missingSets() > 0) {
+int withPictureStatus(int status, const PictureWriter* pictures, const BenchOutputs& bench) {
+    if (status == exitReport &&
+        ((pictures != nullptr && pictures->missingSets() > 0) || bench.missingSets() > 0)) {
         return exitNotFound;
     }
     return status;
@@ -210,6 +212,7 @@ int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTota
     // Until the run is over the output of --gel/--map is held here (one record at
     // most), so that a refused input writes nothing.
     BatchPictures drawings(options.pictures, output.pictures.get(), plainTextName(options));
+    BenchOutputs bench(options.bench, output.pictures.get(), plainTextName(options));
     std::string held;
     const auto emit = [&](std::string_view text) {
         if (drawings.holdsOutput()) {
@@ -240,6 +243,7 @@ int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTota
         sayStructureWarnings(options, record);
         writeExplanation(options, record);
         drawings.write(record);
+        bench.write(record);
     };
     if (progress) {
         batch.progress = [&](const formats::BatchCounts& counts) {
@@ -254,7 +258,8 @@ int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTota
     output.sink.write(held);
     output.sink.commit();
     drawings.finish();
-    return withPictureStatus(worstStatus(counts), output.pictures.get());
+    bench.finish();
+    return withPictureStatus(worstStatus(counts), output.pictures.get(), bench);
 }
 
 // One plain-text record: exactly the window's behaviour, with the detail of a refusal

@@ -267,7 +267,37 @@ double drawBands(QPainter& painter, double left, double right, double y, const D
     return y + lineStep * 1.6;
 }
 
-// The flags of the set: the gel's and, when the set was checked, the structure check's.
+// The genome check of the set: specific, or what speaks against it.
+QString specificityLine(const DesignedSet& set) {
+    const SetSpecificity& check = *set.specificity;
+    const QString genome = QString::fromStdString(check.genome);
+    if (check.specific) {
+        return QStringLiteral("Specificity (%1): specific; the target locus found, no off-target "
+                              "product predicted.")
+            .arg(genome);
+    }
+    QStringList problems;
+    if (!check.targetFound) {
+        problems << QStringLiteral("the target locus was not found with all four primers");
+    }
+    for (std::size_t i = 0; i < primerRoleCount; ++i) {
+        if (check.primers[i].repetitive) {
+            const auto role = static_cast<PrimerRole>(i);
+            problems << QStringLiteral("%1 is repetitive (%2 sites)")
+                            .arg(roleName(role, set.primer(role)))
+                            .arg(check.primers[i].sites);
+        }
+    }
+    if (check.predictedProducts > 0) {
+        problems << QStringLiteral("%1 off-target product(s) predicted, the smallest %2 bp")
+                        .arg(check.predictedProducts)
+                        .arg(check.smallestPredictedSize);
+    }
+    return QStringLiteral("Specificity (%1): not specific: %2.").arg(genome, problems.join(QStringLiteral("; ")));
+}
+
+// The flags of the set: the gel's, the genome check's when there was one, and the
+// structure check's.
 QStringList flagLines(const DesignedSet& set, const GelLayout& gel) {
     QStringList lines;
     if (gel.anyUnresolved) {
@@ -275,6 +305,9 @@ QStringList flagLines(const DesignedSet& set, const GelLayout& gel) {
             << QStringLiteral(
                    "Gel: two bands of a lane closer than a %1 % gel resolves (marked on the gel).")
                    .arg(QString::number(gel.agarosePercent, 'g', 3));
+    }
+    if (set.specificity) {
+        lines << specificityLine(set);
     }
     if (!set.structure) {
         lines << QStringLiteral("Structure: not checked in this run.");

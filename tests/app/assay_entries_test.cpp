@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +94,7 @@ private slots:
     void assayViewFollowsTheNextRun();
     void assayViewSavesWhatItShows();
     void orderSheetIsTheChosenSetsPrimers();
+    void assaySheetIsTheChosenSets();
     void exportWritesTheBatchTable();
     void exportedTableCarriesTheStructureCheck();
 
@@ -158,7 +160,7 @@ void AssayEntriesTest::entriesFollowTheLastReportedRun() {
     }
     std::unique_ptr<QMenu> menu(window->createResultsMenu(QPoint(4, 4)));
     for (const char* text : {zelnor::app::showAssayText, zelnor::app::exportSetsText,
-                             zelnor::app::copyOrderSheetText}) {
+                             zelnor::app::copyOrderSheetText, zelnor::app::saveAssaySheetText}) {
         QAction* action = entry(*menu, text);
         QVERIFY(action != nullptr);
         QCOMPARE(action->isEnabled(), enabled);
@@ -309,6 +311,30 @@ void AssayEntriesTest::orderSheetIsTheChosenSetsPrimers() {
         QCOMPARE(fields.mid(4),
                  (QStringList{"25 nmol", "desalted", "1", QString("A%1").arg(i + 1)}));
     }
+}
+
+void AssayEntriesTest::assaySheetIsTheChosenSets() {
+    run(designed);
+    const std::unique_ptr<QMenu> menu(window->createResultsMenu(pointOfSet(2)));
+    QAction* action = entry(*menu, zelnor::app::saveAssaySheetText);
+    QVERIFY(action != nullptr && action->isEnabled());
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sheet.pdf");
+    QCOMPARE(zelnor::app::saveAssaySheet(*window, window->setAt(pointOfSet(2)), path), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    QVERIFY(pdf.startsWith("%PDF"));
+    QProcess text;
+    text.start(QStringLiteral(ZELNOR_PDFTOTEXT), {path, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000) && text.exitCode() == 0);
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(page.contains("SNP: assay sheet, primer set 3"), qPrintable(page));
+    QVERIFY(page.contains(QString::fromStdString(designed.sets[2].primers[0].sequence).toUpper()));
+    // Without kept sets there is nothing to print, and no file.
+    run(notFound);
+    QVERIFY(!zelnor::app::saveAssaySheet(*window, 0, folder.filePath("none.pdf")).isEmpty());
+    QVERIFY(!QFile::exists(folder.filePath("none.pdf")));
 }
 
 void AssayEntriesTest::exportWritesTheBatchTable() {

@@ -135,6 +135,12 @@ void AssaySheetTest::aBatchIsOnePagePerAssayNamedAsTheOrderSheet() {
     structure.hairpins[1].figure = {-4.25, 40.0, true, true};
     structure.flagCount = 1;
     checked.sets[1].structure = structure;
+    zelnor::SetSpecificity specificity;
+    specificity.genome = "ecoli.fa";
+    specificity.targetFound = true;
+    specificity.predictedProducts = 2;
+    specificity.smallestPredictedSize = 812;
+    checked.sets[1].specificity = specificity;
     const std::vector<AssaySheetPage> pages = {
         {design, 0, "rs1", {}}, {checked, 1, "rs1", {}}, {design, 2, "rs2", "chr7"}};
     const QString path = folder.filePath("batch.pdf");
@@ -149,6 +155,10 @@ void AssaySheetTest::aBatchIsOnePagePerAssayNamedAsTheOrderSheet() {
     QVERIFY2(text[1].contains("Structure: 1 flagged: FI-G hairpin dG -4.2 kcal/mol") ||
                  text[1].contains("Structure: 1 flagged: FI-A hairpin dG -4.2 kcal/mol"),
              qPrintable(text[1]));
+    QVERIFY2(text[1].contains("Specificity (ecoli.fa): not specific: 2 off-target product(s) predicted, "
+                              "the smallest 812 bp."),
+             qPrintable(text[1]));
+    QVERIFY(!text[0].contains("Specificity"));
     QVERIFY(text[2].contains("rs2_RO ") && text[2].contains("on chr7"));
     for (int page = 0; page < 3; ++page) {
         QVERIFY(text[page].contains(QStringLiteral("Page %1 of 3").arg(page + 1)));

@@ -1,0 +1,102 @@
+#include "cli/bench_options.h"
+
+#include "formats/order_sheet.h"
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+namespace zelnor::cli {
+
+namespace {
+
+std::string lowerExtension(const std::string& name) {
+    std::string lower;
+    for (const char c : std::filesystem::path(name).extension().string()) {
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+// An order column's text: one line of printable text.
+CLI::Validator orderText() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (text.empty()) {
+                return "an empty text";
+            }
+            for (const char c : text) {
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                    return "a text without tabs or line breaks, not '" + text + "'";
+                }
+            }
+            return {};
+        },
+        "");
+}
+
+} // namespace
+
+void addBenchOptions(CLI::App& app, Options& options) {
+    const CLI::Validator orderFile(
+        [](std::string& name) -> std::string {
+            return formats::orderSheetFormatOf(name)
+                       ? std::string()
+                       : "the order sheet's name must end in .tsv, .csv or .xlsx: " + name;
+        },
+        "");
+    CLI::Option* orderOption =
+        app.add_option("--order-sheet", options.bench.orderSheet,
+                       "write the oligo order of set N of every designed record to FILE: one row "
+                       "per primer (name, sequence, length, Tm, scale, purification, plate, well); "
+                       ".tsv, .csv, or .xlsx with a second sheet of 96-well plates")
+            ->type_name("FILE")
+            ->check(orderFile);
+    app.add_option("--scale", options.bench.order.scale,
+                   "the synthesis scale of the order sheet's rows")
+        ->capture_default_str()
+        ->type_name("TEXT")
+        ->check(orderText())
+        ->needs(orderOption);
+    app.add_option("--purification", options.bench.order.purification,
+                   "the purification of the order sheet's rows")
+        ->capture_default_str()
+        ->type_name("TEXT")
+        ->check(orderText())
+        ->needs(orderOption);
+
+    const CLI::Validator pdfFile(
+        [](std::string& name) -> std::string {
+            return lowerExtension(name) == ".pdf"
+                       ? std::string()
+                       : "the assay sheet's name must end in .pdf: " + name;
+        },
+        "");
+    CLI::Option* sheetOption =
+        app.add_option("--assay-sheet", options.pictures.assaySheet,
+                       "print the bench protocol of set N of every designed record to FILE.pdf, "
+                       "one page each: primers, reaction mix, cycling program, expected bands, "
+                       "gel and map, flags")
+            ->type_name("FILE")
+            ->check(pdfFile);
+    app.add_option("--reactions", options.pictures.reactions,
+                   "the reactions of the assay sheet's master mix (10 % more is mixed)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100000))
+        ->type_name("N")
+        ->needs(sheetOption);
+}
+
+void finishBenchOptions(const CLI::App& app, Options& options) {
+    options.bench.order.set = options.pictures.set;
+    options.bench.assaySheet = !options.pictures.assaySheet.empty();
+    if (app.get_option("--mg")->count() > 0) {
+        options.pictures.magnesiumMilliMolar = options.design.divalentMilliMolar;
+    }
+    if (app.get_option("--dntp")->count() > 0) {
+        options.pictures.dntpMilliMolar = options.design.dntpMilliMolar;
+    }
+}
+
+} // namespace zelnor::cli
