@@ -246,11 +246,11 @@ CLI::Option* addPictureOptions(CLI::App& app, Options& options) {
                        "draw the primer map of set N of a one-record design to FILE")
             ->type_name("FILE")
             ->check(pictureFile);
-    CLI::Option* setOption =
-        app.add_option("--set", options.pictures.set,
-                       "the primer set --gel, --map and --pictures draw and --order-sheet and --assay-sheet take (1 = best)")
-            ->check(CLI::Range(std::size_t{1}, std::size_t{99}))
-            ->capture_default_str();
+    CLI::Option* setOption = app.add_option("--set", options.pictures.set,
+                                            "the primer set --gel, --map and --pictures draw and "
+                                            "--order-sheet and --assay-sheet take (1 = best)")
+                                 ->check(CLI::Range(std::size_t{1}, std::size_t{99}))
+                                 ->capture_default_str();
     CLI::Option* picturesOption =
         app.add_option("--pictures", options.pictures.folder,
                        "draw the gel and the map of every designed record into DIR")
