@@ -91,6 +91,11 @@ void addBenchOptions(CLI::App& app, Options& options) {
 void finishBenchOptions(const CLI::App& app, Options& options) {
     options.bench.order.set = options.pictures.set;
     options.bench.assaySheet = !options.pictures.assaySheet.empty();
+    // The sheet lists the set's structure flags: the check runs for it (it adds figures,
+    // it changes no set), unless --no-check-structure.
+    if (options.bench.assaySheet && !options.noCheckStructure) {
+        options.design.checkStructure = true;
+    }
     if (app.get_option("--mg")->count() > 0) {
         options.pictures.magnesiumMilliMolar = options.design.divalentMilliMolar;
     }

@@ -186,6 +186,14 @@ TEST_F(CliBench, AssaySheetIsOnePagePerDesignedRecord) {
                              "G/G:", "A/G:", "A/A:", "Page 3 of 3", "Structure:"}) {
         EXPECT_NE(text.find(name), std::string::npos) << name;
     }
+    // In the report format too the sheet carries the structure check, and the report is
+    // the one of a run without the sheet.
+    const CliRun report = run("-q --assay-sheet one.pdf three.fa");
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.out, run("-q three.fa").out);
+    const std::string reported = pdfText("one.pdf");
+    EXPECT_EQ(reported.find("not checked"), std::string::npos);
+    EXPECT_NE(reported.find("Structure: "), std::string::npos);
     // The primers of set 1 of the TSV, upper case.
     const std::vector<std::string> table = lines(result.out);
     const std::vector<std::string> header = fields(table[1], '\t');
