@@ -38,7 +38,7 @@ CLI::Validator orderText() {
 
 } // namespace
 
-void addBenchOptions(CLI::App& app, Options& options) {
+void addBenchOptions(CLI::App& app, BenchRequest& bench, PictureRequest& pictures) {
     const CLI::Validator orderFile(
         [](std::string& name) -> std::string {
             return formats::orderSheetFormatOf(name)
@@ -47,19 +47,18 @@ void addBenchOptions(CLI::App& app, Options& options) {
         },
         "");
     CLI::Option* orderOption =
-        app.add_option("--order-sheet", options.bench.orderSheet,
+        app.add_option("--order-sheet", bench.orderSheet,
                        "write the oligo order of set N of every designed record to FILE: one row "
                        "per primer (name, sequence, length, Tm, scale, purification, plate, well); "
                        ".tsv, .csv, or .xlsx with a second sheet of 96-well plates")
             ->type_name("FILE")
             ->check(orderFile);
-    app.add_option("--scale", options.bench.order.scale,
-                   "the synthesis scale of the order sheet's rows")
+    app.add_option("--scale", bench.order.scale, "the synthesis scale of the order sheet's rows")
         ->capture_default_str()
         ->type_name("TEXT")
         ->check(orderText())
         ->needs(orderOption);
-    app.add_option("--purification", options.bench.order.purification,
+    app.add_option("--purification", bench.order.purification,
                    "the purification of the order sheet's rows")
         ->capture_default_str()
         ->type_name("TEXT")
@@ -74,13 +73,13 @@ void addBenchOptions(CLI::App& app, Options& options) {
         },
         "");
     CLI::Option* sheetOption =
-        app.add_option("--assay-sheet", options.pictures.assaySheet,
+        app.add_option("--assay-sheet", pictures.assaySheet,
                        "print the bench protocol of set N of every designed record to FILE.pdf, "
                        "one page each: primers, reaction mix, cycling program, expected bands, "
                        "gel and map, flags")
             ->type_name("FILE")
             ->check(pdfFile);
-    app.add_option("--reactions", options.pictures.reactions,
+    app.add_option("--reactions", pictures.reactions,
                    "the reactions of the assay sheet's master mix (10 % more is mixed)")
         ->capture_default_str()
         ->check(CLI::Range(1, 100000))
@@ -88,19 +87,20 @@ void addBenchOptions(CLI::App& app, Options& options) {
         ->needs(sheetOption);
 }
 
-void finishBenchOptions(const CLI::App& app, Options& options) {
-    options.bench.order.set = options.pictures.set;
-    options.bench.assaySheet = !options.pictures.assaySheet.empty();
+void finishBenchOptions(const CLI::App& app, BenchRequest& bench, PictureRequest& pictures,
+                        DesignOptions& design, bool noCheckStructure) {
+    bench.order.set = pictures.set;
+    bench.assaySheet = !pictures.assaySheet.empty();
     // The sheet lists the set's structure flags: the check runs for it (it adds figures,
     // it changes no set), unless --no-check-structure.
-    if (options.bench.assaySheet && !options.noCheckStructure) {
-        options.design.checkStructure = true;
+    if (bench.assaySheet && !noCheckStructure) {
+        design.checkStructure = true;
     }
     if (app.get_option("--mg")->count() > 0) {
-        options.pictures.magnesiumMilliMolar = options.design.divalentMilliMolar;
+        pictures.magnesiumMilliMolar = design.divalentMilliMolar;
     }
     if (app.get_option("--dntp")->count() > 0) {
-        options.pictures.dntpMilliMolar = options.design.dntpMilliMolar;
+        pictures.dntpMilliMolar = design.dntpMilliMolar;
     }
 }
 

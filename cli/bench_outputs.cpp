@@ -1,8 +1,10 @@
 #include "cli/bench_outputs.h"
 
+#include "cli/interrupt.h"
 #include "cli/output.h"
 #include "formats/design_writers.h"
 #include "formats/order_sheet_file.h"
+#include "formats/output_sink.h"
 
 #include <utility>
 
@@ -42,7 +44,17 @@ void BenchOutputs::write(const formats::DesignedRecord& record) {
 
 void BenchOutputs::finish() {
     if (!request_.orderSheet.empty()) {
-        formats::writeOrderSheet(request_.orderSheet, sheet_);
+        // The format was checked with the command line. Written as -o is, and its
+        // temporary file removed on Ctrl-C as -o's (committed by now) was.
+        const std::string bytes =
+            formats::orderSheetBytes(formats::orderSheetFormatOf(request_.orderSheet)
+                                         .value_or(formats::OrderSheetFormat::Tsv),
+                                     sheet_);
+        formats::OutputSink sink(request_.orderSheet, "the order sheet");
+        removeOnInterrupt(sink.temporaryPath());
+        sink.write(bytes);
+        sink.commit();
+        removeOnInterrupt({});
     }
     if (writer_ != nullptr) {
         if (pages_.empty()) {

@@ -361,7 +361,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
     std::string path;
     const auto [fileOption, vcfOption] = addInputOptions(app, options, path);
     CLI::Option* setOption = addPictureOptions(app, options);
-    addBenchOptions(app, options);
+    addBenchOptions(app, options.bench, options.pictures);
     addAssayOptions(app, options);
     const GenomeOptions genome{options.genome, options.siteRules, options.specificOnly};
     addGenomeOptions(app, genome);
@@ -402,7 +402,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
                    "--assay-sheet; none of them is given");
         return exitUsage;
     }
-    finishBenchOptions(app, options);
+    finishBenchOptions(app, options.bench, options.pictures, options.design,
+                       options.noCheckStructure);
     if (const std::string clash = sameOutputFiles(options); !clash.empty()) {
         sayFailure(clash);
         return exitUsage;

@@ -155,6 +155,10 @@ std::string orderWorkbook(const OrderSheet& sheet) {
     return bytes;
 }
 
+std::string orderSheetBytes(OrderSheetFormat format, const OrderSheet& sheet) {
+    return format == OrderSheetFormat::Xlsx ? orderWorkbook(sheet) : orderSheetText(sheet, format);
+}
+
 void writeOrderSheet(const std::string& path, const OrderSheet& sheet) {
     const std::optional<OrderSheetFormat> format = orderSheetFormatOf(path);
     if (!format) {
@@ -162,8 +166,7 @@ void writeOrderSheet(const std::string& path, const OrderSheet& sheet) {
                     "cannot write '" + path + "': an order sheet ends in .tsv, .csv or .xlsx");
     }
     // Made whole before the target is touched.
-    const std::string bytes =
-        *format == OrderSheetFormat::Xlsx ? orderWorkbook(sheet) : orderSheetText(sheet, *format);
+    const std::string bytes = orderSheetBytes(*format, sheet);
     OutputSink sink(path, "the order sheet");
     sink.write(bytes);
     sink.commit();

@@ -72,7 +72,7 @@ protected:
         const CliRun dump = zelnor::testing::runShell(std::string(ZELNOR_SYSTEM_PYTHON) + " '" +
                                                           ZELNOR_DUMP_WORKBOOK + "' '" +
                                                           (dir / name).string() + "'",
-                                                      dir / "..");
+                                                      reader());
         EXPECT_EQ(dump.status, 0) << dump.err;
         std::map<std::string, std::map<std::string, std::string>> sheets;
         for (const std::string& line : lines(dump.out)) {
@@ -83,10 +83,14 @@ protected:
         }
         return sheets;
     }
+    // A folder of the test's own for the readers' outputs.
+    fs::path reader() const {
+        fs::create_directories(dir / "reader");
+        return dir / "reader";
+    }
     std::string pdfText(const std::string& name) const {
-        const CliRun text = zelnor::testing::runShell(std::string(ZELNOR_PDFTOTEXT) + " -layout '" +
-                                                          (dir / name).string() + "' -",
-                                                      dir / "..");
+        const CliRun text = zelnor::testing::runShell(
+            std::string(ZELNOR_PDFTOTEXT) + " -layout '" + (dir / name).string() + "' -", reader());
         EXPECT_EQ(text.status, 0) << text.err;
         return text.out;
     }
