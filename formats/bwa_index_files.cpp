@@ -221,6 +221,19 @@ std::string lastLine(const std::string& path) {
     return last;
 }
 
+// A duration for a progress line: seconds, minutes or hours.
+std::string durationText(double seconds) {
+    char text[64];
+    if (seconds < 120.0) {
+        std::snprintf(text, sizeof text, "%.0f s", std::ceil(seconds));
+    } else if (seconds < 7200.0) {
+        std::snprintf(text, sizeof text, "%.0f min", std::ceil(seconds / 60.0));
+    } else {
+        std::snprintf(text, sizeof text, "%.1f h", seconds / 3600.0);
+    }
+    return text;
+}
+
 } // namespace
 
 BwaIndexTable parseBwaTables(std::string_view ann, std::string_view amb, const std::string& fasta) {
@@ -280,12 +293,8 @@ void buildBwaIndex(const std::string& fasta,
     }
     const bool gzipped = fasta.size() > 3 && fasta.compare(fasta.size() - 3, 3, ".gz") == 0;
     const double estimate = bwaIndexEstimateSeconds(sizeOf(fasta, fasta), gzipped);
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "building the BWA index of %s (about %.0f s; done once, "
-                  "`bwa index` makes the same files)",
-                  fasta.c_str(), std::ceil(estimate));
-    progress(line);
+    progress("building the BWA index of " + fasta + " (about " + durationText(estimate) +
+             "; done once, `bwa index` makes the same files)");
     const auto started = std::chrono::steady_clock::now();
 
     // The library writes its own progress to standard error and ends the process on a bad
@@ -347,8 +356,7 @@ void buildBwaIndex(const std::string& fasta,
     std::remove(log.c_str());
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::snprintf(line, sizeof line, "built the BWA index of %s in %.1f s", fasta.c_str(), took);
-    progress(line);
+    progress("built the BWA index of " + fasta + " in " + durationText(took));
 }
 
 } // namespace zelnor::formats
