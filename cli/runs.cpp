@@ -227,7 +227,8 @@ int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTota
         progress.emplace(total());
     }
     formats::BatchOptions batch;
-    batch.threads = options.threads;
+    // One record: no thread pool (and none of its memory) for a plain text.
+    batch.threads = plainText ? 1u : options.threads;
     batch.explain =
         plainText ? plainTextExplainer(options, request) : explainerFor(options, request);
     batch.format = [&](const formats::DesignedRecord& record) {

@@ -51,6 +51,11 @@ struct InputRecord {
     std::optional<GenomeLocation> location;   // VCF records
     std::vector<KnownVariant> nearbyVariants; // VCF: other records within the flanks
     DesignOptions options;                    // passed to the design run
+    // A plain text too long to hold (see PlainTextReading): `sequence` holds the letters
+    // around the SNP that any design can use, the first of them the input's letter
+    // lettersLeftOut + 1; letterCount counts the input's letters. 0 and 0 otherwise.
+    std::size_t lettersLeftOut = 0;
+    std::size_t letterCount = 0;
 };
 
 // A record with its design, ready to be written.

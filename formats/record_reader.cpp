@@ -1,6 +1,7 @@
 #include "formats/record_reader.h"
 
 #include "design/input/sequence_scan.h"
+#include "formats/plain_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -209,25 +210,19 @@ std::optional<InputRecord> RecordReader::next() {
         return std::nullopt;
     }
     if (kind_ == InputKind::PlainText) {
-        // The whole input, byte for byte, as one record.
+        // The whole input as one record, read only as far as its outcome needs.
         done_ = true;
-        InputRecord record;
-        std::string& text = record.sequence;
-        text = lines_.takeRest();
-        // One byte more than a regular file's size, so that its end is seen without growing.
-        text.reserve(std::max(text.size(), source_.sizeHint()) + 1);
-        for (;;) {
-            const std::size_t old = text.size();
-            const std::size_t chunk =
-                text.capacity() > old ? text.capacity() - old : std::max<std::size_t>(old, 1 << 16);
-            text.resize(old + chunk);
-            const std::size_t got = source_.read(text.data() + old, chunk);
-            text.resize(old + got);
+        PlainTextReading reading;
+        bool more = reading.add(lines_.takeRest());
+        std::string chunk(std::size_t{1} << 16, '\0');
+        while (more) {
+            const std::size_t got = source_.read(chunk.data(), chunk.size());
             if (got == 0) {
                 break;
             }
+            more = reading.add(std::string_view(chunk.data(), got));
         }
-        return record;
+        return reading.finish();
     }
 
     std::string line;

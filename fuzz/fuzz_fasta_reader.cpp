@@ -60,9 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             designed.name = record->name;
             designed.kind = reader.kind();
             if (record->refused) {
-                if (record->refused->status != DesignStatus::Refused ||
-                    record->refused->detail.text.empty()) {
-                    std::abort(); // a reader's refusal always says why
+                const Design& refused = *record->refused;
+                // The FASTA reader's refusal says why in words; a plain text's is the scan's.
+                const bool scanRefusal = refused.refusal == RefusalKind::InvalidSequence ||
+                                         refused.refusal == RefusalKind::NoSnp ||
+                                         refused.refusal == RefusalKind::MoreThanOneSnp;
+                if (refused.status != DesignStatus::Refused ||
+                    (reader.kind() == formats::InputKind::Fasta ? refused.detail.text.empty()
+                                                                 : !scanRefusal)) {
+                    std::abort();
                 }
                 designed.design = *record->refused;
             } else {

@@ -1,6 +1,7 @@
 #include "run/batch_runner.h"
 
 #include "design/zelnor.h"
+#include "formats/plain_text.h"
 
 #include <memory>
 #include <mutex>
@@ -71,6 +72,10 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
             out.design = std::move(*item->input.refused);
         } else {
             out.design = design(item->input, workspaces.local());
+            if (item->input.letterCount != 0) {
+                restoreLetterPositions(out.design, item->input.lettersLeftOut,
+                                       item->input.letterCount);
+            }
         }
         if (options.explain) {
             out.explanation = options.explain(item->input, out.design);

@@ -2,8 +2,6 @@
 
 #include "design/core/messages.h"
 
-#include <vector>
-
 namespace zelnor {
 
 namespace {
@@ -46,31 +44,6 @@ CharClass classify(char c) {
     }
 }
 
-// The warning for a second code at index `second`; the detail lists the letter
-// positions of every code up to the end of the text or its first invalid character.
-Warning moreThanOneSnp(std::string_view source, const SequenceScan& scan, std::size_t second) {
-    Warning warning{std::string(messages::moreThanOneSnp), RefusalKind::MoreThanOneSnp, {}};
-    warning.detail.character = source[second];
-    warning.detail.textIndex = second + 1;
-    std::vector<std::size_t>& positions = warning.detail.snpPositions;
-    positions.push_back(scan.snpSite.letterPos);
-    std::size_t letters = scan.letterCount;
-    positions.push_back(letters);
-    for (std::size_t i = second + 1; i < source.size(); ++i) {
-        const CharClass kind = classify(source[i]);
-        if (kind == CharClass::Invalid) {
-            break;
-        }
-        if (kind == CharClass::Base || kind == CharClass::AmbiguityCode) {
-            ++letters;
-        }
-        if (kind == CharClass::AmbiguityCode) {
-            positions.push_back(letters);
-        }
-    }
-    return warning;
-}
-
 } // namespace
 
 bool isBaseLetter(char c) {
@@ -85,38 +58,71 @@ bool isSkippedCharacter(char c) {
     return classify(c) == CharClass::Skipped;
 }
 
-StageResult<SequenceScan> SourceSequenceScan(std::string_view source) {
-    SequenceScan scan;
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        const char c = source[i];
-        switch (classify(c)) {
-        case CharClass::Invalid: {
-            Warning warning{std::string(messages::invalidInputSequence),
-                            RefusalKind::InvalidSequence, {}};
-            warning.detail.character = c;
-            warning.detail.textIndex = i + 1;
-            return warning;
+bool SequenceScanner::feed(std::string_view piece) {
+    for (std::size_t i = 0; i < piece.size() && !done_; ++i) {
+        const char c = piece[i];
+        ++index_;
+        const CharClass kind = classify(c);
+        if (warning_) {
+            // A second code was met: the detail goes on listing the codes up to the end of
+            // the text or its first invalid character.
+            if (kind == CharClass::Invalid) {
+                done_ = true;
+            } else if (kind != CharClass::Skipped) {
+                ++letters_;
+                if (kind == CharClass::AmbiguityCode) {
+                    warning_->detail.snpPositions.push_back(letters_);
+                }
+            }
+            continue;
         }
+        switch (kind) {
+        case CharClass::Invalid:
+            warning_ = Warning{
+                std::string(messages::invalidInputSequence), RefusalKind::InvalidSequence, {}};
+            warning_->detail.character = c;
+            warning_->detail.textIndex = index_;
+            done_ = true;
+            break;
         case CharClass::Base:
-            ++scan.letterCount;
+            ++scan_.letterCount;
             break;
         case CharClass::AmbiguityCode:
-            ++scan.letterCount;
-            if (scan.snpSite.letterPos != 0) {
-                return moreThanOneSnp(source, scan, i);
+            ++scan_.letterCount;
+            if (scan_.snpSite.letterPos != 0) {
+                warning_ =
+                    Warning{std::string(messages::moreThanOneSnp), RefusalKind::MoreThanOneSnp, {}};
+                warning_->detail.character = c;
+                warning_->detail.textIndex = index_;
+                warning_->detail.snpPositions = {scan_.snpSite.letterPos, scan_.letterCount};
+                letters_ = scan_.letterCount;
+                break;
             }
-            scan.snpSite.code = c;
-            scan.snpSite.textIndex = i + 1;
-            scan.snpSite.letterPos = scan.letterCount;
+            scan_.snpSite.code = c;
+            scan_.snpSite.textIndex = index_;
+            scan_.snpSite.letterPos = scan_.letterCount;
             break;
         case CharClass::Skipped:
             break;
         }
     }
-    if (scan.snpSite.letterPos == 0) {
+    return !done_;
+}
+
+StageResult<SequenceScan> SequenceScanner::result() const {
+    if (warning_) {
+        return *warning_;
+    }
+    if (scan_.snpSite.letterPos == 0) {
         return Warning{std::string(messages::addOneSnp), RefusalKind::NoSnp, {}};
     }
-    return scan;
+    return scan_;
+}
+
+StageResult<SequenceScan> SourceSequenceScan(std::string_view source) {
+    SequenceScanner scanner;
+    scanner.feed(source);
+    return scanner.result();
 }
 
 } // namespace zelnor

@@ -4,6 +4,8 @@
 #include "design/core/records.h"
 #include "design/core/stage_result.h"
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace zelnor {
@@ -15,9 +17,32 @@ namespace zelnor {
 // One pass, linear in the text; no limit on the number of letters.
 StageResult<SequenceScan> SourceSequenceScan(std::string_view source);
 
+// The same scan fed a piece at a time, for a reader that does not hold the whole text:
+// its result for the pieces fed is SourceSequenceScan's for them joined.
+class SequenceScanner {
+public:
+    // Scans the next piece. Returns false once nothing later can change the result or its
+    // detail (an invalid character was met); the rest of the text need not be read.
+    bool feed(std::string_view piece);
+    // Whether the result is a warning whatever follows (later bytes may still add to the
+    // detail of a second code).
+    bool refused() const { return warning_.has_value(); }
+    // The result for the text fed so far, as if it ended here.
+    StageResult<SequenceScan> result() const;
+    // What the scan has found so far: the letters, the SNP once met.
+    const SequenceScan& scan() const { return scan_; }
+
+private:
+    SequenceScan scan_;
+    std::optional<Warning> warning_;
+    std::size_t index_ = 0;   // characters fed
+    std::size_t letters_ = 0; // letters, counted on after a second code for its detail
+    bool done_ = false;
+};
+
 // The scan's classes of characters, for readers that prepare a text for it.
-bool isBaseLetter(char c);        // a c g t, either case
-bool isAmbiguityCode(char c);     // m r w s y k, either case
-bool isSkippedCharacter(char c);  // digits, space, CR, LF, TAB
+bool isBaseLetter(char c);       // a c g t, either case
+bool isAmbiguityCode(char c);    // m r w s y k, either case
+bool isSkippedCharacter(char c); // digits, space, CR, LF, TAB
 
 } // namespace zelnor

@@ -4,6 +4,7 @@
 #include "design/pipeline/pipeline_testing.h"
 #include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
+#include "tests/common/gzip.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using zelnor::testing::CliRun;
+using zelnor::testing::gzipped;
 using zelnor::testing::readFile;
 using zelnor::testing::writeFile;
 
@@ -390,19 +392,19 @@ std::vector<HostileCase> hostileCases() {
     const RunSetup full = setup(Stdin::Text, Stdout::Full);
     const std::string noSpace = "zelnor-cli: cannot write the report: No space left on device\n";
 
+    const std::string invalid = std::string(zelnor::messages::invalidInputSequence) + "\n";
     std::vector<HostileCase> cases = {
-        {"DevZeroOutOfMemory", {"/dev/zero"}, setup(Stdin::Text, Stdout::File, 512 * mebibyte),
-         0, 70, "", "zelnor-cli: out of memory reading '/dev/zero'\n"},
+        // Refused at the first byte, which is as far as the input is read.
+        {"DevZeroIsRefusedAtItsFirstByte", {"/dev/zero"},
+         setup(Stdin::Text, Stdout::File, 512 * mebibyte), 0, 2, "", invalid},
         {"ReadErrorEio", {"/proc/self/mem"}, plain, 0, 66, "",
          "zelnor-cli: cannot read '/proc/self/mem': Input/output error\n"},
-        // 150000 KiB as the user's "ulimit -v 150000": a 100 MB file fits and is read whole
-        // (its NUL bytes are then refused); one of 256 MiB does not fit.
+        // 150000 KiB as the user's "ulimit -v 150000": a file of zeros larger than that is
+        // refused at its first byte as one of 100 MB is.
         {"HundredMegabyteFileUnderLimit", {"@dir@/zeros"},
-         setup(Stdin::Text, Stdout::File, 150000 * 1024), 100'000'000, 2, "",
-         std::string(zelnor::messages::invalidInputSequence) + "\n"},
+         setup(Stdin::Text, Stdout::File, 150000 * 1024), 100'000'000, 2, "", invalid},
         {"FileLargerThanTheLimit", {"@dir@/zeros"},
-         setup(Stdin::Text, Stdout::File, 150000 * 1024), 256 * mebibyte, 70, "",
-         "zelnor-cli: out of memory reading '@dir@/zeros'\n"},
+         setup(Stdin::Text, Stdout::File, 150000 * 1024), 256 * mebibyte, 2, "", invalid},
         {"StdinClosed", {}, setup(Stdin::Closed, Stdout::File), 0, 66, "",
          "zelnor-cli: cannot read standard input: Bad file descriptor\n"},
         {"StdinDirectory", {"-"}, setup(Stdin::Directory, Stdout::File), 0, 66, "",
@@ -498,5 +500,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileCliTest, ::testing::ValuesIn(hostileCases
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                              return info.param.name;
                          });
+
+// A plain text far larger than the memory the run may map is read to its end holding
+// only what a design can use: compressed, so that its size is not known in advance, and
+// under "ulimit -v 150000" (150000 KiB) with 72 MiB of letters, then with a second SNP at
+// the very end, which only a reading to the end can see.
+TEST_F(CliTest, APlainTextLargerThanTheMemoryLimitIsReadToItsEnd) {
+    if (addressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+    }
+    const std::string example = readFile(examplePath);
+    const std::size_t snp = example.find('R');
+    ASSERT_NE(snp, std::string::npos);
+    // The example's letters near its SNP, between long runs of other letters: the flanks
+    // the design uses are the example's, so the report is the example's.
+    const std::size_t filler = std::size_t{36} << 20;
+    const std::string far(filler, 'c');
+    std::string text = far + example + far;
+    writeFile(dir / "long.txt.gz", gzipped(text));
+    RunSetup limited;
+    limited.addressSpace = 150000 * 1024;
+    const CliRun designed = run({(dir / "long.txt.gz").string()}, limited);
+    EXPECT_EQ(designed.status, 0) << designed.err;
+    EXPECT_EQ(designed.err, "");
+    EXPECT_EQ(designed.out, readFile(expectedReportPath));
+
+    text += "Y";
+    writeFile(dir / "long.txt.gz", gzipped(text));
+    text = std::string();
+    const CliRun refused = run({(dir / "long.txt.gz").string()}, limited);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind(std::string(zelnor::messages::moreThanOneSnp) + "\n", 0), 0u)
+        << refused.err;
+}
 
 } // namespace

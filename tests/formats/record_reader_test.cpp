@@ -155,7 +155,7 @@ TEST(FastaRecords, ManyRecordsInOrderWithBlankLinesAndEmptyNames) {
 }
 
 TEST(PlainText, IsOneRecordByteForByteEvenWithALaterHeaderOrCompressed) {
-    const std::string text = std::string("  acgt 12\r\n") + '\0' + "R\n>not a header\n";
+    const std::string text = std::string("  acgt 12\r\n") + "\tR\nacgt\n";
     {
         const TempFile file(text);
         InputKind kind{};
@@ -174,7 +174,19 @@ TEST(PlainText, IsOneRecordByteForByteEvenWithALaterHeaderOrCompressed) {
         const TempFile file("");
         const std::vector<InputRecord> records = readAll(file.path());
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].sequence, "");
+        ASSERT_TRUE(records[0].refused);
+        EXPECT_EQ(records[0].refused->refusal, RefusalKind::NoSnp);
+    }
+    // A later header line is a character of the one text, which the scan refuses there.
+    for (const bool compressed : {false, true}) {
+        const std::string later = text + ">not a header\nacgt\n";
+        const TempFile file(compressed ? gzipped(later) : later, compressed ? ".gz" : "");
+        const std::vector<InputRecord> records = readAll(file.path());
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_TRUE(records[0].refused);
+        EXPECT_EQ(records[0].refused->refusal, RefusalKind::InvalidSequence);
+        EXPECT_EQ(records[0].refused->detail.character, '>');
+        EXPECT_EQ(records[0].refused->detail.textIndex, text.size() + 1);
     }
 }
 
