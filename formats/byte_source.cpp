@@ -2,6 +2,7 @@
 
 #include "formats/fault.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -77,7 +78,7 @@ ByteSource::ByteSource(const std::string& path) : handle_(std::make_unique<Handl
         handle_->compressed = bgzf_hopen(handle_->file, "r");
         if (handle_->compressed == nullptr) {
             throw Fault(FaultKind::Malformed,
-                             "cannot read " + displayName_ + ": not a valid gzip stream");
+                        "cannot read " + displayName_ + ": not a valid gzip stream");
         }
         sizeHint_ = 0;
     }
@@ -91,7 +92,8 @@ std::size_t ByteSource::read(char* buffer, std::size_t size) {
         const ssize_t got = hread(handle_->file, buffer, size);
         if (got < 0) {
             const int error = herrno(handle_->file) != 0 ? herrno(handle_->file) : errno;
-            throw Fault(FaultKind::Unreadable, "cannot read " + displayName_ + ": " + reason(error));
+            throw Fault(FaultKind::Unreadable,
+                        "cannot read " + displayName_ + ": " + reason(error));
         }
         return static_cast<std::size_t>(got);
     }
@@ -104,7 +106,7 @@ std::size_t ByteSource::read(char* buffer, std::size_t size) {
         throw Fault(FaultKind::Unreadable, "cannot read " + displayName_ + ": " + reason(error));
     }
     throw Fault(FaultKind::Malformed,
-                     "cannot read " + displayName_ + ": corrupt or truncated gzip data");
+                "cannot read " + displayName_ + ": corrupt or truncated gzip data");
 }
 
 bool LineReader::fill() {
@@ -154,7 +156,31 @@ bool LineReader::next(std::string& line) {
     }
 }
 
-char LineReader::peekFirstNonBlank() {
+bool LineReader::nextPiece(std::string_view& piece, bool& lineEnd) {
+    if (position_ >= buffer_.size() && !fill()) {
+        if (midLine_) { // the last line, without LF
+            midLine_ = false;
+            piece = {};
+            lineEnd = true;
+            ++lineNumber_;
+            return true;
+        }
+        return false;
+    }
+    const std::size_t newline = buffer_.find('\n', position_);
+    const std::size_t end = newline == std::string::npos ? buffer_.size() : newline;
+    piece = std::string_view(buffer_).substr(position_, end - position_);
+    lineEnd = newline != std::string::npos;
+    position_ = lineEnd ? newline + 1 : end;
+    midLine_ = !lineEnd;
+    if (lineEnd) {
+        ++lineNumber_;
+    }
+    return true;
+}
+
+char LineReader::peekFirstNonBlank(std::size_t heldBlanks,
+                                   const std::function<void(std::string_view)>& passed) {
     std::size_t at = position_;
     for (;;) {
         for (; at < buffer_.size(); ++at) {
@@ -162,6 +188,15 @@ char LineReader::peekFirstNonBlank() {
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
                 return c;
             }
+        }
+        if (passed && at - position_ > heldBlanks) {
+            // Only blanks so far: hand them on rather than hold them all.
+            const std::string_view blanks = std::string_view(buffer_).substr(position_);
+            lineNumber_ += static_cast<std::size_t>(std::count(blanks.begin(), blanks.end(), '\n'));
+            passed(blanks);
+            midLine_ = blanks.back() != '\n';
+            position_ = buffer_.size();
+            at = position_;
         }
         const std::size_t offset = at - position_;
         if (!fill()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,10 +43,19 @@ public:
     explicit LineReader(ByteSource& source) : source_(source) {}
     // The next line, or false at the end of the input.
     bool next(std::string& line);
+    // The next piece of the current line, at most one read long: the bytes up to its LF
+    // (without it) or as many as have arrived. `lineEnd` says whether the line ends with
+    // the piece (an empty piece may end it; a last line without LF ends at the input's
+    // end). The piece is valid until the next call. False at the end of the input.
+    bool nextPiece(std::string_view& piece, bool& lineEnd);
     // The first byte of the input that is not a space, tab, CR or LF, or '\0' when there
-    // is none; the bytes looked at stay to be read.
-    char peekFirstNonBlank();
+    // is none; the bytes looked at stay to be read, except that a run of blanks longer
+    // than `heldBlanks` is handed to `passed` in pieces and dropped.
+    char peekFirstNonBlank(std::size_t heldBlanks = std::size_t{1} << 20,
+                           const std::function<void(std::string_view)>& passed = {});
     std::size_t lineNumber() const { return lineNumber_; }
+    // Whether the next byte starts a line.
+    bool atLineStart() const { return !midLine_; }
     // The bytes read ahead and not yet handed out as lines.
     std::string takeRest();
 
@@ -56,6 +66,7 @@ private:
     std::size_t position_ = 0;
     bool ended_ = false;
     std::size_t lineNumber_ = 0;
+    bool midLine_ = false; // nextPiece has handed out part of a line, not its end
 };
 
 } // namespace zelnor::formats

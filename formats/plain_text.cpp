@@ -83,8 +83,8 @@ InputRecord PlainTextReading::finish() {
 }
 
 void restoreLetterPositions(Design& design, std::size_t lettersLeftOut, std::size_t letterCount) {
-    if (design.status == DesignStatus::Refused) {
-        return;
+    if (letterCount == 0 || design.status == DesignStatus::Refused) {
+        return; // nothing was left out, or there are no positions
     }
     design.letterCount = letterCount;
     design.snp.position += lettersLeftOut;

@@ -46,7 +46,8 @@ private:
 };
 
 // Moves the positions of a design of a shortened text (InputRecord::lettersLeftOut) to
-// the input's letters and gives it the input's letter count; a refusal has none to move.
+// the input's letters and gives it the input's letter count; a refusal has none to move,
+// and a text that was not cut (letterCount 0) needs none.
 void restoreLetterPositions(Design& design, std::size_t lettersLeftOut, std::size_t letterCount);
 
 } // namespace zelnor::formats

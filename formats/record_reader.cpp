@@ -1,155 +1,17 @@
 #include "formats/record_reader.h"
 
-#include "design/input/sequence_scan.h"
-#include "formats/plain_text.h"
+#include "formats/fasta_sequence.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace zelnor::formats {
 
-namespace {
-
-// The IUPAC code of two distinct bases (upper case), or '\0'.
-char codeOf(char first, char second) {
-    const auto up = [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    };
-    const char a = std::min(up(first), up(second));
-    const char b = std::max(up(first), up(second));
-    if (a == 'A' && b == 'C')
-        return 'M';
-    if (a == 'A' && b == 'G')
-        return 'R';
-    if (a == 'A' && b == 'T')
-        return 'W';
-    if (a == 'C' && b == 'G')
-        return 'S';
-    if (a == 'C' && b == 'T')
-        return 'Y';
-    if (a == 'G' && b == 'T')
-        return 'K';
-    return '\0';
-}
-
-Design refusal(std::string text, std::size_t index, char character) {
-    Design design;
-    design.status = DesignStatus::Refused;
-    design.refusal = RefusalKind::InvalidSequence;
-    design.detail.character = character;
-    design.detail.textIndex = index;
-    design.detail.text = std::move(text);
-    return design;
-}
-
-// The first word of a header line after its '>'.
-std::string headerName(std::string_view header) {
-    header.remove_prefix(1);
-    std::size_t start = 0;
-    while (start < header.size() && (header[start] == ' ' || header[start] == '\t')) {
-        ++start;
-    }
-    std::size_t end = start;
-    while (end < header.size() && header[end] != ' ' && header[end] != '\t' &&
-           header[end] != '\r') {
-        ++end;
-    }
-    return std::string(header.substr(start, end - start));
-}
-
-} // namespace
-
-std::optional<Design> readFastaSequence(std::string_view raw, std::string& sequence) {
-    sequence.clear();
-    sequence.reserve(raw.size());
-    std::size_t letter = 0; // letters so far: bases, codes and bracketed SNPs
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (isBaseLetter(c) || isAmbiguityCode(c)) {
-            ++letter;
-            sequence += c;
-            continue;
-        }
-        if (isSkippedCharacter(c)) {
-            continue;
-        }
-        if (c != '[') {
-            const auto byte = static_cast<unsigned char>(c);
-            std::string shown = byte >= 0x21 && byte < 0x7f ? std::string(1, c) : "byte";
-            return refusal("'" + shown + "' at position " + std::to_string(i + 1) +
-                               " of the sequence is not a DNA letter",
-                           i + 1, c);
-        }
-        const std::size_t close = raw.find(']', i);
-        const std::size_t position = letter + 1;
-        if (close == std::string_view::npos) {
-            return refusal("the bracket at letter " + std::to_string(position) + " is not closed",
-                           i + 1, c);
-        }
-        const std::string_view written = raw.substr(i + 1, close - i - 1);
-        const std::string shown =
-            "[" + std::string(written) + "] at letter " + std::to_string(position);
-        // Spaces and tabs inside the bracket are skipped as they are in the sequence
-        // ("[A / G]" is [A/G]).
-        std::string inside;
-        for (const char a : written) {
-            if (a != ' ' && a != '\t') {
-                inside += a;
-            }
-        }
-        std::size_t alleles = 1;
-        bool indel = false;
-        bool multiBase = false;
-        bool nonDna = false;
-        std::size_t alleleLength = 0;
-        for (const char a : inside) {
-            if (a == '/') {
-                indel = indel || alleleLength == 0;
-                ++alleles;
-                alleleLength = 0;
-            } else if (a == '-') {
-                indel = true;
-                ++alleleLength;
-            } else {
-                ++alleleLength;
-                multiBase = multiBase || alleleLength > 1;
-                nonDna = nonDna || !isBaseLetter(a);
-            }
-        }
-        indel = indel || alleleLength == 0;
-        if (alleles > 2) {
-            return refusal(shown + " has " + std::to_string(alleles) +
-                               " alleles; only two-allele SNPs can be designed",
-                           i + 1, c);
-        }
-        if (alleles < 2) {
-            return refusal(shown + " is not two alleles written as [A/G]", i + 1, c);
-        }
-        if (indel) {
-            return refusal(shown + " is an indel; only single-base SNPs can be designed", i + 1, c);
-        }
-        if (multiBase) {
-            return refusal(shown +
-                               " has a multi-base allele; only single-base SNPs can be designed",
-                           i + 1, c);
-        }
-        if (nonDna) {
-            return refusal(shown + " has an allele that is not A, C, G or T", i + 1, c);
-        }
-        const char code = codeOf(inside[0], inside[2]);
-        if (code == '\0') {
-            return refusal(shown + " has the same base twice", i + 1, c);
-        }
-        ++letter;
-        sequence += code;
-        i = close;
-    }
-    return std::nullopt;
-}
+namespace {} // namespace
 
 std::string plainTextNote(const Design& design) {
     if (design.refusal != RefusalKind::InvalidSequence) {
@@ -202,67 +64,118 @@ std::optional<std::size_t> countFastaRecords(const std::string& path) {
 }
 
 RecordReader::RecordReader(ByteSource& source) : source_(source), lines_(source) {
-    kind_ = lines_.peekFirstNonBlank() == '>' ? InputKind::Fasta : InputKind::PlainText;
+    // A long run of blanks at the start goes to the plain-text reading as it comes (it is
+    // blank lines before a FASTA header otherwise), so that it is not held.
+    const char first = lines_.peekFirstNonBlank(
+        std::size_t{1} << 20, [this](std::string_view blanks) { plainText_.add(blanks); });
+    kind_ = first == '>' ? InputKind::Fasta : InputKind::PlainText;
 }
 
 std::optional<InputRecord> RecordReader::next() {
     if (done_) {
         return std::nullopt;
     }
-    if (kind_ == InputKind::PlainText) {
-        // The whole input as one record, read only as far as its outcome needs.
-        done_ = true;
-        PlainTextReading reading;
-        bool more = reading.add(lines_.takeRest());
-        std::string chunk(std::size_t{1} << 16, '\0');
-        while (more) {
-            const std::size_t got = source_.read(chunk.data(), chunk.size());
-            if (got == 0) {
-                break;
-            }
-            more = reading.add(std::string_view(chunk.data(), got));
-        }
-        return reading.finish();
+    if (kind_ == InputKind::Fasta) {
+        return nextFasta();
     }
+    // The whole input as one record, read only as far as its outcome needs.
+    done_ = true;
+    bool more = plainText_.add(lines_.takeRest());
+    std::string chunk(std::size_t{1} << 16, '\0');
+    while (more) {
+        const std::size_t got = source_.read(chunk.data(), chunk.size());
+        if (got == 0) {
+            break;
+        }
+        more = plainText_.add(std::string_view(chunk.data(), got));
+    }
+    return plainText_.finish();
+}
 
-    std::string line;
-    if (!pendingHeader_) {
-        // Blank lines before the first header.
-        while (lines_.next(line)) {
-            if (!line.empty() && line[0] == '>') {
-                pendingHeader_ = line;
+std::string RecordReader::readHeader(std::string_view first, bool lineEnd) {
+    // The first word after the '>' and any spaces or tabs; the rest of the line is
+    // passed over.
+    std::string name;
+    bool started = false;
+    bool ended = false;
+    std::string_view piece = first.substr(1);
+    for (;;) {
+        for (const char c : piece) {
+            if (ended) {
                 break;
             }
+            const bool blank = c == ' ' || c == '\t';
+            if (!started && blank) {
+                continue;
+            }
+            started = true;
+            if (blank || c == '\r') {
+                ended = true;
+            } else {
+                name += c;
+            }
         }
-        if (!pendingHeader_) {
+        if (lineEnd || !lines_.nextPiece(piece, lineEnd)) {
+            return name;
+        }
+    }
+}
+
+std::optional<InputRecord> RecordReader::nextFasta() {
+    std::string_view piece;
+    bool lineEnd = false;
+    if (!pendingName_) {
+        // Blank lines before the first header.
+        bool lineStart = lines_.atLineStart();
+        while (!pendingName_ && lines_.nextPiece(piece, lineEnd)) {
+            if (lineStart && !piece.empty() && piece[0] == '>') {
+                pendingName_ = readHeader(piece, lineEnd);
+                break;
+            }
+            lineStart = lineEnd;
+        }
+        if (!pendingName_) {
             done_ = true;
             return std::nullopt;
         }
     }
     InputRecord record;
     record.index = index_++;
-    record.name = headerName(*pendingHeader_);
+    record.name = std::move(*pendingName_);
     if (record.name.empty()) {
         record.name = "record" + std::to_string(record.index + 1);
     }
-    pendingHeader_.reset();
-    std::string raw;
-    while (lines_.next(line)) {
-        if (!line.empty() && line[0] == '>') {
-            pendingHeader_ = line;
+    pendingName_.reset();
+    // The sequence lines joined, each without its line end (LF, or CR LF).
+    FastaSequenceReading sequence;
+    bool lineStart = true;
+    bool heldReturn = false; // a CR that ended a piece: a line end only if the line ends
+    while (lines_.nextPiece(piece, lineEnd)) {
+        if (lineStart && !piece.empty() && piece[0] == '>') {
+            pendingName_ = readHeader(piece, lineEnd);
             break;
         }
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back(); // a CR LF line end
+        if (heldReturn && !(lineEnd && piece.empty())) {
+            sequence.add("\r");
         }
-        raw += line;
+        heldReturn = !piece.empty() && piece.back() == '\r';
+        if (heldReturn) {
+            piece.remove_suffix(1);
+        }
+        sequence.add(piece);
+        if (lineEnd) {
+            heldReturn = false;
+        }
+        lineStart = lineEnd;
     }
-    if (!pendingHeader_) {
+    if (!pendingName_) {
         done_ = true;
     }
-    if (auto refused = readFastaSequence(raw, record.sequence)) {
-        record.refused = std::move(refused);
-    }
+    InputRecord read = sequence.finish();
+    record.sequence = std::move(read.sequence);
+    record.refused = std::move(read.refused);
+    record.lettersLeftOut = read.lettersLeftOut;
+    record.letterCount = read.letterCount;
     return record;
 }
 

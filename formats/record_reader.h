@@ -5,6 +5,7 @@
 
 #include "formats/byte_source.h"
 #include "formats/input_record.h"
+#include "formats/plain_text.h"
 
 #include <optional>
 #include <string>
@@ -23,21 +24,18 @@ public:
     std::optional<InputRecord> next();
 
 private:
+    std::optional<InputRecord> nextFasta();
+    // The name of the header line whose first piece is `first` (its '>' included).
+    std::string readHeader(std::string_view first, bool lineEnd);
+
     ByteSource& source_;
     LineReader lines_;
     InputKind kind_ = InputKind::PlainText;
     bool done_ = false;
     std::size_t index_ = 0;
-    std::optional<std::string> pendingHeader_;
+    std::optional<std::string> pendingName_; // the next record's, its header already read
+    PlainTextReading plainText_;             // fed from the start, in case the input is one
 };
-
-// A FASTA record's sequence lines (joined, line ends removed) as the design reads them:
-// every bracketed SNP ([A/G], either case, any of the six two-base pairs) becomes its
-// IUPAC code. Returns the refusal (status Refused, kind InvalidSequence, its detail in
-// words) for anything that is not one two-allele SNP in brackets or a DNA letter: an
-// indel or multi-base allele ([A/-], [AT/G]), three alleles ([A/C/G]), an unclosed
-// bracket, a non-DNA letter (with its position among the sequence's characters).
-std::optional<Design> readFastaSequence(std::string_view raw, std::string& sequence);
 
 // The number of records of an uncompressed FASTA file, counted by a quick pass over its
 // bytes (lines that start with '>'); nothing for a compressed or unreadable file. For a

@@ -61,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             designed.kind = reader.kind();
             if (record->refused) {
                 const Design& refused = *record->refused;
-                // The FASTA reader's refusal says why in words; a plain text's is the scan's.
+                // The FASTA reader's own refusal says why in words; the scan's, which the
+                // reader gives as the design would, names its kind.
                 const bool scanRefusal = refused.refusal == RefusalKind::InvalidSequence ||
                                          refused.refusal == RefusalKind::NoSnp ||
                                          refused.refusal == RefusalKind::MoreThanOneSnp;
                 if (refused.status != DesignStatus::Refused ||
-                    (reader.kind() == formats::InputKind::Fasta ? refused.detail.text.empty()
-                                                                 : !scanRefusal)) {
+                    (refused.detail.text.empty() && !scanRefusal)) {
                     std::abort();
                 }
                 designed.design = *record->refused;

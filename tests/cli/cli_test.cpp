@@ -535,4 +535,43 @@ TEST_F(CliTest, APlainTextLargerThanTheMemoryLimitIsReadToItsEnd) {
         << refused.err;
 }
 
+// FASTA records larger than the memory the run may map: one refused at its first byte
+// and passed over to its end (100 MB of NUL bytes in one line), one of 72 MiB of letters
+// that is designed, each in bounded memory, under "ulimit -v 150000".
+TEST_F(CliTest, FastaRecordsLargerThanTheMemoryLimitAreReadToTheirEnds) {
+    if (addressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+    }
+    const std::string example = readFile(examplePath);
+    const std::size_t filler = std::size_t{36} << 20;
+    const std::string far(filler, 'c');
+    writeFile(dir / "long.fa", ">zeros\n");
+    fs::resize_file(dir / "long.fa", 7 + 100'000'000); // sparse: no disk space used
+    {
+        std::ofstream out(dir / "long.fa", std::ios::binary | std::ios::app);
+        out << "\n>long\n" << far << example << far << "\n";
+    }
+    writeFile(dir / "short.fa", ">zeros\n" + std::string(1, '\0') + "\n>long\n" + example);
+    RunSetup limited;
+    limited.addressSpace = 150000 * 1024;
+    const CliRun result = run({"--format", "json", (dir / "long.fa").string()}, limited);
+    const CliRun expected = run({"--format", "json", (dir / "short.fa").string()});
+    EXPECT_EQ(result.status, 2) << result.err; // the first record is refused
+    EXPECT_EQ(result.err, "");
+    // The same records but for the second one's positions, which lie 36 MiB further on.
+    const std::size_t firstEnd = result.out.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos);
+    EXPECT_EQ(result.out.substr(0, firstEnd), expected.out.substr(0, expected.out.find('\n')));
+    EXPECT_NE(result.out.find("\"status\":\"designed\"", firstEnd), std::string::npos)
+        << result.out.substr(firstEnd, 300);
+    // The SNP's position among the record's letters, 36 MiB further on than in the short one.
+    const std::string position = "\"snp\":{\"position\":";
+    const std::size_t at = expected.out.find(position, expected.out.find('\n'));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t shortPosition = std::stoul(expected.out.substr(at + position.size()));
+    EXPECT_NE(result.out.find(position + std::to_string(filler + shortPosition), firstEnd),
+              std::string::npos)
+        << result.out.substr(firstEnd, 300);
+}
+
 } // namespace

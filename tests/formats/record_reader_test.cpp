@@ -4,6 +4,7 @@
 #include "design/report/refusal_text.h"
 #include "formats/byte_source.h"
 #include "formats/fault.h"
+#include "formats/plain_text.h"
 #include "formats/record_reader.h"
 
 #include <filesystem>
@@ -138,6 +139,46 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
     }
 }
 
+// Lines longer than one read of the input (64 KiB), a CR LF split between two reads, a
+// bracket split by a line end and letters beyond what any design holds: the record is
+// designed as its sequence joined would be, and a fault far on is placed in it.
+TEST(FastaRecords, LongLinesAreReadAcrossReads) {
+    std::string letters;
+    for (std::size_t i = 0; i < 200000; ++i) {
+        letters += "acgt"[(i * 7 + i / 13) % 4];
+    }
+    const std::string sequence = letters + "[A/\r\nG]" + letters;
+    // The first line's CR is the last byte of the first read: ">r\n" and 65532 letters.
+    std::string fasta = ">r\n";
+    for (std::size_t at = 0; at < sequence.size(); at += 65532) {
+        fasta += sequence.substr(at, 65532) + "\r\n";
+    }
+    const TempFile file(fasta + ">next\nacgt\n");
+    const std::vector<InputRecord> records = readAll(file.path());
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_FALSE(records[0].refused);
+    Design design = runDesign(records[0].sequence, {});
+    restoreLetterPositions(design, records[0].lettersLeftOut, records[0].letterCount);
+    EXPECT_EQ(design, runDesign(letters + "R" + letters, {}));
+    EXPECT_EQ(records[1].name, "next");
+
+    // A fault 300000 characters on, beyond a read and after the SNP: its position among
+    // the characters of the joined sequence.
+    const std::string faulty = sequence + std::string(99990, 'a') + "N";
+    std::string faultyFasta = ">r\n";
+    for (std::size_t at = 0; at < faulty.size(); at += 65532) {
+        faultyFasta += faulty.substr(at, 65532) + "\r\n";
+    }
+    const TempFile faultyFile(faultyFasta);
+    const std::vector<InputRecord> refused = readAll(faultyFile.path());
+    ASSERT_EQ(refused.size(), 1u);
+    ASSERT_TRUE(refused[0].refused);
+    const std::size_t position = faulty.size() - 2; // the bracket's CR LF is no character
+    EXPECT_EQ(refusalDetailText(refused[0].refused->refusal, refused[0].refused->detail),
+              "'N' at position " + std::to_string(position) +
+                  " of the sequence is not a DNA letter");
+}
+
 TEST(FastaRecords, ManyRecordsInOrderWithBlankLinesAndEmptyNames) {
     const TempFile file("\n\n>first\nacgt\nR\n\n>  second  x\nggg\n>\nttt\n>last");
     const std::vector<InputRecord> records = readAll(file.path());
@@ -145,10 +186,14 @@ TEST(FastaRecords, ManyRecordsInOrderWithBlankLinesAndEmptyNames) {
     EXPECT_EQ(records[0].name, "first");
     EXPECT_EQ(records[0].sequence, "acgtR");
     EXPECT_EQ(records[1].name, "second");
-    EXPECT_EQ(records[1].sequence, "ggg");
     EXPECT_EQ(records[2].name, "record3"); // an empty header is named by its place
     EXPECT_EQ(records[3].name, "last");
-    EXPECT_EQ(records[3].sequence, "");
+    // Without an SNP: the scan's refusal, as the design would give it.
+    for (const std::size_t i : {1u, 2u, 3u}) {
+        ASSERT_TRUE(records[i].refused);
+        EXPECT_EQ(*records[i].refused, runDesign(i == 3 ? "" : (i == 1 ? "ggg" : "ttt"),
+                                                 ParameterTexts{}));
+    }
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].index, i);
     }
