@@ -36,6 +36,9 @@ bool PlainTextReading::add(std::string_view piece) {
 
 // The piece passed the scan: letters, skipped characters and at most the one code.
 void PlainTextReading::keepLetters(std::string_view piece) {
+    if (code_ != '\0' && right_.size() == lettersKept) {
+        return; // all that is kept is there; the scan counts the rest
+    }
     for (const char c : piece) {
         if (isSkippedCharacter(c)) {
             continue;
