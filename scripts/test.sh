@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs all tests.
-#   scripts/test.sh        the normal build (build/)
-#   scripts/test.sh asan   the same suite under address and undefined-behaviour sanitizers (build-asan/)
+#   scripts/test.sh        the normal build (build/): the suite, then the long tests it leaves
+#                          out (ctest --preset long: the live ntthal comparison, the genome
+#                          index on E. coli, the Snakemake workflow's runs)
+#   scripts/test.sh asan   the suite under address and undefined-behaviour sanitizers (build-asan/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -15,3 +17,6 @@ esac
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" --parallel "$(nproc)"
+if [ "$preset" = ci ]; then
+    ctest --preset long --parallel "$(nproc)"
+fi
