@@ -179,6 +179,32 @@ TEST(FastaRecords, LongLinesAreReadAcrossReads) {
                   " of the sequence is not a DNA letter");
 }
 
+// Blanks before the first character that decides the kind, more than the reader holds
+// (1 MiB): passed on, not held, and the records are those of the input without them.
+TEST(FastaRecords, ALongRunOfBlanksAtTheStartIsPassedOn) {
+    const std::string blanks(3 << 20, ' ');
+    const std::string example = left + "R" + right;
+    {
+        const TempFile file(blanks + "\n\n>r\n" + example + "\n");
+        InputKind kind{};
+        const std::vector<InputRecord> records = readAll(file.path(), &kind);
+        EXPECT_EQ(kind, InputKind::Fasta);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].sequence, example);
+    }
+    {
+        // A plain text: the blanks are skipped characters of the text and count in the
+        // index of a refused one.
+        const TempFile file(blanks + example + "#");
+        InputKind kind{};
+        const std::vector<InputRecord> records = readAll(file.path(), &kind);
+        EXPECT_EQ(kind, InputKind::PlainText);
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_TRUE(records[0].refused);
+        EXPECT_EQ(records[0].refused->detail.textIndex, blanks.size() + example.size() + 1);
+    }
+}
+
 TEST(FastaRecords, ManyRecordsInOrderWithBlankLinesAndEmptyNames) {
     const TempFile file("\n\n>first\nacgt\nR\n\n>  second  x\nggg\n>\nttt\n>last");
     const std::vector<InputRecord> records = readAll(file.path());
