@@ -554,7 +554,9 @@ TEST_F(CliTest, FastaRecordsLargerThanTheMemoryLimitAreReadToTheirEnds) {
     writeFile(dir / "short.fa", ">zeros\n" + std::string(1, '\0') + "\n>long\n" + example);
     RunSetup limited;
     limited.addressSpace = 150000 * 1024;
-    const CliRun result = run({"--format", "json", (dir / "long.fa").string()}, limited);
+    // One thread: the threads' own stacks and heaps count towards the limit too.
+    const CliRun result =
+        run({"--threads", "1", "--format", "json", (dir / "long.fa").string()}, limited);
     const CliRun expected = run({"--format", "json", (dir / "short.fa").string()});
     EXPECT_EQ(result.status, 2) << result.err; // the first record is refused
     EXPECT_EQ(result.err, "");
