@@ -214,6 +214,9 @@ std::pair<CLI::Option*, CLI::Option*> addInputOptions(CLI::App& app, Options& op
         "--avoid-variants", options.avoidVariants,
         "leave out every candidate primer that covers another VCF record, so the sets found are "
         "the best ones clear of known variants");
+    app.add_flag("--mask-lowercase", options.maskLowercase,
+                 "FASTA records and the reference of --vcf: lower-case (soft-masked) bases are "
+                 "repeats no primer's 3'-terminal five bases may cover (off by default)");
     vcfOption->needs(referenceOption)->excludes(fileOption);
     referenceOption->needs(vcfOption);
     regionOption->needs(vcfOption);
@@ -287,8 +290,9 @@ void addAssayOptions(CLI::App& app, Options& options) {
         ->capture_default_str()
         ->type_name("KCAL");
     app.add_option("--mg", options.design.divalentMilliMolar,
-                   "Mg2+ in the reaction, mM: enters the primer Tm, the template Tm and the "
-                   "structures (default 0, the window's model)")
+                   "Mg2+ in the reaction, mM: enters the primer Tm, the product Tm and so the "
+                   "annealing temperature, the template Tm and the structures (default 0, the "
+                   "window's model)")
         ->check(CLI::Range(0.0, 1000.0))
         ->type_name("MM");
     app.add_option("--dntp", options.design.dntpMilliMolar,

@@ -35,6 +35,7 @@ struct Options {
     std::string reference;
     std::vector<std::string> regions;
     bool avoidVariants = false;
+    bool maskLowercase = false; // --mask-lowercase: FASTA and VCF records
 
     // Assay checks, conditions and ranking (see applyAssayOptions).
     DesignOptions design;

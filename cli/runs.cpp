@@ -8,6 +8,7 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "design/core/messages.h"
+#include "design/masks/masked_letters.h"
 #include "design/report/refusal_text.h"
 #include "design/zelnor.h"
 #include "formats/byte_source.h"
@@ -102,7 +103,7 @@ decltype(formats::BatchOptions::explain) explainerFor(const Options& options,
                 return std::nullopt;
             }
             return zelnor::explainDesign(record.sequence,
-                                         request.withAvoidPositions(record.options.avoidPositions));
+                                         request.withRecordPositions(record.options));
         };
 }
 
@@ -203,6 +204,21 @@ decltype(formats::BatchOptions::explain) plainTextExplainer(const Options& optio
 using NextRecord = std::function<std::optional<formats::InputRecord>()>;
 using RecordTotal = std::function<std::optional<std::size_t>()>;
 
+// --mask-lowercase: the records of `next` with their lower-case bases as positions no
+// primer's 3' end may cover.
+NextRecord withSoftMasks(const Options& options, NextRecord next) {
+    if (!options.maskLowercase) {
+        return next;
+    }
+    return [next = std::move(next)]() {
+        std::optional<formats::InputRecord> record = next();
+        if (record && !record->refused && !record->skipped) {
+            record->options.endMaskPositions = zelnor::lowerCasePositions(record->sequence, 0);
+        }
+        return record;
+    };
+}
+
 // The records of a run (a plain text's one record, FASTA or VCF), read in order by
 // `next`, through the ordered parallel pipeline into the output, with progress on a
 // terminal for a batch (of `total()` records when it can tell) and the pictures asked for.
@@ -298,7 +314,7 @@ int runVcf(const Options& options, const DesignRequest& request) {
     input.flankBases = request.flankBases();
     formats::VcfReader reader(input);
     RunOutput output(options, request, formats::InputKind::Vcf);
-    return runRecords([&] { return reader.next(); }, formats::InputKind::Vcf,
+    return runRecords(withSoftMasks(options, [&] { return reader.next(); }), formats::InputKind::Vcf,
                       [&] { return reader.recordCount(); }, options, request, output);
 }
 
@@ -317,9 +333,15 @@ int runDesigns(const Options& given) {
     formats::RecordReader reader(input);
     RunOutput output(options, request, formats::InputKind::Fasta);
     if (reader.kind() == formats::InputKind::PlainText) {
+        if (options.maskLowercase) {
+            // The window reads case freely: a plain text has no soft-masked bases.
+            sayFailure("--mask-lowercase reads FASTA records and the reference of --vcf; a "
+                       "plain-text sequence is read as the window reads it, case ignored");
+            return exitUsage;
+        }
         return runPlainText(reader, input.displayName(), options, request, output);
     }
-    return runRecords([&] { return reader.next(); }, formats::InputKind::Fasta,
+    return runRecords(withSoftMasks(options, [&] { return reader.next(); }), formats::InputKind::Fasta,
                       [&] {
                           return options.path && *options.path != "-"
                                      ? formats::countFastaRecords(*options.path)

@@ -1,10 +1,13 @@
 #include "formats/fasta_sequence.h"
 
 #include "design/input/sequence_scan.h"
+#include "design/masks/masked_letters.h"
+#include "design/report/refusal_text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
+#include <variant>
 
 namespace zelnor::formats {
 
@@ -50,7 +53,14 @@ void FastaSequenceReading::add(std::string_view raw) {
     std::size_t i = 0;
     const auto flush = [&](std::size_t end) {
         if (end > run) {
-            letters_.add(raw.substr(run, end - run));
+            const std::string_view piece = raw.substr(run, end - run);
+            letters_.add(piece);
+            if (keepWritten_) {
+                written_.append(piece);
+                if (written_.size() > wholeLimit_) {
+                    stopProvisionalMasks();
+                }
+            }
         }
     };
     for (; i < raw.size() && !refused_; ++i) {
@@ -66,21 +76,36 @@ void FastaSequenceReading::add(std::string_view raw) {
             }
             continue;
         }
-        if (isBaseLetter(c) || isAmbiguityCode(c)) {
+        // A code is the SNP as written once masking has given up on it.
+        if (isBaseLetter(c) || (isAmbiguityCode(c) && !keepWritten_ && brackets_ == 0)) {
             ++letterCount_;
             continue;
         }
         flush(i);
         run = i + 1;
+        if (isUncertainLetter(c)) {
+            mask(c, at);
+            continue;
+        }
         if (isSkippedCharacter(c)) {
             continue;
         }
         if (c == '[') {
+            ++brackets_;
+            keepWritten_ = false;
+            written_ = std::string();
             inBracket_ = true;
             bracketIndex_ = at;
             bracketLetter_ = letterCount_ + 1;
             bracket_.clear();
             continue;
+        }
+        // Without a bracket so far, an N before this character is the first fault.
+        if (brackets_ == 0) {
+            refused_ = nRefusal();
+            if (refused_) {
+                break;
+            }
         }
         const auto byte = static_cast<unsigned char>(c);
         std::string shown = byte >= 0x21 && byte < 0x7f ? std::string(1, c) : "byte";
@@ -162,18 +187,92 @@ void FastaSequenceReading::closeBracket() {
     bracket_ = std::string();
 }
 
+void FastaSequenceReading::mask(char c, std::size_t at) {
+    ++letterCount_;
+    uncertain_.push_back({{letterCount_, c}, at});
+    const char placeholder = placeholderBase(c);
+    letters_.add(std::string_view(&placeholder, 1));
+    if (keepWritten_) {
+        written_ += c;
+        if (written_.size() > wholeLimit_) {
+            stopProvisionalMasks();
+        }
+    }
+}
+
+void FastaSequenceReading::stopProvisionalMasks() {
+    // Only the Ns stay masked (they are refused at the end unless a bracket comes).
+    letters_ = PlainTextReading(wholeLimit_);
+    std::string letters = written_;
+    std::vector<Uncertain> kept;
+    for (const Uncertain& u : uncertain_) {
+        if (!isAmbiguityCode(u.letter.base)) {
+            letters[u.letter.position - 1] = placeholderBase(u.letter.base);
+            kept.push_back(u);
+        }
+    }
+    letters_.add(letters);
+    uncertain_ = std::move(kept);
+    keepWritten_ = false;
+    written_ = std::string();
+}
+
+std::optional<Design> FastaSequenceReading::nRefusal() const {
+    for (const Uncertain& u : uncertain_) {
+        if (!isAmbiguityCode(u.letter.base)) {
+            return refusal("'" + std::string(1, u.letter.base) + "' at position " +
+                               std::to_string(u.textIndex) +
+                               " of the sequence is not a DNA letter; mark the SNP with "
+                               "brackets ([A/G]) and the design masks it",
+                           u.textIndex, u.letter.base);
+        }
+    }
+    return std::nullopt;
+}
+
 InputRecord FastaSequenceReading::finish() {
     if (!refused_ && inBracket_) {
         refused_ =
             refusal("the bracket at letter " + std::to_string(bracketLetter_) + " is not closed",
                     bracketIndex_, '[');
     }
+    if (!refused_ && brackets_ == 0) {
+        refused_ = nRefusal();
+    }
     if (refused_) {
         InputRecord record;
         record.refused = std::move(refused_);
         return record;
     }
-    return letters_.finish();
+    if (brackets_ == 0) {
+        // No bracket: the codes are the record's as written (one SNP, or a refusal).
+        const bool codesMasked =
+            std::any_of(uncertain_.begin(), uncertain_.end(),
+                        [](const Uncertain& u) { return isAmbiguityCode(u.letter.base); });
+        if (keepWritten_ && codesMasked) {
+            PlainTextReading asWritten(wholeLimit_);
+            asWritten.add(written_);
+            letters_ = std::move(asWritten);
+        }
+        InputRecord record = letters_.finish();
+        if (record.refused && record.refused->refusal == RefusalKind::MoreThanOneSnp) {
+            RefusalDetail& detail = record.refused->detail;
+            detail.text = refusalDetailText(RefusalKind::MoreThanOneSnp, detail) +
+                          "; mark the SNP with brackets ([A/G]) and the design masks the other "
+                          "codes";
+        }
+        return record;
+    }
+    InputRecord record = letters_.finish();
+    if (brackets_ == 1 && !record.refused) {
+        for (const Uncertain& u : uncertain_) {
+            record.masked.push_back(u.letter);
+            if (u.letter.position > record.lettersLeftOut) {
+                record.options.avoidPositions.push_back(u.letter.position - record.lettersLeftOut);
+            }
+        }
+    }
+    return record;
 }
 
 } // namespace zelnor::formats

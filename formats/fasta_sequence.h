@@ -7,7 +7,16 @@
 // characters). The first fault in the sequence's order decides; the rest of the record is
 // then passed over and not kept. The letters are held as a plain text's are (see
 // PlainTextReading), so that a record of any length takes bounded memory.
-#pragma once
+//
+// Masked letters: with exactly one SNP in brackets, every other N or IUPAC code (two or
+// three bases, either case) is handed on as its placeholder base and listed in the
+// record's `masked` (input letter positions) and options.avoidPositions (the positions of
+// the letters handed on): no primer may cover it. Without a bracket an N is refused as
+// before (the detail says to mark the SNP with brackets) and so is a record with several
+// codes (the scan's "more than one SNP", with the same advice). Until a bracket is seen the
+// letters are also kept as written, up to the whole-text limit, so that a record without
+// one reads exactly as before; past the limit without a bracket codes are handed on as
+// written.
 
 #include "design/core/design.h"
 #include "formats/input_record.h"
@@ -17,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelnor::formats {
 
@@ -24,7 +34,7 @@ class FastaSequenceReading {
 public:
     // `wholeLimit`: as PlainTextReading's.
     explicit FastaSequenceReading(std::size_t wholeLimit = PlainTextReading::wholeTextLimit)
-        : letters_(wholeLimit) {}
+        : wholeLimit_(wholeLimit), letters_(wholeLimit) {}
 
     // The next characters of the sequence (line ends removed).
     void add(std::string_view raw);
@@ -34,6 +44,22 @@ public:
 
 private:
     void closeBracket();
+    // A letter to mask: its placeholder goes on, it is listed.
+    void mask(char c, std::size_t at);
+    // No bracket so far and the text outgrows what is kept as written: the codes masked
+    // so far are handed on as written after all.
+    void stopProvisionalMasks();
+    std::optional<Design> nRefusal() const;
+
+    struct Uncertain {
+        MaskedLetter letter;
+        std::size_t textIndex = 0; // 1-based index among the sequence's characters
+    };
+    std::size_t wholeLimit_;
+    std::size_t brackets_ = 0;
+    std::vector<Uncertain> uncertain_;
+    bool keepWritten_ = true;
+    std::string written_; // the letters as written while no bracket has been seen
 
     std::optional<Design> refused_;
     std::size_t index_ = 0;       // characters of the sequence before the piece in hand

@@ -4,6 +4,7 @@
 #include "design/core/design.h"
 #include "design/core/design_options.h"
 #include "design/explain/explanation.h"
+#include "design/masks/masked_letters.h"
 
 #include <cstddef>
 #include <optional>
@@ -50,7 +51,10 @@ struct InputRecord {
     std::optional<std::string> skipped;
     std::optional<GenomeLocation> location;   // VCF records
     std::vector<KnownVariant> nearbyVariants; // VCF: other records within the flanks
-    DesignOptions options;                    // passed to the design run
+    // FASTA with a bracketed SNP, VCF: the uncertain letters (N, IUPAC codes) of the text,
+    // in letter coordinates; each is in options.avoidPositions too.
+    std::vector<MaskedLetter> masked;
+    DesignOptions options; // passed to the design run
     // A plain text too long to hold (see PlainTextReading): `sequence` holds the letters
     // around the SNP that any design can use, the first of them the input's letter
     // lettersLeftOut + 1; letterCount counts the input's letters. 0 and 0 otherwise.
@@ -67,6 +71,7 @@ struct DesignedRecord {
     std::optional<std::string> skipped; // the reason; design is then empty
     std::optional<GenomeLocation> location;
     std::vector<KnownVariant> nearbyVariants;
+    std::vector<MaskedLetter> masked; // letter coordinates, as in InputRecord
     // Why the design found what it found, when asked for (see the batch's explain hook).
     std::optional<Explanation> explanation = std::nullopt;
 };

@@ -176,6 +176,8 @@ std::optional<InputRecord> RecordReader::nextFasta() {
     record.refused = std::move(read.refused);
     record.lettersLeftOut = read.lettersLeftOut;
     record.letterCount = read.letterCount;
+    record.masked = std::move(read.masked);
+    record.options.avoidPositions = std::move(read.options.avoidPositions);
     return record;
 }
 

@@ -66,6 +66,7 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         out.kind = kind;
         out.location = item->input.location; // copied: the designer reads it too
         out.nearbyVariants = std::move(item->input.nearbyVariants);
+        out.masked = item->input.masked;
         if (item->input.skipped) {
             out.skipped = std::move(item->input.skipped);
         } else if (item->input.refused) {
@@ -124,10 +125,10 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
 
 RecordDesigner pipelineDesigner(const DesignRequest& request) {
     return [request](const InputRecord& record, DesignScratch& scratch) {
-        if (record.options.avoidPositions.empty() && request.options().avoidPositions.empty()) {
+        if (request.samePositions(record.options)) {
             return runDesign(record.sequence, request, scratch);
         }
-        return runDesign(record.sequence, request.withAvoidPositions(record.options.avoidPositions),
+        return runDesign(record.sequence, request.withRecordPositions(record.options),
                          scratch);
     };
 }

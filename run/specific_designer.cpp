@@ -16,7 +16,7 @@ RecordDesigner specificDesigner(const DesignRequest& request, GenomeCheck check)
             specific.target = GenomeLocus{record.location->chrom, record.location->offset, false};
         }
         return runSpecificDesign(record.sequence,
-                                 request.withAvoidPositions(record.options.avoidPositions),
+                                 request.withRecordPositions(record.options),
                                  scratch.workspace(), sites, specific);
     };
 }

@@ -31,6 +31,9 @@ struct DesignOptions {
     // holds one of them is left out before the search. The SNP's own position is ignored
     // (every inner primer ends or starts on it). Any order; duplicates allowed.
     std::vector<std::size_t> avoidPositions;
+    // Letter positions (1-based) that no primer's 3'-terminal five bases may cover:
+    // soft-masked repeats (see design/masks/masked_letters.h). Any order.
+    std::vector<std::size_t> endMaskPositions{};
 
     // The structure check of the reported sets (hairpins, dimers, 3'-end dimers) and each
     // primer's Tm on its template site. Off: the sets carry neither.

@@ -70,6 +70,19 @@ public:
         options.avoidPositions = std::move(positions);
         return withOptions(std::move(options));
     }
+    // The same with a record's own positions (its known variants and masked letters, and
+    // its soft-masked bases) in place of those of the options.
+    DesignRequest withRecordPositions(const DesignOptions& record) const {
+        DesignOptions options = options_;
+        options.avoidPositions = record.avoidPositions;
+        options.endMaskPositions = record.endMaskPositions;
+        return withOptions(std::move(options));
+    }
+    // Whether a record's own positions change nothing of the request.
+    bool samePositions(const DesignOptions& record) const {
+        return record.avoidPositions == options_.avoidPositions &&
+               record.endMaskPositions == options_.endMaskPositions;
+    }
 
 private:
     ParameterTexts texts_;

@@ -3,6 +3,7 @@
 #include "design/explain/funnel_tables.h"
 #include "design/input/flank_extraction.h"
 #include "design/input/sequence_scan.h"
+#include "design/masks/masked_letters.h"
 #include "design/primers/allele_ends.h"
 #include "design/primers/inner_primers.h"
 #include "design/primers/outer_primers.h"
@@ -345,9 +346,11 @@ StageResult<PreparedDesign> primerTables(std::string_view source, const DesignRe
     buildInnerPrimers(tables.flanks, ends, tables.parameters, tables.workspace);
     const std::size_t snp = tables.scan.snpSite.letterPos;
     AvoidKnownVariantsInInnerPrimers(tables.workspace, snp, options.avoidPositions);
+    AvoidMaskedEndsInInnerPrimers(tables.workspace, snp, options.endMaskPositions);
     buildOuterPrimers(tables.flanks, tables.scan.snpSite.code, tables.parameters, tables.workspace,
                       options.outerPrimers == OuterPrimerDesign::Matched);
     AvoidKnownVariantsInOuterPrimers(tables.workspace, tables.flanks, snp, options.avoidPositions);
+    AvoidMaskedEndsInOuterPrimers(tables.workspace, tables.flanks, snp, options.endMaskPositions);
     PrimerTmTables(tables.workspace, tables.parameters, options.divalentMilliMolar,
                    options.dntpMilliMolar);
     tables.productMonovalentMilliMolar = productMonovalentMilliMolar(tables.parameters, options);

@@ -7,6 +7,7 @@
 #include "design/input/sequence_scan.h"
 #include "design/pipeline/pipeline_testing.h"
 #include "design/pipeline/scratch.h"
+#include "design/masks/masked_letters.h"
 #include "design/primers/allele_ends.h"
 #include "design/primers/inner_primers.h"
 #include "design/primers/outer_primers.h"
@@ -62,6 +63,7 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
     // Known variants: candidates that cover one are left out before their Tm is computed.
     const std::size_t snp = scan.snpSite.letterPos;
     AvoidKnownVariantsInInnerPrimers(workspace, snp, options.avoidPositions);
+    AvoidMaskedEndsInInnerPrimers(workspace, snp, options.endMaskPositions);
     InnerPrimerTmTables(workspace, parameters, options.divalentMilliMolar, options.dntpMilliMolar);
     if (!setsPossible(workspace, parameters)) {
         // No set can exist (an empty window, or no usable inner primer on one side): the
@@ -71,6 +73,7 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
     buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace,
                       options.outerPrimers == OuterPrimerDesign::Matched);
     AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
+    AvoidMaskedEndsInOuterPrimers(workspace, flanks, snp, options.endMaskPositions);
     OuterPrimerTmTables(workspace, parameters, options.divalentMilliMolar, options.dntpMilliMolar);
     productMonovalent = productMonovalentMilliMolar(parameters, options);
     TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates, productMonovalent);

@@ -1,9 +1,12 @@
 #include "formats/vcf/snv_record.h"
 
+#include "design/masks/masked_letters.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace zelnor::formats {
 
@@ -23,6 +26,33 @@ bool isBase(char c) {
     default:
         return false;
     }
+}
+
+// The longest run of N that a flank runs through (each N masked); a longer one is an
+// assembly gap of unknown length, which no product may span, and ends the flank.
+constexpr std::size_t longestMaskedNRun = 5;
+
+// Whether around[k] may be part of a flank: a base, or an uncertain letter that is not in
+// a run of more than longestMaskedNRun N.
+std::vector<char> flankLetters(std::string_view around) {
+    std::vector<char> usable(around.size(), 0);
+    std::size_t k = 0;
+    while (k < around.size()) {
+        if (upperOf(around[k]) == 'N') {
+            std::size_t end = k;
+            while (end < around.size() && upperOf(around[end]) == 'N') {
+                ++end;
+            }
+            const char ok = end - k <= longestMaskedNRun ? 1 : 0;
+            std::fill(usable.begin() + static_cast<std::ptrdiff_t>(k),
+                      usable.begin() + static_cast<std::ptrdiff_t>(end), ok);
+            k = end;
+            continue;
+        }
+        usable[k] = isBase(around[k]) || zelnor::isUncertainLetter(around[k]) ? 1 : 0;
+        ++k;
+    }
+    return usable;
 }
 
 std::string upperText(std::string_view text) {
@@ -179,12 +209,13 @@ std::optional<std::string> buildSnvRecord(const VcfCall& call, std::string_view 
                std::string(1, upperOf(around[at])) + ")";
     }
     const std::size_t most = flankBases > 0 ? static_cast<std::size_t>(flankBases) : 0;
+    const std::vector<char> usable = flankLetters(around);
     std::size_t left = 0;
-    while (left < most && left < at && isBase(around[at - left - 1])) {
+    while (left < most && left < at && usable[at - left - 1] != 0) {
         ++left;
     }
     std::size_t right = 0;
-    while (right < most && at + right + 1 < around.size() && isBase(around[at + right + 1])) {
+    while (right < most && at + right + 1 < around.size() && usable[at + right + 1] != 0) {
         ++right;
     }
     record.sequence.clear();
@@ -192,6 +223,11 @@ std::optional<std::string> buildSnvRecord(const VcfCall& call, std::string_view 
     record.sequence.append(around.substr(at - left, left));
     record.sequence.push_back(codeOf(call.ref[0], call.alts.front()[0]));
     record.sequence.append(around.substr(at + 1, right));
+    // Ns and IUPAC codes of the reference: positions no primer may cover.
+    record.masked = zelnor::maskUncertainLetters(record.sequence, left + 1);
+    for (const zelnor::MaskedLetter& letter : record.masked) {
+        record.options.avoidPositions.push_back(letter.position);
+    }
     record.name = callName(call);
     GenomeLocation location;
     location.chrom = call.chrom;

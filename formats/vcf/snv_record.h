@@ -46,8 +46,10 @@ std::optional<std::string> vcfLineFault(std::string_view line);
 
 // The design input of one record given the reference bases around it: `around` holds
 // the contig bases from contig position aroundStart (1-based) on, SNP included; the
-// flanks run at most flankBases a side and stop before the first base that is not A, C,
-// G or T (a gap of N). Returns the skip reason when the reference base at the SNP is not
+// flanks run at most flankBases a side and stop before the first letter that is neither a
+// base nor an N or IUPAC code, or before a run of more than five N (an assembly gap).
+// The Ns and codes they run through are masked (record.masked, and each position in
+// record.options.avoidPositions). Returns the skip reason when the reference base at the SNP is not
 // the record's REF. The record's location, text and name are set; nearby variants and
 // options are left to the caller.
 std::optional<std::string> buildSnvRecord(const VcfCall& call, std::string_view around,

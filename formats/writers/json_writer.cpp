@@ -243,6 +243,14 @@ public:
         // Assay checks: how many sets carry a structure flag.
         j["flagged_sets"] = checked && d.flaggedSets ? Json(*d.flaggedSets) : Json(nullptr);
         j["explain"] = checked && r.explanation ? explanationJson(*r.explanation) : Json(nullptr);
+        // The Ns and IUPAC codes no primer may cover, in the record's coordinates.
+        Json masked = Json::array();
+        const std::size_t offset = r.location ? r.location->offset : 0;
+        for (const MaskedLetter& letter : r.masked) {
+            masked.push_back(
+                {{"position", letter.position + offset}, {"base", std::string(1, letter.base)}});
+        }
+        j["masked"] = std::move(masked);
         // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
         return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     }

@@ -142,8 +142,8 @@ TEST_F(CliPictures, PicturesAreTheSameOnOneAndManyThreads) {
         EXPECT_EQ(readFile(entry.path()), readFile(dir / "four" / entry.path().filename()))
             << entry.path().filename();
     }
-    EXPECT_EQ(names.size(), 6U) << "three designed records, a gel and a map each";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "four"), fs::directory_iterator()), 6);
+    EXPECT_EQ(names.size(), 8U) << "four designed records, a gel and a map each";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "four"), fs::directory_iterator()), 8);
 }
 
 struct FailureCase {

@@ -83,6 +83,7 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
         DesignStatus status;
         std::string reason; // refusal detail; empty for a record that reached the design
         std::string designed; // the text handed to the design, when not refused by the reader
+        std::vector<MaskedLetter> masked{};
     };
     const Case cases[] = {
         {"a code", left + "R" + right, DesignStatus::NotFound, "", left + "R" + right},
@@ -93,8 +94,31 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
          left + "R" + right},
         {"no SNP", left + right, DesignStatus::Refused,
          "no two-base IUPAC code (M, R, W, S, Y, K) marks the SNP", ""},
-        {"two SNPs", left + "[A/G]" + right + "K", DesignStatus::Refused,
+        // One SNP in brackets: every other N or code is masked, its placeholder base handed on.
+        {"a bracket and a neighbouring code",
+         left + "[A/G]" + right + "K",
+         DesignStatus::NotFound,
+         "",
+         left + "R" + right + "G",
+         {{242, 'K'}}},
+        {"a bracket and Ns",
+         left + "[A/G]" + "acgNn" + right,
+         DesignStatus::NotFound,
+         "",
+         left + "R" + "acgAa" + right,
+         {{125, 'N'}, {126, 'n'}}},
+        {"a bracket and three-base codes",
+         "bDhV" + left + "[A/G]" + right + "sy",
+         DesignStatus::NotFound,
+         "",
+         "cAaA" + left + "R" + right + "cc",
+         {{1, 'b'}, {2, 'D'}, {3, 'h'}, {4, 'V'}, {246, 's'}, {247, 'y'}}},
+        {"two brackets", left + "[A/G]" + right + "[C/T]", DesignStatus::Refused,
          "IUPAC codes at positions 121 and 242: one SNP per sequence", ""},
+        {"two codes, no bracket", left + "R" + right + "K", DesignStatus::Refused,
+         "IUPAC codes at positions 121 and 242: one SNP per sequence; mark the SNP with brackets "
+         "([A/G]) and the design masks the other codes",
+         ""},
         {"an indel", left + "[A/-]" + right, DesignStatus::Refused,
          "[A/-] at letter 121 is an indel; only single-base SNPs can be designed", ""},
         {"an empty allele", left + "[A/]" + right, DesignStatus::Refused,
@@ -107,8 +131,12 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
          "[A/A] at letter 121 has the same base twice", ""},
         {"an unclosed bracket", left + "[A/G" + right, DesignStatus::Refused,
          "the bracket at letter 121 is not closed", ""},
-        {"a non-DNA letter", left + "R" + "acgtN" + right, DesignStatus::Refused,
-         "'N' at position 126 of the sequence is not a DNA letter", ""},
+        {"an N, no bracket", left + "R" + "acgtN" + right, DesignStatus::Refused,
+         "'N' at position 126 of the sequence is not a DNA letter; mark the SNP with brackets "
+         "([A/G]) and the design masks it",
+         ""},
+        {"a non-DNA letter", left + "[A/G]" + "acgtX" + right, DesignStatus::Refused,
+         "'X' at position 130 of the sequence is not a DNA letter", ""},
         {"short flanks", "acgt[A/G]acgt", DesignStatus::Refused,
          "the left flank has 4 bases, at least 70 are needed", "acgtRacgt"},
     };
@@ -136,6 +164,13 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
             EXPECT_FALSE(records[0].refused);
             EXPECT_EQ(records[0].sequence, c.designed);
         }
+        EXPECT_EQ(records[0].masked, c.masked);
+        // Each masked letter is a position no primer may cover.
+        std::vector<std::size_t> positions;
+        for (const MaskedLetter& letter : c.masked) {
+            positions.push_back(letter.position);
+        }
+        EXPECT_EQ(records[0].options.avoidPositions, positions);
     }
 }
 
@@ -164,7 +199,7 @@ TEST(FastaRecords, LongLinesAreReadAcrossReads) {
 
     // A fault 300000 characters on, beyond a read and after the SNP: its position among
     // the characters of the joined sequence.
-    const std::string faulty = sequence + std::string(99990, 'a') + "N";
+    const std::string faulty = sequence + std::string(99990, 'a') + "X";
     std::string faultyFasta = ">r\n";
     for (std::size_t at = 0; at < faulty.size(); at += 65532) {
         faultyFasta += faulty.substr(at, 65532) + "\r\n";
@@ -175,7 +210,7 @@ TEST(FastaRecords, LongLinesAreReadAcrossReads) {
     ASSERT_TRUE(refused[0].refused);
     const std::size_t position = faulty.size() - 2; // the bracket's CR LF is no character
     EXPECT_EQ(refusalDetailText(refused[0].refused->refusal, refused[0].refused->detail),
-              "'N' at position " + std::to_string(position) +
+              "'X' at position " + std::to_string(position) +
                   " of the sequence is not a DNA letter");
 }
 

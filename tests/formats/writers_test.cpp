@@ -294,9 +294,9 @@ TEST(JsonWriter, AnExplainedRecordCarriesItsFunnelAndSuggestions) {
 }
 
 TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
-    const std::vector<std::string> keys{"schema",     "name", "status",       "message",
-                                        "refusal",    "snp",  "flanks",       "parameters",
-                                        "conditions", "sets", "flagged_sets", "explain"};
+    const std::vector<std::string> keys{
+        "schema",     "name",       "status", "message",      "refusal", "snp",   "flanks",
+        "parameters", "conditions", "sets",   "flagged_sets", "explain", "masked"};
     const std::string good = designableSequence();
     ParameterTexts badBox;
     badBox.dtm = "x";
@@ -319,13 +319,14 @@ TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
         return more;
     };
     const Case cases[] = {
-        {designed("designed", good), inputs},
-        {explained("explained", good), with({"explain"})},
-        {checkedNotFound, with({"flagged_sets", "explain"})},
+        {designed("designed", good), with({"masked"})},
+        {explained("explained", good), with({"explain", "masked"})},
+        {checkedNotFound, with({"flagged_sets", "explain", "masked"})},
         {designed("short", "acgtRacgt"),
-         {"schema", "name", "status", "message", "refusal", "sets"}},
-        {designed("box", good, badBox), {"schema", "name", "status", "message", "refusal", "sets"}},
-        {skipped, {"schema", "name", "status", "message", "snp", "sets"}},
+         {"schema", "name", "status", "message", "refusal", "sets", "masked"}},
+        {designed("box", good, badBox),
+         {"schema", "name", "status", "message", "refusal", "sets", "masked"}},
+        {skipped, {"schema", "name", "status", "message", "snp", "sets", "masked"}},
     };
     const auto writer = makeWriter(OutputFormat::Json, InputKind::Fasta);
     for (const Case& c : cases) {

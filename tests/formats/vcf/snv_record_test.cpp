@@ -60,10 +60,12 @@ TEST(VcfAlleles, TheTextIsTheReferenceAroundTheSnpWithItsCode) {
         int flank;
         std::string sequence;
         std::size_t offset;
+        std::vector<MaskedLetter> masked{};
     };
-    // The right flank stops before the N, the left one at the flank length or at the
-    // first base fetched.
-    const Case cases[] = {{10, "acgtacgtaRTTTT", 90}, {3, "gtaRTTT", 96}, {0, "R", 99}};
+    // The right flank runs through the one N, masked (its placeholder A in the text); the
+    // left one stops at the flank length or at the first base fetched.
+    const Case cases[] = {
+        {10, "acgtacgtaRTTTTAAAAA", 90, {{15, 'N'}}}, {3, "gtaRTTT", 96}, {0, "R", 99}};
     for (const Case& c : cases) {
         InputRecord record;
         VcfCall snv = call("G", {"A"});
@@ -73,6 +75,29 @@ TEST(VcfAlleles, TheTextIsTheReferenceAroundTheSnpWithItsCode) {
         EXPECT_EQ(record.location->offset, c.offset);
         // The code's letter maps back to the record's position.
         EXPECT_EQ(record.sequence.find('R') + 1 + record.location->offset, 100u);
+        EXPECT_EQ(record.masked, c.masked);
+        std::vector<std::size_t> positions;
+        for (const MaskedLetter& letter : c.masked) {
+            positions.push_back(letter.position);
+        }
+        EXPECT_EQ(record.options.avoidPositions, positions);
+    }
+    // Runs of N: up to five are masked, a longer one is an assembly gap and ends the flank;
+    // a letter that is no IUPAC code ends it too.
+    const struct {
+        std::string right;
+        std::string sequence;
+        std::size_t maskedCount;
+    } gaps[] = {{"TTNNNNNAC", "RTTAAAAAAC", 5},
+                {"TTNNNNNNA", "RTT", 0},
+                {"TkYX", "RTgC", 2},
+                {"T-AC", "RT", 0}};
+    for (const auto& gap : gaps) {
+        SCOPED_TRACE(gap.right);
+        InputRecord record;
+        ASSERT_FALSE(buildSnvRecord(call("G", {"A"}), "G" + gap.right, 100, 20, record));
+        EXPECT_EQ(record.sequence, gap.sequence);
+        EXPECT_EQ(record.masked.size(), gap.maskedCount);
     }
     InputRecord record;
     EXPECT_EQ(buildSnvRecord(call("T", {"A"}), around, 91, 10, record).value_or(""),

@@ -1,0 +1,142 @@
+#include "design/masks/masked_letters.h"
+
+#include "design/variants/avoid_variants.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zelnor {
+
+namespace {
+
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// The 3'-terminal bases of a primer over the top strand: a forward primer's 3' end is the
+// end of its interval, a reverse primer's the start.
+LetterInterval forwardEnd(LetterInterval whole) {
+    return {std::max(whole.start, whole.end - (maskedEndBases - 1)), whole.end};
+}
+LetterInterval reverseEnd(LetterInterval whole) {
+    return {whole.start, std::min(whole.end, whole.start + (maskedEndBases - 1))};
+}
+
+std::vector<long long> sortedWithout(const std::vector<std::size_t>& positions,
+                                     std::size_t snpPosition) {
+    std::vector<long long> sorted;
+    sorted.reserve(positions.size());
+    for (const std::size_t position : positions) {
+        if (position != snpPosition) {
+            sorted.push_back(static_cast<long long>(position));
+        }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+bool covers(const std::vector<long long>& sorted, LetterInterval interval) {
+    const auto first = std::lower_bound(sorted.begin(), sorted.end(), interval.start);
+    return first != sorted.end() && *first <= interval.end;
+}
+
+template <typename Table, typename IntervalOf>
+void dropCovering(Table& table, const std::vector<long long>& sorted, IntervalOf intervalOf) {
+    table.erase(
+        std::remove_if(table.begin(), table.end(),
+                       [&](const auto& entry) { return covers(sorted, intervalOf(entry)); }),
+        table.end());
+}
+
+} // namespace
+
+bool isUncertainLetter(char c) {
+    switch (lower(c)) {
+    case 'n':
+    case 'm':
+    case 'r':
+    case 'w':
+    case 's':
+    case 'y':
+    case 'k':
+    case 'b':
+    case 'd':
+    case 'h':
+    case 'v':
+        return true;
+    default:
+        return false;
+    }
+}
+
+char placeholderBase(char letter) {
+    // IUPAC: M A/C, R A/G, W A/T, S C/G, Y C/T, K G/T, B C/G/T, D A/G/T, H A/C/T, V A/C/G.
+    char base = 'a';
+    switch (lower(letter)) {
+    case 's':
+    case 'y':
+    case 'b':
+        base = 'c';
+        break;
+    case 'k':
+        base = 'g';
+        break;
+    default:
+        break;
+    }
+    return std::isupper(static_cast<unsigned char>(letter)) != 0
+               ? static_cast<char>(std::toupper(static_cast<unsigned char>(base)))
+               : base;
+}
+
+std::vector<MaskedLetter> maskUncertainLetters(std::string& letters, std::size_t keep) {
+    std::vector<MaskedLetter> masked;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (i + 1 != keep && isUncertainLetter(letters[i])) {
+            masked.push_back({i + 1, letters[i]});
+            letters[i] = placeholderBase(letters[i]);
+        }
+    }
+    return masked;
+}
+
+std::vector<std::size_t> lowerCasePositions(const std::string& letters, std::size_t keep) {
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (i + 1 != keep && std::islower(static_cast<unsigned char>(letters[i])) != 0) {
+            positions.push_back(i + 1);
+        }
+    }
+    return positions;
+}
+
+void AvoidMaskedEndsInInnerPrimers(DesignWorkspace& workspace, std::size_t snpPosition,
+                                   const std::vector<std::size_t>& positions) {
+    const std::vector<long long> sorted = sortedWithout(positions, snpPosition);
+    if (sorted.empty()) {
+        return;
+    }
+    dropCovering(workspace.innerForwardPrimers, sorted, [&](const std::string& p) {
+        return forwardEnd(innerForwardInterval(p, snpPosition));
+    });
+    dropCovering(workspace.innerReversePrimers, sorted, [&](const std::string& p) {
+        return reverseEnd(innerReverseInterval(p, snpPosition));
+    });
+}
+
+void AvoidMaskedEndsInOuterPrimers(DesignWorkspace& workspace, const SnpFlanks& flanks,
+                                   std::size_t snpPosition,
+                                   const std::vector<std::size_t>& positions) {
+    const std::vector<long long> sorted = sortedWithout(positions, snpPosition);
+    if (sorted.empty()) {
+        return;
+    }
+    dropCovering(workspace.outerForwardPrimers, sorted, [&](const OuterForwardPrimer& p) {
+        return forwardEnd(outerForwardInterval(p, snpPosition, flanks.leftLength));
+    });
+    dropCovering(workspace.outerReversePrimers, sorted, [&](const OuterReversePrimer& p) {
+        return reverseEnd(outerReverseInterval(p, snpPosition));
+    });
+}
+
+} // namespace zelnor

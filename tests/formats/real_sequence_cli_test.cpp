@@ -1,0 +1,161 @@
+// Designs for real sequences through zelnor-cli: masked letters of FASTA and VCF records,
+// soft-masked bases under --mask-lowercase.
+#include "tests/common/cli_runner.h"
+#include "tests/common/files.h"
+
+#include <cctype>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using zelnor::testing::CliRun;
+using zelnor::testing::readFile;
+using zelnor::testing::writeFile;
+
+class RealSequenceCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = zelnor::testing::freshTestDir("zelnor-real-");
+        for (const char c : readFile(std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt")) {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+        }
+        snp = letters.find_first_of("RYMKSW");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    CliRun run(const std::string& arguments) const {
+        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments,
+                                         dir);
+    }
+
+    // A FASTA file of one record `text`, named rec.
+    std::string fasta(const std::string& text) const {
+        const fs::path path = dir / "rec.fa";
+        writeFile(path, ">rec\n" + text + "\n");
+        return "'" + path.string() + "'";
+    }
+
+    // The example with its SNP written in brackets.
+    std::string bracketed(std::string text) const {
+        const char code = text[snp];
+        const std::string pair = code == 'R' ? "[A/G]" : code == 'Y' ? "[C/T]" : "[?]";
+        return text.replace(snp, 1, pair);
+    }
+
+    Json json(const std::string& arguments) const {
+        const CliRun result = run("--format json " + arguments);
+        EXPECT_LE(result.status, 1) << result.err;
+        return Json::parse(result.out);
+    }
+
+    fs::path dir;
+    std::string letters; // the example's letters, upper case
+    std::size_t snp = 0; // 0-based index of its code
+};
+
+bool anyPrimerCovers(const Json& record, std::size_t position) {
+    for (const Json& set : record["sets"]) {
+        for (const auto& [role, primer] : set["primers"].items()) {
+            if (primer["start"].get<std::size_t>() <= position &&
+                position <= primer["end"].get<std::size_t>()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(RealSequenceCli, AnNUnderAPrimerIsMaskedAndNamed) {
+    const Json plain = json(fasta(bracketed(letters)));
+    ASSERT_EQ(plain["status"], "designed");
+    EXPECT_EQ(plain["masked"], Json::array());
+    const struct {
+        const char* role;
+        int into;
+        char letter;
+    } cases[] = {{"outer_forward", 4, 'N'}, {"outer_reverse", 6, 'Y'}, {"outer_forward", 9, 'n'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        const std::size_t position =
+            plain["sets"][0]["primers"][c.role]["start"].get<std::size_t>() + c.into;
+        std::string text = letters;
+        text[position - 1] = c.letter;
+        const Json record = json(fasta(bracketed(text)));
+        ASSERT_EQ(record["status"], "designed");
+        EXPECT_EQ(record["masked"],
+                  Json::parse("[{\"position\":" + std::to_string(position) + ",\"base\":\"" +
+                              std::string(1, c.letter) + "\"}]"));
+        EXPECT_FALSE(anyPrimerCovers(record, position));
+        EXPECT_NE(record["sets"][0]["primers"], plain["sets"][0]["primers"]);
+    }
+    // Without a bracket the N is refused, and the detail says how to have it masked.
+    std::string text = letters;
+    text[10] = 'N';
+    const CliRun refusedRun = run("--format json " + fasta(text));
+    EXPECT_EQ(refusedRun.status, 2);
+    const Json refused = Json::parse(refusedRun.out);
+    EXPECT_EQ(refused["status"], "refused");
+    EXPECT_NE(refused["refusal"]["detail"].get<std::string>().find("mark the SNP with brackets"),
+              std::string::npos);
+}
+
+TEST_F(RealSequenceCli, SoftMaskedBasesKeepPrimerThreePrimeEndsOff) {
+    const Json plain = json(fasta(bracketed(letters)));
+    ASSERT_EQ(plain["status"], "designed");
+    const Json& outer = plain["sets"][0]["primers"]["outer_forward"];
+    const std::size_t end = outer["end"].get<std::size_t>();
+    std::string text = letters;
+    text[end - 2] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[end - 2])));
+    // Case is read freely without the option.
+    EXPECT_EQ(json(fasta(bracketed(text)))["sets"], plain["sets"]);
+    const Json masked = json("--mask-lowercase " + fasta(bracketed(text)));
+    ASSERT_EQ(masked["status"], "designed");
+    for (const Json& set : masked["sets"]) {
+        const Json& primer = set["primers"]["outer_forward"];
+        const std::size_t last = primer["end"].get<std::size_t>();
+        EXPECT_FALSE(last - 4 <= end - 1 && end - 1 <= last) << primer.dump();
+    }
+    // A plain text has no soft-masked bases: the option is refused with one line.
+    writeFile(dir / "plain.txt", letters);
+    const CliRun refused = run("--mask-lowercase '" + (dir / "plain.txt").string() + "'");
+    EXPECT_EQ(refused.status, 64);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+}
+
+// VCF mode: an N of the reference in a flank is masked and named in contig coordinates.
+TEST_F(RealSequenceCli, AnNOfTheReferenceIsMaskedInContigCoordinates) {
+    std::string contig = std::string(200, 'A') + letters + std::string(200, 'C');
+    const std::size_t snpPosition = 200 + snp + 1;
+    const char code = contig[snpPosition - 1];
+    contig[snpPosition - 1] = code == 'R' ? 'A' : 'C';
+    const std::size_t nPosition = snpPosition - 150;
+    contig[nPosition - 1] = 'N';
+    std::string wrapped;
+    for (std::size_t i = 0; i < contig.size(); i += 60) {
+        wrapped += contig.substr(i, 60) + "\n";
+    }
+    writeFile(dir / "ref.fa", ">chrT\n" + wrapped);
+    writeFile(dir / "calls.vcf", "##fileformat=VCFv4.2\n##contig=<ID=chrT>\n"
+                                 "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
+                                 "chrT\t" +
+                                     std::to_string(snpPosition) + "\trs1\t" +
+                                     std::string(1, contig[snpPosition - 1]) + "\t" +
+                                     (code == 'R' ? "G" : "T") + "\t.\t.\t.\n");
+    const Json record = json("--vcf '" + (dir / "calls.vcf").string() + "' --reference '" +
+                             (dir / "ref.fa").string() + "'");
+    ASSERT_EQ(record["status"], "designed") << record.dump();
+    EXPECT_EQ(record["masked"],
+              Json::parse("[{\"position\":" + std::to_string(nPosition) + ",\"base\":\"N\"}]"));
+    EXPECT_EQ(record["flanks"]["left"], 400); // through the N, up to maxfragsize
+    EXPECT_FALSE(anyPrimerCovers(record, nPosition));
+}
+
+} // namespace

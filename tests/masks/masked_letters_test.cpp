@@ -1,0 +1,141 @@
+// Masked positions: uncertain letters no primer may cover, soft-masked bases no primer's
+// 3' end may cover.
+#include "design/masks/masked_letters.h"
+#include "design/pipeline/pipeline_testing.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zelnor {
+namespace {
+
+// A generated 300 + R + 300 record (a fixed linear congruential sequence).
+std::string generatedRecord(unsigned seed) {
+    std::string source;
+    unsigned state = seed;
+    for (int i = 0; i < 601; ++i) {
+        state = state * 1103515245u + 12345u;
+        source += i == 300 ? 'R' : "ACGT"[(state >> 16) % 4];
+    }
+    return source;
+}
+
+bool covers(const DesignedPrimer& primer, std::size_t position) {
+    return primer.start <= position && position <= primer.end;
+}
+
+// The 3'-terminal five bases of a primer on the top strand.
+bool endCovers(const DesignedPrimer& primer, std::size_t position) {
+    if (primer.strand == Strand::Forward) {
+        return position <= primer.end && position + 4 >= primer.end;
+    }
+    return position >= primer.start && position <= primer.start + 4;
+}
+
+TEST(MaskedLetters, EveryUncertainLetterButTheSnpGetsItsPlaceholder) {
+    struct Case {
+        std::string letters;
+        std::size_t keep;
+        std::string masked;
+        std::vector<MaskedLetter> list;
+    };
+    const Case cases[] = {
+        {"acgt", 0, "acgt", {}},
+        {"acNgt", 0, "acAgt", {{3, 'N'}}},
+        {"MRWSYK", 2, "ARACCG", {{1, 'M'}, {3, 'W'}, {4, 'S'}, {5, 'Y'}, {6, 'K'}}},
+        {"bdhvn", 0, "caaaa", {{1, 'b'}, {2, 'd'}, {3, 'h'}, {4, 'v'}, {5, 'n'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letters);
+        std::string letters = c.letters;
+        EXPECT_EQ(maskUncertainLetters(letters, c.keep), c.list);
+        EXPECT_EQ(letters, c.masked);
+    }
+    EXPECT_EQ(lowerCasePositions("ACgtRaC", 0), (std::vector<std::size_t>{3, 4, 6}));
+    EXPECT_EQ(lowerCasePositions("ACgtrac", 5), (std::vector<std::size_t>{3, 4, 6, 7}));
+}
+
+// An N under a reported primer: the design around it covers it with no primer, and the
+// run is that of the same record with the position avoided.
+TEST(MaskedLetters, AMaskedLetterUnderAPrimerMovesEveryPrimerOffIt) {
+    const std::string source = generatedRecord(7);
+    DesignWorkspace scratch;
+    const Design plain = runDesign(source, ParameterTexts{});
+    ASSERT_EQ(plain.status, DesignStatus::Designed);
+    // Under an inner primer the N may leave no inner primer of that side at all.
+    const struct {
+        PrimerRole role;
+        int fromStart; // where in the primer the N goes
+        bool designed;
+    } cases[] = {{PrimerRole::OuterForward, 3, true},
+                 {PrimerRole::OuterReverse, 10, true},
+                 {PrimerRole::InnerForward, 0, false},
+                 {PrimerRole::InnerReverse, 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.role));
+        const std::size_t position = plain.sets.front().primer(c.role).start + c.fromStart;
+        std::string letters = source;
+        letters[position - 1] = 'N';
+        const std::vector<MaskedLetter> masked = maskUncertainLetters(letters, 301);
+        ASSERT_EQ(masked, (std::vector<MaskedLetter>{{position, 'N'}}));
+        DesignOptions options;
+        options.avoidPositions = {position};
+        const Design design = runDesign(letters, ParameterTexts{}, options, scratch);
+        if (!c.designed && design.status == DesignStatus::NotFound) {
+            continue;
+        }
+        ASSERT_EQ(design.status, DesignStatus::Designed);
+        for (const DesignedSet& set : design.sets) {
+            for (const DesignedPrimer& primer : set.primers) {
+                EXPECT_FALSE(covers(primer, position));
+            }
+        }
+        EXPECT_NE(design.sets.front().primers, plain.sets.front().primers);
+    }
+}
+
+// Soft-masked bases: a primer may lie over one with its 5' part, not with its 3'-terminal
+// five bases.
+TEST(MaskedLetters, ASoftMaskedBaseKeepsOnlyPrimersWhoseThreePrimeEndIsClearOfIt) {
+    const std::string source = generatedRecord(7);
+    DesignWorkspace scratch;
+    ParameterTexts texts;
+    texts.nop = "99";
+    const Design plain = runDesign(source, texts);
+    ASSERT_EQ(plain.status, DesignStatus::Designed);
+    const DesignedPrimer& outerForward = plain.sets.front().primer(PrimerRole::OuterForward);
+    const DesignedPrimer& outerReverse = plain.sets.front().primer(PrimerRole::OuterReverse);
+    const struct {
+        const char* what;
+        std::size_t position;
+        bool keepsSetOne;
+    } cases[] = {
+        {"outer forward 5' end", outerForward.start, true},
+        {"outer forward 3'-terminal base", outerForward.end, false},
+        {"outer forward fifth base from the 3' end", outerForward.end - 4, false},
+        {"outer forward sixth base from the 3' end", outerForward.end - 5, true},
+        {"outer reverse 3'-terminal base", outerReverse.start, false},
+        {"outer reverse 5' end", outerReverse.end, true},
+        {"next to the SNP", 300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignOptions options;
+        options.endMaskPositions = {c.position};
+        const Design design = runDesign(source, texts, options, scratch);
+        if (design.status != DesignStatus::Designed) {
+            EXPECT_FALSE(c.keepsSetOne);
+            continue;
+        }
+        for (const DesignedSet& set : design.sets) {
+            for (const DesignedPrimer& primer : set.primers) {
+                EXPECT_FALSE(endCovers(primer, c.position));
+            }
+        }
+        EXPECT_EQ(design.sets.front().primers == plain.sets.front().primers, c.keepsSetOne);
+    }
+}
+
+} // namespace
+} // namespace zelnor
