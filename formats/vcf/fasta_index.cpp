@@ -1,6 +1,7 @@
 #include "formats/vcf/fasta_index.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace zelnor::formats {
@@ -22,6 +23,7 @@ constexpr std::uint64_t headerReach = std::uint64_t{1} << 20;
 
 std::optional<std::vector<FaiEntry>> parseFai(std::string_view text) {
     std::vector<FaiEntry> entries;
+    entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const std::size_t stop = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, stop);
@@ -29,10 +31,12 @@ std::optional<std::vector<FaiEntry>> parseFai(std::string_view text) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        std::vector<std::string_view> fields;
-        for (std::size_t at = 0;;) {
+        // Up to six fields; a seventh makes the line malformed.
+        std::array<std::string_view, 7> fields;
+        std::size_t count = 0;
+        for (std::size_t at = 0; count < fields.size();) {
             const std::size_t tab = line.find('\t', at);
-            fields.push_back(line.substr(at, tab == line.npos ? line.npos : tab - at));
+            fields[count++] = line.substr(at, tab == line.npos ? line.npos : tab - at);
             if (tab == line.npos) {
                 break;
             }
@@ -40,15 +44,15 @@ std::optional<std::vector<FaiEntry>> parseFai(std::string_view text) {
         }
         FaiEntry entry;
         std::uint64_t quality = 0;
-        if ((fields.size() != 5 && fields.size() != 6) || fields[0].empty() ||
+        if ((count != 5 && count != 6) || fields[0].empty() ||
             !wholeNumber(fields[1], entry.length) || !wholeNumber(fields[2], entry.offset) ||
             !wholeNumber(fields[3], entry.lineBases) || !wholeNumber(fields[4], entry.lineBytes) ||
-            (fields.size() == 6 && !wholeNumber(fields[5], quality)) || entry.lineBases == 0 ||
+            (count == 6 && !wholeNumber(fields[5], quality)) || entry.lineBases == 0 ||
             entry.lineBytes < entry.lineBases) {
             return std::nullopt;
         }
         entry.name = std::string(fields[0]);
-        entry.fastq = fields.size() == 6;
+        entry.fastq = count == 6;
         entries.push_back(std::move(entry));
     }
     return entries;

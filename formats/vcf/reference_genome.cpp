@@ -10,7 +10,7 @@
 #include <fstream>
 #include <htslib/bgzf.h>
 #include <htslib/faidx.h>
-#include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -162,13 +162,12 @@ ReferenceGenome::ReferenceGenome(const std::string& path) : path_(path) {
         fail(FaultKind::Malformed,
              "the index of the reference " + name + " cannot be read" + rebuild);
     }
-    std::ifstream in(faiPath, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto entries = parseFai(text);
-    if (!in.eof() && in.fail()) {
+    std::ostringstream text;
+    if (std::ifstream in(faiPath, std::ios::binary); !(in && text << in.rdbuf()) && in.bad()) {
         fail(FaultKind::Unreadable,
              "cannot read the index " + quoted(faiPath) + ": " + systemReason(errno));
     }
+    auto entries = parseFai(text.view());
     if (!entries) {
         fail(FaultKind::Malformed,
              "the index of the reference " + name + " is malformed" + rebuild);
@@ -191,16 +190,18 @@ ReferenceGenome::ReferenceGenome(const std::string& path) : path_(path) {
                  "cannot read the reference " + name + ": " + systemReason(errno));
         }
     }
-    const FaiEntry* last = nullptr;
-    for (const FaiEntry& entry : *entries) {
-        if (last == nullptr || entry.offset > last->offset) {
-            last = &entry;
+    entries_ = std::move(*entries);
+    byName_.reserve(entries_.size());
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+        byName_.emplace(entries_[k].name, k);
+        if (entries_[k].offset > entries_[last].offset) {
+            last = k;
         }
-        entries_.emplace(entry.name, entry);
     }
     // The contig that ends the file: an index cut short, or one of another file, ends
     // elsewhere.
-    check(*last, true);
+    check(entries_[last], true);
 }
 
 ReferenceGenome::~ReferenceGenome() {
@@ -228,8 +229,8 @@ std::optional<std::size_t> ReferenceGenome::length(const std::string& chrom) con
         return std::nullopt;
     }
     if (checked_.insert(chrom).second) {
-        if (const auto found = entries_.find(chrom); found != entries_.end()) {
-            check(found->second, false);
+        if (const auto found = byName_.find(chrom); found != byName_.end()) {
+            check(entries_[found->second], false);
         }
     }
     return static_cast<std::size_t>(length);

@@ -12,8 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 struct faidx_t;
 
@@ -46,7 +48,8 @@ private:
     std::string path_;
     faidx_t* fai_ = nullptr;
     std::unique_ptr<Bytes> bytes_;
-    std::unordered_map<std::string, FaiEntry> entries_;
+    std::vector<FaiEntry> entries_;                            // in the index's order
+    std::unordered_map<std::string_view, std::size_t> byName_; // into entries_
     mutable std::unordered_set<std::string> checked_;
 };
 
