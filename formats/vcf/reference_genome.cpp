@@ -157,7 +157,7 @@ ReferenceGenome::ReferenceGenome(const std::string& path) : path_(path) {
     const std::string rebuild = ": rebuild it with samtools faidx " + path;
     const std::string faiPath = path + ".fai";
     const std::string gziPath = path + ".gzi";
-    fai_ = fai_load3(path.c_str(), faiPath.c_str(), bgzipped ? gziPath.c_str() : nullptr, 0);
+    fai_.reset(fai_load3(path.c_str(), faiPath.c_str(), bgzipped ? gziPath.c_str() : nullptr, 0));
     if (fai_ == nullptr) {
         fail(FaultKind::Malformed,
              "the index of the reference " + name + " cannot be read" + rebuild);
@@ -172,7 +172,7 @@ ReferenceGenome::ReferenceGenome(const std::string& path) : path_(path) {
         fail(FaultKind::Malformed,
              "the index of the reference " + name + " is malformed" + rebuild);
     }
-    if (entries->empty() || faidx_nseq(fai_) == 0) {
+    if (entries->empty() || faidx_nseq(fai_.get()) == 0) {
         fail(FaultKind::Malformed,
              "the index of the reference " + name + " names no contig" + rebuild);
     }
@@ -204,8 +204,10 @@ ReferenceGenome::ReferenceGenome(const std::string& path) : path_(path) {
     check(entries_[last], true);
 }
 
-ReferenceGenome::~ReferenceGenome() {
-    fai_destroy(fai_);
+ReferenceGenome::~ReferenceGenome() = default;
+
+void ReferenceGenome::FaiClose::operator()(faidx_t* fai) const {
+    fai_destroy(fai);
 }
 
 void ReferenceGenome::check(const FaiEntry& entry, bool last) const {
@@ -224,7 +226,7 @@ void ReferenceGenome::check(const FaiEntry& entry, bool last) const {
 
 std::optional<std::size_t> ReferenceGenome::length(const std::string& chrom) const {
     // htslib 1.16 has no 64-bit length query; its int covers every contig up to 2^31 - 1.
-    const int length = faidx_seq_len(fai_, chrom.c_str());
+    const int length = faidx_seq_len(fai_.get(), chrom.c_str());
     if (length < 0) {
         return std::nullopt;
     }
@@ -239,7 +241,7 @@ std::optional<std::size_t> ReferenceGenome::length(const std::string& chrom) con
 std::string ReferenceGenome::fetch(const std::string& chrom, std::size_t first,
                                    std::size_t last) const {
     hts_pos_t got = 0;
-    char* bases = faidx_fetch_seq64(fai_, chrom.c_str(), static_cast<hts_pos_t>(first - 1),
+    char* bases = faidx_fetch_seq64(fai_.get(), chrom.c_str(), static_cast<hts_pos_t>(first - 1),
                                     static_cast<hts_pos_t>(last - 1), &got);
     const bool whole = bases != nullptr && got == static_cast<hts_pos_t>(last - first + 1);
     std::string out = whole ? std::string(bases, static_cast<std::size_t>(got)) : std::string();

@@ -46,7 +46,10 @@ private:
 
     struct Bytes; // the file's bytes by uncompressed offset
     std::string path_;
-    faidx_t* fai_ = nullptr;
+    struct FaiClose {
+        void operator()(faidx_t* fai) const;
+    };
+    std::unique_ptr<faidx_t, FaiClose> fai_; // held so, a constructor that throws frees it
     std::unique_ptr<Bytes> bytes_;
     std::vector<FaiEntry> entries_;                            // in the index's order
     std::unordered_map<std::string_view, std::size_t> byName_; // into entries_
