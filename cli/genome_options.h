@@ -2,8 +2,8 @@
 // and an off-target product, --specific-only; and opening the genome's index for a run.
 #pragma once
 
-#include "design/core/specificity.h"
-#include "design/specificity/genome_index.h"
+#include "design/core/genome_check.h"
+#include "design/genome_check/genome_index.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>

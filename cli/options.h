@@ -5,8 +5,8 @@
 #include "cli/pictures.h"
 #include "design/core/design_options.h"
 #include "design/core/records.h"
-#include "design/core/specificity.h"
-#include "design/specificity/genome_index.h"
+#include "design/core/genome_check.h"
+#include "design/genome_check/genome_index.h"
 #include "formats/design_writers.h"
 
 #include <algorithm>

@@ -15,9 +15,9 @@
 #include "formats/output_sink.h"
 #include "formats/record_reader.h"
 #include "formats/vcf_reader.h"
-#include "formats/writers/specificity_output.h"
+#include "formats/writers/genome_check_output.h"
 #include "run/batch_runner.h"
-#include "run/specific_designer.h"
+#include "run/checked_designer.h"
 
 #include <exception>
 #include <filesystem>

@@ -4,7 +4,7 @@
 // mismatch limits, so that the 3'-end rule prunes the search where it starts.
 #pragma once
 
-#include "design/specificity/genome_index.h"
+#include "design/genome_check/genome_index.h"
 #include "formats/bwa_index_files.h"
 
 #include <functional>

@@ -10,7 +10,7 @@
 
 #include "design/core/records.h"
 #include "design/core/refusal.h"
-#include "design/core/specificity.h"
+#include "design/core/genome_check.h"
 
 #include <array>
 #include <cstddef>

@@ -23,7 +23,7 @@ struct RunConditions {
     double divalentMilliMolar = 0.0;            // Mg2+, mM
     double dntpMilliMolar = 0.0;                // total dNTP, mM
     // The sets are checked against a genome: tsv adds the specificity columns before
-    // reason (formats/writers/specificity_output.h). The front end that holds the genome
+    // reason (formats/writers/genome_check_output.h). The front end that holds the genome
     // sets it.
     bool genomeChecked = false;
     bool operator==(const RunConditions&) const = default;

@@ -3,7 +3,7 @@
 #include "design/explain/funnel.h"
 #include "design/report/refusal_text.h"
 #include "formats/writers/genome_placement.h"
-#include "formats/writers/specificity_output.h"
+#include "formats/writers/genome_check_output.h"
 #include "formats/writers/writer_factories.h"
 #include "formats/writers/writer_fields.h"
 

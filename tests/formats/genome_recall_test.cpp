@@ -3,7 +3,7 @@
 // site the exhaustive scanner finds on E. coli K-12, and no other; and a design's whole
 // specificity check comes out the same with either.
 #include "design/pipeline/pipeline_testing.h"
-#include "design/specificity/specificity_check.h"
+#include "design/genome_check/genome_check.h"
 #include "formats/bwa_genome_index.h"
 #include "tests/common/dna.h"
 #include "tests/common/ecoli_genome.h"

@@ -11,7 +11,7 @@ The floors, lowest first; a file may include its own floor and those below it:
     design/assay, design/report, design/flags     on structure and result
     design/pipeline (and the headers right in     the run of the stages
       design/)
-    design/explain, design/specificity            the analyses on top of the pipeline
+    design/explain, design/genome_check            the analyses on top of the pipeline
     design/zelnor.h                               the front ends' one header
     formats                                       records in, results out
     run                                           the ordered parallel batch over them
@@ -47,7 +47,7 @@ FLOORS = [
     ["design/structure", "design/result"],
     ["design/assay", "design/report", "design/flags"],
     ["design/pipeline", "design"],
-    ["design/explain", "design/specificity"],
+    ["design/explain", "design/genome_check"],
     ["design/zelnor.h", "design/zelnor.cpp"],
     ["formats"],
     ["run"],

@@ -4,7 +4,7 @@
 // GenomeIndex over these strings, for the engine's tests.
 #pragma once
 
-#include "design/specificity/genome_index.h"
+#include "design/genome_check/genome_index.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "formats/writers/specificity_output.h"
+#include "formats/writers/genome_check_output.h"
 
 #include "formats/design_writers.h"
 #include "formats/writers/writer_fields.h"

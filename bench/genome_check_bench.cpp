@@ -3,12 +3,12 @@
 //
 // Genomes: E. coli K-12 MG1655 (4.6 Mb, Debian's ragout-examples) and, by hand only, 70 Mb
 // of human chrX (hs37chrXtrunc.fa.gz, Debian's smalt-examples; its index takes minutes):
-//   ZELNOR_BENCH_CHRX=1 build/bench/specificity_bench
+//   ZELNOR_BENCH_CHRX=1 build/bench/genome_check_bench
 // The indexes are kept in build/genomes and reused; the build benchmarks index a fresh
 // copy in a temporary folder and report the builder's peak memory (ru_maxrss of the
 // child that runs the library).
 #include "design/zelnor.h"
-#include "design/specificity/specificity_check.h"
+#include "design/genome_check/genome_check.h"
 #include "formats/bwa_genome_index.h"
 #include "tests/common/ecoli_genome.h"
 

@@ -3,8 +3,8 @@
 // primer sites and missing loci around it.
 #include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline_testing.h"
-#include "design/specificity/specific_design.h"
-#include "design/specificity/specificity_check.h"
+#include "design/genome_check/checked_design.h"
+#include "design/genome_check/genome_check.h"
 #include "tests/common/dna.h"
 #include "tests/oracle/site_scanner.h"
 

@@ -1,4 +1,4 @@
-#include "design/specificity/specificity_check.h"
+#include "design/genome_check/genome_check.h"
 
 #include "design/core/bases.h"
 

@@ -8,7 +8,7 @@
 #include "design/core/records.h"
 #include "design/core/request.h"
 #include "design/core/workspace.h"
-#include "design/specificity/specificity_check.h"
+#include "design/genome_check/genome_check.h"
 
 #include <optional>
 #include <string_view>

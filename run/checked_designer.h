@@ -2,8 +2,8 @@
 // then its sets' specificity, a VCF record's locus taken from its place on the reference.
 #pragma once
 
-#include "design/core/specificity.h"
-#include "design/specificity/genome_index.h"
+#include "design/core/genome_check.h"
+#include "design/genome_check/genome_index.h"
 #include "run/batch_runner.h"
 
 #include <memory>

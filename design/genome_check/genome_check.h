@@ -5,8 +5,8 @@
 #pragma once
 
 #include "design/core/design.h"
-#include "design/core/specificity.h"
-#include "design/specificity/genome_index.h"
+#include "design/core/genome_check.h"
+#include "design/genome_check/genome_index.h"
 #include "design/structure/secondary_structure.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "run/specific_designer.h"
+#include "run/checked_designer.h"
 
 #include "design/core/workspace.h"
-#include "design/specificity/specific_design.h"
+#include "design/genome_check/checked_design.h"
 
 #include <utility>
 

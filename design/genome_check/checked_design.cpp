@@ -1,4 +1,4 @@
-#include "design/specificity/specific_design.h"
+#include "design/genome_check/checked_design.h"
 
 #include "design/pipeline/pipeline.h"
 #include "design/select/windows.h"
