@@ -7,8 +7,8 @@
 // The indexes are kept in build/genomes and reused; the build benchmarks index a fresh
 // copy in a temporary folder and report the builder's peak memory (ru_maxrss of the
 // child that runs the library).
-#include "design/zelnor.h"
 #include "design/genome_check/genome_check.h"
+#include "design/zelnor.h"
 #include "formats/bwa_genome_index.h"
 #include "tests/common/ecoli_genome.h"
 

@@ -4,8 +4,8 @@
 #include "cli/bench_outputs.h"
 #include "cli/pictures.h"
 #include "design/core/design_options.h"
-#include "design/core/records.h"
 #include "design/core/genome_check.h"
+#include "design/core/records.h"
 #include "design/genome_check/genome_index.h"
 #include "formats/design_writers.h"
 

@@ -8,9 +8,9 @@
 // for a reverse primer too (its sequence is the reverse complement of that stretch).
 #pragma once
 
+#include "design/core/genome_check.h"
 #include "design/core/records.h"
 #include "design/core/refusal.h"
-#include "design/core/genome_check.h"
 
 #include <array>
 #include <cstddef>

@@ -2,8 +2,8 @@
 #include "design/explain/explanation.h"
 #include "design/explain/funnel.h"
 #include "design/report/refusal_text.h"
-#include "formats/writers/genome_placement.h"
 #include "formats/writers/genome_check_output.h"
+#include "formats/writers/genome_placement.h"
 #include "formats/writers/writer_factories.h"
 #include "formats/writers/writer_fields.h"
 

@@ -1,6 +1,6 @@
 #include "design/explain/explanation.h"
-#include "formats/writers/genome_placement.h"
 #include "formats/writers/genome_check_output.h"
+#include "formats/writers/genome_placement.h"
 #include "formats/writers/writer_factories.h"
 #include "formats/writers/writer_fields.h"
 

@@ -2,8 +2,8 @@
 // repetitive, with mismatches at the 3' end and in the middle) the BWA search gives every
 // site the exhaustive scanner finds on E. coli K-12, and no other; and a design's whole
 // specificity check comes out the same with either.
-#include "design/pipeline/pipeline_testing.h"
 #include "design/genome_check/genome_check.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "formats/bwa_genome_index.h"
 #include "tests/common/dna.h"
 #include "tests/common/ecoli_genome.h"

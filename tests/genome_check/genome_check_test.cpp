@@ -1,10 +1,10 @@
 // The specificity check on small genomes held in memory (the exhaustive scanner answers
 // the site searches): a record designed from a random contig, then copies, planted
 // primer sites and missing loci around it.
-#include "design/input/parameter_checks.h"
-#include "design/pipeline/pipeline_testing.h"
 #include "design/genome_check/checked_design.h"
 #include "design/genome_check/genome_check.h"
+#include "design/input/parameter_checks.h"
+#include "design/pipeline/pipeline_testing.h"
 #include "tests/common/dna.h"
 #include "tests/oracle/site_scanner.h"
 
