@@ -104,7 +104,11 @@ std::string applyAssayOptions(Options& options) {
         {"--dimer-dg", d.structureLimits.dimerDg},
         {"--end-dimer-dg", d.structureLimits.endDimerDg},
         {"--hairpin-dg", d.structureLimits.hairpinDg},
-        {"--target-ta", d.targetTa.value_or(0.0)}};
+        {"--target-ta", d.targetTa.value_or(0.0)},
+        {"--end-hairpin-dg", d.benchLimits.endHairpinDg},
+        {"--hairpin-ta-margin", d.benchLimits.hairpinTaMargin},
+        {"--band-separation-fraction", d.benchLimits.bandSeparationFraction},
+        {"--outer-template-margin", d.benchLimits.outerTemplateTmMargin}};
     for (const auto& [name, value] : numbers) {
         if (!std::isfinite(value)) {
             return std::string(name) + ": a finite number, not " + std::to_string(value);
@@ -324,6 +328,49 @@ void addAssayOptions(CLI::App& app, Options& options) {
                       "and end together (default N: 5; a value only as --distinct=N)")
         ->expected(0, 1)
         ->type_name("[N]");
+    // Bench flags (design/flags/bench_flags.h): their limits, defaults and sources in the
+    // README.
+    zelnor::BenchLimits& bench = options.design.benchLimits;
+    app.add_flag("--bench-flags", options.benchFlags,
+                 "tsv: the columns bench_flag_count and bench_flags (the json sets carry flags "
+                 "whenever the structure check runs)");
+    app.add_option("--end-hairpin-dg", bench.endHairpinDg,
+                   "flag a hairpin that holds the primer's 3'-terminal base below this dG, "
+                   "kcal/mol at 37 C")
+        ->capture_default_str()
+        ->type_name("KCAL");
+    app.add_option("--hairpin-ta-margin", bench.hairpinTaMargin,
+                   "flag a hairpin whose Tm lies within this many degrees C below the annealing "
+                   "temperature, or above it")
+        ->check(CLI::Range(-100.0, 100.0))
+        ->capture_default_str()
+        ->type_name("C");
+    app.add_option("--homopolymer-run", bench.homopolymerRun,
+                   "flag a run of this many or more of one base in a primer")
+        ->check(CLI::Range(2, 100))
+        ->capture_default_str()
+        ->type_name("N");
+    app.add_option("--end-gc", bench.endGc,
+                   "flag more than this many G/C among a primer's 3'-terminal five bases")
+        ->check(CLI::Range(0, 5))
+        ->capture_default_str()
+        ->type_name("N");
+    app.add_option("--band-separation-bases", bench.bandSeparationBases,
+                   "flag allele bands closer than this many bases")
+        ->check(CLI::Range(0, 10000))
+        ->capture_default_str()
+        ->type_name("N");
+    app.add_option("--band-separation-fraction", bench.bandSeparationFraction,
+                   "flag allele bands closer than this fraction of the larger one")
+        ->check(CLI::Range(0.0, 1.0))
+        ->capture_default_str()
+        ->type_name("F");
+    app.add_option("--outer-template-margin", bench.outerTemplateTmMargin,
+                   "flag an outer primer whose template Tm lies more than this many degrees C "
+                   "below the annealing temperature")
+        ->check(CLI::Range(-100.0, 100.0))
+        ->capture_default_str()
+        ->type_name("C");
     app.add_option("--target-ta", options.design.targetTa,
                    "rank the sets by the larger distance of their two annealing temperatures "
                    "from T, degrees C")

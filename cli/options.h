@@ -44,6 +44,7 @@ struct Options {
     bool distinctGiven = false;          // --distinct [N] given
     std::optional<std::string> distinct; // the text of N; nothing for the default
     bool structureWarnings = false;      // report format: one line per flagged set on stderr
+    bool benchFlags = false;             // --bench-flags: the TSV's bench flag columns
 
     // Genome specificity (cli/genome_options.cpp): the FASTA, its rules, and its index
     // once the run has opened it.

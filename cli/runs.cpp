@@ -54,6 +54,7 @@ int worstStatus(const formats::BatchCounts& counts) {
 formats::RunConditions runConditions(const Options& options, const DesignRequest& request) {
     formats::RunConditions conditions = request.conditions();
     conditions.genomeChecked = options.genomeIndex != nullptr;
+    conditions.benchFlags = options.benchFlags && options.design.checkStructure;
     return conditions;
 }
 

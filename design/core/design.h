@@ -133,6 +133,21 @@ struct SetStructure {
     bool operator==(const SetStructure&) const = default;
 };
 
+// One bench check of a set: a number of one primer (or of the set, for the band
+// separation), the limit it is held against and whether it fails it. value is missing
+// where there is nothing to measure (no hairpin forms, no template Tm).
+struct BenchFlag {
+    std::string name;                   // "homopolymer", "end_gc", "end_hairpin", ...
+    std::optional<PrimerRole> primer{}; // none for a check of the set
+    std::optional<double> value{};
+    double threshold = 0.0;
+    bool flagged = false;
+    // band_separation: the agarose percentage whose gel tells the two allele bands apart
+    // (none: only polyacrylamide does).
+    std::optional<double> agarosePercent{};
+    bool operator==(const BenchFlag&) const = default;
+};
+
 struct DesignedSet {
     int rank = 0;              // 1 = best
     double taDifference = 0.0; // |difference of the two annealing temperatures|, degrees C
@@ -143,6 +158,10 @@ struct DesignedSet {
     // Homozygous forward allele, heterozygous, homozygous reverse allele, in this order.
     std::array<GenotypeBands, 3> genotypes;
     std::optional<SetStructure> structure{}; // with the structure check
+    // With the structure check: the bench checks (design/flags/bench_flags.h), in a fixed
+    // order; benchFlagCount of them flagged.
+    std::vector<BenchFlag> benchFlags{};
+    int benchFlagCount = 0;
     // With a target annealing temperature: the larger distance of the two annealing
     // temperatures from it, degrees C.
     std::optional<double> targetTaDistance{};

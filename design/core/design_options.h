@@ -25,6 +25,19 @@ struct StructureLimits {
     bool operator==(const StructureLimits&) const = default;
 };
 
+// The limits of the bench checks of a set (design/flags/bench_flags.h); defaults and
+// their sources there.
+struct BenchLimits {
+    double endHairpinDg = -2.0;          // kcal/mol at 37 degC, a hairpin holding the 3' end
+    double hairpinTaMargin = 5.0;        // degrees C below the annealing temperature
+    int homopolymerRun = 5;              // bases of one kind in a row
+    int endGc = 3;                       // G/C of the 3'-terminal five bases at most
+    double bandSeparationFraction = 0.1; // of the larger allele band
+    int bandSeparationBases = 30;        // bases
+    double outerTemplateTmMargin = 2.0;  // degrees C below the annealing temperature
+    bool operator==(const BenchLimits&) const = default;
+};
+
 struct DesignOptions {
     // Letter positions of the record (1-based, as in Design) that no primer may cover:
     // known variants near the SNP. Every candidate primer, inner or outer, whose interval
@@ -39,6 +52,9 @@ struct DesignOptions {
     // primer's Tm on its template site. Off: the sets carry neither.
     bool checkStructure = false;
     StructureLimits structureLimits{};
+    // The bench checks run with the structure check (they read its hairpins and template
+    // Tms).
+    BenchLimits benchLimits{};
 
     // Reaction conditions beyond the monovalent cations of the parameters, mM. They enter
     // every primer Tm (as the monovalent equivalent of von Ahsen et al. 2001), the template

@@ -26,6 +26,9 @@ struct RunConditions {
     // reason (formats/writers/genome_check_output.h). The front end that holds the genome
     // sets it.
     bool genomeChecked = false;
+    // The sets carry bench flags and the TSV shows them: the columns bench_flag_count and
+    // bench_flags before reason. The front end that asks for them sets it.
+    bool benchFlags = false;
     bool operator==(const RunConditions&) const = default;
 };
 

@@ -2,12 +2,13 @@
 
 #include "design/assay/assay_checks.h"
 #include "design/core/messages.h"
+#include "design/flags/bench_flags.h"
 #include "design/input/flank_extraction.h"
 #include "design/input/parameter_checks.h"
 #include "design/input/sequence_scan.h"
+#include "design/masks/masked_letters.h"
 #include "design/pipeline/pipeline_testing.h"
 #include "design/pipeline/scratch.h"
-#include "design/masks/masked_letters.h"
 #include "design/primers/allele_ends.h"
 #include "design/primers/inner_primers.h"
 #include "design/primers/outer_primers.h"
@@ -144,6 +145,13 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
     // The structure is needed to rank by it even when the caller does not show it.
     if (options.checkStructure || options.ranking == SetRanking::Structure) {
         AssayChecks(design, flanks, options);
+    }
+    if (options.checkStructure) {
+        StructureConditions conditions;
+        conditions.monovalentMilliMolar = design.parameters.cmc;
+        conditions.divalentMilliMolar = options.divalentMilliMolar;
+        conditions.dntpMilliMolar = options.dntpMilliMolar;
+        BenchFlags(design, conditions, options.benchLimits);
     }
     RankSets(design.sets, options);
     if (!options.checkStructure) {

@@ -41,6 +41,16 @@ Step triloopBonus(std::string_view sequence, int i) {
 } // namespace
 
 Structure StructureModel::hairpin(std::string_view sequence) const {
+    return fold(sequence, false);
+}
+
+Structure StructureModel::endHairpin(std::string_view sequence) const {
+    return fold(sequence, true);
+}
+
+// The fold of one strand; with endPaired only the folds whose last stem is closed by the
+// 3'-terminal base (the hairpin a polymerase can extend from the primer's own 3' end).
+Structure StructureModel::fold(std::string_view sequence, bool endPaired) const {
     checkLength(sequence);
     Structure result;
     const int n = static_cast<int>(sequence.size());
@@ -165,7 +175,8 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
     // and its melting temperature rises.
     std::vector<Partial> prefix(static_cast<std::size_t>(n) + 1, Partial{0.0, 0.0, 0});
     for (int x = 1; x <= n; ++x) {
-        Partial best = prefix[static_cast<std::size_t>(x) - 1];
+        const bool endOnly = endPaired && x == n;
+        Partial best = endOnly ? Partial{0.0, 0.0, 0} : prefix[static_cast<std::size_t>(x) - 1];
         auto offer = [&](int before, const Partial& stem, const Step& end) {
             if (!allowed(end)) {
                 return;
@@ -188,6 +199,9 @@ Structure StructureModel::hairpin(std::string_view sequence) const {
         // with that base dangling on their 3' side.
         for (int j = x - 1; j >= x - 2 && j >= 0; --j) {
             const bool dangling3 = j == x - 2;
+            if (endOnly && dangling3) {
+                break; // the 3'-terminal base dangles: not in the stem
+            }
             for (int i = 0; i + minHairpinLoop + 1 <= j; ++i) {
                 const Partial& stem = at(i, j);
                 if (stem.dH == inf) {

@@ -85,12 +85,18 @@ public:
     DimerPair dimerBothModes(std::string_view a, std::string_view b) const;
     PairDimers pairDimers(std::string_view a, std::string_view b) const;
     Structure hairpin(std::string_view sequence) const;
+    // The most stable hairpin whose stem holds the 3'-terminal base (paired, not dangling):
+    // the fold from which a polymerase extends the primer on itself. Not found when no
+    // such stem forms.
+    Structure endHairpin(std::string_view sequence) const;
     Structure templateDuplex(std::string_view primer, std::string_view site) const;
     const StructureConditions& conditions() const;
 
     struct Terms;
 
 private:
+    Structure fold(std::string_view sequence, bool endPaired) const;
+
     std::shared_ptr<const Terms> terms_;
 };
 

@@ -27,6 +27,25 @@ Json figureJson(Json j, const StructureFigure& figure, bool withTm) {
     return j;
 }
 
+// The bench checks of a set, one object per check and primer (the set's own checks with
+// primer null).
+Json flagsJson(const DesignedSet& set) {
+    Json flags = Json::array();
+    for (const BenchFlag& f : set.benchFlags) {
+        Json j;
+        j["name"] = f.name;
+        j["primer"] = f.primer ? Json(roleKey(*f.primer)) : Json(nullptr);
+        j["value"] = f.value ? Json(*f.value) : Json(nullptr);
+        j["threshold"] = f.threshold;
+        j["flagged"] = f.flagged;
+        if (f.name == "band_separation") {
+            j["agarose_percent"] = f.agarosePercent ? Json(*f.agarosePercent) : Json(nullptr);
+        }
+        flags.push_back(std::move(j));
+    }
+    return flags;
+}
+
 // The structure object of a set; primers named by their keys in "primers".
 Json structureJson(const SetStructure& s) {
     Json hairpins = Json::array();
@@ -106,6 +125,7 @@ Json setJson(const DesignedRecord& r, const DesignedSet& set) {
     // Assay checks.
     if (set.structure) {
         j["structure"] = structureJson(*set.structure);
+        j["flags"] = flagsJson(set);
     }
     if (set.specificity) {
         j["specificity"] = specificityJson(*set.specificity);

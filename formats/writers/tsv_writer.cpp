@@ -81,11 +81,32 @@ std::vector<std::string> assayFields(const DesignedSet& set) {
     return fields;
 }
 
+// The flagged bench checks of a set, as name@primer (name alone for a check of the set)
+// joined by commas; empty when none is flagged.
+std::string benchFlagsField(const DesignedSet& set) {
+    std::string out;
+    for (const BenchFlag& f : set.benchFlags) {
+        if (!f.flagged) {
+            continue;
+        }
+        if (!out.empty()) {
+            out += ',';
+        }
+        out += f.name;
+        if (f.primer) {
+            out += '@';
+            out += roleKey(*f.primer);
+        }
+    }
+    return out;
+}
+
 class TsvWriter final : public RecordWriter {
 public:
     TsvWriter(InputKind kind, const std::optional<RunConditions>& conditions)
         : genome_(kind == InputKind::Vcf), conditions_(conditions),
-          specificity_(conditions && conditions->genomeChecked) {}
+          specificity_(conditions && conditions->genomeChecked),
+          benchFlags_(conditions && conditions->benchFlags) {}
 
     std::string header() const override {
         std::string out;
@@ -132,6 +153,9 @@ public:
                 out += column;
             }
         }
+        if (benchFlags_) {
+            out += "\tbench_flag_count\tbench_flags";
+        }
         out += "\treason\n";
         return out;
     }
@@ -165,6 +189,9 @@ public:
             out.append(assayColumns.size(), '\t'); // no set, no assay checks
             if (specificity_) {
                 out.append(specificityColumns.size(), '\t'); // nor a specificity
+            }
+            if (benchFlags_) {
+                out += "\t\t"; // nor bench flags
             }
             out += '\t';
             std::string reason = r.skipped ? *r.skipped : reasonText(d);
@@ -215,6 +242,12 @@ public:
                     out += field;
                 }
             }
+            if (benchFlags_) {
+                out += '\t';
+                out += set.benchFlags.empty() ? std::string() : std::to_string(set.benchFlagCount);
+                out += '\t';
+                out += tsvText(benchFlagsField(set));
+            }
             out += "\t\n";
         }
         return out;
@@ -224,6 +257,7 @@ private:
     bool genome_;
     std::optional<RunConditions> conditions_;
     bool specificity_;
+    bool benchFlags_;
 };
 
 } // namespace

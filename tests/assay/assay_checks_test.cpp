@@ -210,6 +210,8 @@ TEST(AssayChecks, WithoutTheCheckTheRunIsUnchanged) {
     for (std::size_t r = 0; r < plain.sets.size(); ++r) {
         DesignedSet stripped = checked.sets[r];
         stripped.structure.reset();
+        stripped.benchFlags.clear();
+        stripped.benchFlagCount = 0;
         for (DesignedPrimer& p : stripped.primers) {
             p.templateTm.reset();
             p.templateTmOtherAllele.reset();

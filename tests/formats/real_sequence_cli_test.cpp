@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,52 @@ TEST_F(RealSequenceCli, AnNOfTheReferenceIsMaskedInContigCoordinates) {
               Json::parse("[{\"position\":" + std::to_string(nPosition) + ",\"base\":\"N\"}]"));
     EXPECT_EQ(record["flanks"]["left"], 400); // through the N, up to maxfragsize
     EXPECT_FALSE(anyPrimerCovers(record, nPosition));
+}
+
+// Bench flags: every JSON set carries them with the structure check; --bench-flags adds
+// their two TSV columns, which agree with the JSON; a bad limit is a usage error.
+TEST_F(RealSequenceCli, BenchFlagsReachTheJsonAndTheTsv) {
+    const std::string input = fasta(bracketed(letters));
+    const Json record = json(input);
+    ASSERT_EQ(record["status"], "designed");
+    for (const Json& set : record["sets"]) {
+        ASSERT_EQ(set["flags"].size(), 19u);
+    }
+    EXPECT_FALSE(json("--no-check-structure " + input)["sets"][0].contains("flags"));
+    const CliRun tsv = run("--format tsv --bench-flags " + input);
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    std::istringstream lines(tsv.out);
+    std::string line;
+    std::getline(lines, line); // the conditions
+    std::getline(lines, line);
+    EXPECT_NE(line.find("\tbench_flag_count\tbench_flags\treason"), std::string::npos);
+    std::getline(lines, line); // set 1
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream cells(line);
+    while (std::getline(cells, field, '\t')) {
+        fields.push_back(field);
+    }
+    int count = 0;
+    std::string names;
+    for (const Json& flag : record["sets"][0]["flags"]) {
+        if (flag["flagged"].get<bool>()) {
+            ++count;
+            names += (names.empty() ? "" : ",") + flag["name"].get<std::string>() +
+                     (flag["primer"].is_null() ? "" : "@" + flag["primer"].get<std::string>());
+        }
+    }
+    ASSERT_GE(fields.size(), 2u);
+    EXPECT_EQ(fields[fields.size() - 2], std::to_string(count));
+    EXPECT_EQ(fields.back(), names);
+    // Without the option the TSV is as before.
+    EXPECT_EQ(run("--format tsv " + input).out.find("bench_flag"), std::string::npos);
+    for (const char* bad : {"--end-gc 6", "--homopolymer-run 1", "--end-hairpin-dg nan"}) {
+        SCOPED_TRACE(bad);
+        const CliRun refused = run(std::string(bad) + " " + input);
+        EXPECT_EQ(refused.status, 64);
+        EXPECT_EQ(refused.out, "");
+    }
 }
 
 } // namespace
