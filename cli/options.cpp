@@ -311,6 +311,12 @@ void addAssayOptions(CLI::App& app, Options& options) {
                    "base from the 3' end) or matched (outer primers match the template)")
         ->transform(CLI::CheckedTransformer(outerNames, CLI::ignore_case))
         ->type_name("KIND");
+    const std::map<std::string, bool> orientationNames{{"standard", false}, {"both", true}};
+    app.add_option("--orientations", options.design.bothOrientations,
+                   "standard (default: the window's allele on the forward inner primer) or both "
+                   "(each SNP also with the other allele there, all sets ranked together)")
+        ->transform(CLI::CheckedTransformer(orientationNames, CLI::ignore_case))
+        ->type_name("WHICH");
     const std::map<std::string, zelnor::SetRanking> rankNames{
         {"ta", zelnor::SetRanking::Ta}, {"structure", zelnor::SetRanking::Structure}};
     app.add_option(

@@ -166,6 +166,9 @@ struct DesignedSet {
     // temperatures from it, degrees C.
     std::optional<double> targetTaDistance{};
     std::optional<SetSpecificity> specificity{}; // with a genome to check against
+    // Designed with the alleles exchanged (DesignOptions::bothOrientations): the forward
+    // inner primer ends on the allele the window gives the reverse one.
+    bool swapped = false;
 
     const DesignedPrimer& primer(PrimerRole role) const {
         return primers[static_cast<std::size_t>(role)];

@@ -63,6 +63,9 @@ struct DesignOptions {
     double dntpMilliMolar = 0.0;
 
     OuterPrimerDesign outerPrimers = OuterPrimerDesign::Mismatched;
+    // Design the SNP in both orientations: with the window's allele on the forward inner
+    // primer and with the other one, all sets ranked together (DesignedSet::swapped).
+    bool bothOrientations = false;
 
     // Post-processing of the sets found (design/ranking/); the defaults keep the search's
     // order and every set.

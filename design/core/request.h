@@ -29,6 +29,8 @@ struct RunConditions {
     // The sets carry bench flags and the TSV shows them: the columns bench_flag_count and
     // bench_flags before reason. The front end that asks for them sets it.
     bool benchFlags = false;
+    // Both orientations are designed: the TSV's column orientation before reason.
+    bool bothOrientations = false;
     bool operator==(const RunConditions&) const = default;
 };
 
@@ -60,6 +62,7 @@ public:
         }
         conditions.divalentMilliMolar = options_.divalentMilliMolar;
         conditions.dntpMilliMolar = options_.dntpMilliMolar;
+        conditions.bothOrientations = options_.bothOrientations;
         return conditions;
     }
 

@@ -21,6 +21,7 @@
 #include "design/thermo/primer_tm_tables.h"
 #include "design/variants/avoid_variants.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -34,8 +35,8 @@ namespace {
 // warning of the first checking stage that refuses the input.
 std::optional<Warning> prepare(std::string_view source, const DesignRequest& request,
                                SequenceScan& scan, DesignParameters& parameters, SnpFlanks& flanks,
-                               DesignWorkspace& workspace,
-                               std::optional<double>& productMonovalent) {
+                               DesignWorkspace& workspace, std::optional<double>& productMonovalent,
+                               bool swapped = false) {
     const DesignOptions& options = request.options();
     // The three checking stages; the first warning ends the run.
     auto scanned = SourceSequenceScan(source);
@@ -59,7 +60,7 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
 
     // From here on no stage looks at the raw text, and none can fail.
     workspace.clear();
-    const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks);
+    const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks, swapped);
     buildInnerPrimers(flanks, ends, parameters, workspace);
     // Known variants: candidates that cover one are left out before their Tm is computed.
     const std::size_t snp = scan.snpSite.letterPos;
@@ -79,6 +80,27 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
     productMonovalent = productMonovalentMilliMolar(parameters, options);
     TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates, productMonovalent);
     return std::nullopt;
+}
+
+// The sets of both orientations in one ranking: by the difference of the two annealing
+// temperatures, a tie to the window's orientation, at most nop.
+void mergeOrientations(Design& design, Design other, int nop) {
+    for (DesignedSet& set : other.sets) {
+        set.swapped = true;
+        design.sets.push_back(std::move(set));
+    }
+    std::stable_sort(
+        design.sets.begin(), design.sets.end(),
+        [](const DesignedSet& a, const DesignedSet& b) { return a.taDifference < b.taDifference; });
+    if (design.sets.size() > static_cast<std::size_t>(std::max(nop, 0))) {
+        design.sets.resize(static_cast<std::size_t>(std::max(nop, 0)));
+    }
+    for (std::size_t k = 0; k < design.sets.size(); ++k) {
+        design.sets[k].rank = static_cast<int>(k) + 1;
+    }
+    if (!design.sets.empty()) {
+        design.status = DesignStatus::Designed;
+    }
 }
 
 } // namespace
@@ -135,6 +157,17 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
     }
     search(scratch, parameters);
     Design design = DesignAssembly(scratch, parameters, scan, flanks, options.outerPrimers);
+    if (options.bothOrientations && design.status != DesignStatus::Refused) {
+        // The other orientation on the same record, its sets ranked with these.
+        SequenceScan swappedScan;
+        if (!prepare(source, request, swappedScan, parameters, flanks, scratch, productMonovalent,
+                     true)) {
+            search(scratch, parameters);
+            Design other =
+                DesignAssembly(scratch, parameters, swappedScan, flanks, options.outerPrimers);
+            mergeOrientations(design, std::move(other), parameters.nop);
+        }
+    }
     design.conditions.divalentMilliMolar = options.divalentMilliMolar;
     design.conditions.dntpMilliMolar = options.dntpMilliMolar;
     if (productMonovalent) {

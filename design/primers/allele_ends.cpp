@@ -1,6 +1,7 @@
 #include "design/primers/allele_ends.h"
 
 #include <string>
+#include <utility>
 
 namespace zelnor {
 
@@ -106,7 +107,14 @@ char mismatchBase(char code, char ownBase) {
 }
 
 InnerPrimerEnds buildInnerPrimerEnds(SnpSite& snpSite, const SnpFlanks& flanks) {
-    const CodeAlleles alleles = allelesOf(snpSite.code);
+    return buildInnerPrimerEnds(snpSite, flanks, false);
+}
+
+InnerPrimerEnds buildInnerPrimerEnds(SnpSite& snpSite, const SnpFlanks& flanks, bool swapped) {
+    CodeAlleles alleles = allelesOf(snpSite.code);
+    if (swapped) {
+        std::swap(alleles.forwardAllele, alleles.reverseAllele);
+    }
     snpSite.forwardAllele = alleles.forwardAllele;
     snpSite.reverseAllele = alleles.reverseAllele;
 

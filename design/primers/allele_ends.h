@@ -25,5 +25,9 @@ char mismatchBase(char code, char ownBase);
 // Sets snpSite.forwardAllele and snpSite.reverseAllele from the code and builds both ends.
 // forwardEnd stays empty when the left flank has fewer than two bases.
 InnerPrimerEnds buildInnerPrimerEnds(SnpSite& snpSite, const SnpFlanks& flanks);
+// The same with the two alleles exchanged when `swapped`: the forward inner primer ends on
+// the allele the window gives the reverse one (the other tetra-primer ARMS assay of the
+// same SNP); the mismatch rule stays that of the code.
+InnerPrimerEnds buildInnerPrimerEnds(SnpSite& snpSite, const SnpFlanks& flanks, bool swapped);
 
 } // namespace zelnor

@@ -109,6 +109,7 @@ Json setJson(const DesignedRecord& r, const DesignedSet& set) {
     Json j;
     j["rank"] = set.rank;
     j["ta_difference"] = set.taDifference;
+    j["orientation"] = set.swapped ? "swapped" : "standard";
     Json primers = Json::object();
     for (const RoleName& role : roleNames) {
         primers[role.key] = primerJson(r, set.primer(role.role));

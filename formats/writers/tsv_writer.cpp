@@ -106,7 +106,8 @@ public:
     TsvWriter(InputKind kind, const std::optional<RunConditions>& conditions)
         : genome_(kind == InputKind::Vcf), conditions_(conditions),
           specificity_(conditions && conditions->genomeChecked),
-          benchFlags_(conditions && conditions->benchFlags) {}
+          benchFlags_(conditions && conditions->benchFlags),
+          orientations_(conditions && conditions->bothOrientations) {}
 
     std::string header() const override {
         std::string out;
@@ -156,6 +157,9 @@ public:
         if (benchFlags_) {
             out += "\tbench_flag_count\tbench_flags";
         }
+        if (orientations_) {
+            out += "\torientation";
+        }
         out += "\treason\n";
         return out;
     }
@@ -192,6 +196,9 @@ public:
             }
             if (benchFlags_) {
                 out += "\t\t"; // nor bench flags
+            }
+            if (orientations_) {
+                out += '\t';
             }
             out += '\t';
             std::string reason = r.skipped ? *r.skipped : reasonText(d);
@@ -248,6 +255,9 @@ public:
                 out += '\t';
                 out += tsvText(benchFlagsField(set));
             }
+            if (orientations_) {
+                out += set.swapped ? "\tswapped" : "\tstandard";
+            }
             out += "\t\n";
         }
         return out;
@@ -258,6 +268,7 @@ private:
     std::optional<RunConditions> conditions_;
     bool specificity_;
     bool benchFlags_;
+    bool orientations_;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,6 +205,47 @@ TEST_F(RealSequenceCli, BenchFlagsReachTheJsonAndTheTsv) {
         EXPECT_EQ(refused.status, 64);
         EXPECT_EQ(refused.out, "");
     }
+}
+
+// Both orientations: a record whose sets all need the other allele on the forward inner
+// primer (found with a narrow Tm difference) is designed only with --orientations both;
+// the sets of both are ranked together and say which they are.
+TEST_F(RealSequenceCli, ARecordDesignedOnlyInTheOtherOrientation) {
+    const std::string other =
+        "AGGAGTTAAATCGATGTCTCCTTCTGGCTTCGGTTAGCGCGATCTTTGCGCGAATTCTCGAAAGAAAAACCTGCAACGTACCACATC"
+        "CCCGCAAGGCTAGTGCGTATATTTAGTCCCGTTAGCTATCCTCGCCATATGAAGCGCACCCAGRGGACGCCTCGGGGTTGCACAGAA"
+        "CCCAGGGAGAGTGAGGAGCCATCGCTCCTTTACCTGGGCGCCCCCCTGAATCAGGTGACAAAGCCTGCTCAGCAATCTAATTCGCAG"
+        "GAAGGAAGCTCGGCCGCGCCATCGGAGACTTCAGCACGAG";
+    writeFile(dir / "other.txt", other);
+    const std::string input = "--dtm 0.3 '" + (dir / "other.txt").string() + "'";
+    EXPECT_EQ(json(input)["status"], "not_found");
+    const Json both = json("--orientations both " + input);
+    ASSERT_EQ(both["status"], "designed");
+    for (const Json& set : both["sets"]) {
+        EXPECT_EQ(set["orientation"], "swapped");
+        // R: the window puts G on the forward inner primer; the other orientation A.
+        EXPECT_EQ(set["primers"]["inner_forward"]["allele"], "A");
+        EXPECT_EQ(set["primers"]["inner_reverse"]["allele"], "G");
+    }
+    // The example in both: ranked together by the difference of the annealing temperatures.
+    const std::string example = "--nop 10 '" + std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt'";
+    const Json mixed = json("--orientations both " + example);
+    ASSERT_EQ(mixed["sets"].size(), 10u);
+    double last = 0.0;
+    int rank = 0;
+    std::set<std::string> seen;
+    for (const Json& set : mixed["sets"]) {
+        EXPECT_EQ(set["rank"], ++rank);
+        EXPECT_GE(set["ta_difference"].get<double>(), last);
+        last = set["ta_difference"].get<double>();
+        seen.insert(set["orientation"].get<std::string>());
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"standard", "swapped"}));
+    EXPECT_EQ(json(example)["sets"][0]["orientation"], "standard");
+    const std::string tsv = run("--format tsv --orientations both " + example).out;
+    EXPECT_NE(tsv.find("\torientation\treason\n"), std::string::npos);
+    EXPECT_NE(tsv.find("\tswapped\t\n"), std::string::npos);
+    EXPECT_EQ(run("--orientations sideways " + example).status, 64);
 }
 
 } // namespace

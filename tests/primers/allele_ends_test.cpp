@@ -145,3 +145,31 @@ TEST(BuildInnerPrimerEnds, LeftFlankShorterThanTwoLeavesForwardEndEmpty) {
 
 } // namespace
 } // namespace zelnor
+
+namespace zelnor {
+namespace {
+
+// The other orientation exchanges the alleles of the two inner primers' 3' ends and keeps
+// the mismatch rule of the code.
+TEST(BuildInnerPrimerEnds, SwappedExchangesTheAlleles) {
+    SnpFlanks flanks;
+    flanks.leftFlank = "acgtac";
+    flanks.rightFlank = "gtcagt";
+    flanks.leftLength = flanks.rightLength = 6;
+    for (const char code : {'R', 'Y', 'M', 'K', 'S', 'W'}) {
+        SCOPED_TRACE(code);
+        SnpSite standard{code, 7, 7};
+        SnpSite swapped = standard;
+        const InnerPrimerEnds a = buildInnerPrimerEnds(standard, flanks, false);
+        const InnerPrimerEnds b = buildInnerPrimerEnds(swapped, flanks, true);
+        EXPECT_EQ(swapped.forwardAllele, standard.reverseAllele);
+        EXPECT_EQ(swapped.reverseAllele, standard.forwardAllele);
+        EXPECT_EQ(b.forwardEnd.substr(0, 2), a.forwardEnd.substr(0, 2));
+        EXPECT_EQ(b.forwardEnd.back(), standard.reverseAllele);
+        EXPECT_EQ(b.reverseEnd.substr(0, 2), a.reverseEnd.substr(0, 2));
+        EXPECT_NE(b.reverseEnd.back(), a.reverseEnd.back());
+    }
+}
+
+} // namespace
+} // namespace zelnor
