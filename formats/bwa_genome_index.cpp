@@ -48,67 +48,106 @@ struct Step {
     int upper;
 };
 
+// The occurrence block BWA reads to extend an interval at rank k (the counts of its
+// 128 bases and the bases themselves, 64 bytes), asked for ahead of its use: the search
+// waits on these loads far more than it computes.
+void prefetchBlock(const bwt_t* bwt, bwtint_t k) {
+    if (k == static_cast<bwtint_t>(-1)) {
+        return;
+    }
+    k -= k >= bwt->primary ? 1 : 0;
+    const auto* block = reinterpret_cast<const char*>(bwt->bwt + ((k >> 7) << 4));
+    __builtin_prefetch(block);
+    __builtin_prefetch(block + 63);
+}
+
 // The bidirectional search over BWA's index of both strands (its BWT holds the genome and
 // its reverse complement, so an interval can grow at either end: Lam et al. 2009,
 // Bioinformatics 25:1726; the FMD-index of Li 2012, Bioinformatics 28:1838). Every string
 // within the limits is found by at least one scheme; a string two schemes find has one
-// suffix-array interval, kept once.
+// suffix-array interval, kept once. A scheme runs one step at a time over all strings
+// alive at that step (not depth first), so that the blocks of the next few are loaded
+// while one is extended.
 struct Search {
     const bwt_t* bwt;
     std::vector<std::uint8_t> pattern; // base codes, 5' to 3'
-    std::vector<bool> free;
+    std::vector<std::uint8_t> free;    // 1 where any base counts as a match
     int length;
     int endMismatches;
     int endLength;
-    const std::vector<Step>* steps = nullptr;
     struct Found {
         bwtint_t k;
         bwtint_t size;
         int mismatches;
     };
     std::vector<Found> found;
+    struct Alive {
+        bwtintv_t at;
+        int all; // mismatches so far
+        int end; // of them, in the 3'-terminal endLength positions
+    };
+    std::vector<Alive> alive;
+    std::vector<Alive> next;
 
     bool inEnd(std::size_t position) const {
         return length - static_cast<int>(position) <= endLength;
     }
 
-    void extend(std::size_t step, const bwtintv_t& at, int all, int end) {
-        if (step == steps->size()) {
-            found.push_back({at.x[0], at.x[2], all});
-            return;
-        }
-        const Step& s = (*steps)[step];
-        bwtintv_t next[4];
-        bwt_extend(bwt, &at, next, s.backward ? 1 : 0);
-        for (int c = 0; c < 4; ++c) {
-            // Appending c is prepending its complement to the reverse complement.
-            const bwtintv_t& child = next[s.backward ? c : 3 - c];
-            if (child.x[2] > 0) {
-                take(step, child, c, all, end);
-            }
-        }
-    }
-
-    // The interval with base c at the step's position, within the step's limits.
-    void take(std::size_t step, const bwtintv_t& child, int c, int all, int end) {
-        const auto p = static_cast<std::size_t>((*steps)[step].position);
-        const bool miss = !free[p] && c != pattern[p];
+    // The string of alive extended by base c at the step's position, kept when within
+    // the step's limits.
+    void take(const Step& step, const bwtintv_t& child, int c, int all, int end) {
+        const auto p = static_cast<std::size_t>(step.position);
+        const bool miss = free[p] == 0 && c != pattern[p];
         const int a = all + (miss ? 1 : 0);
         const int e = end + (miss && inEnd(p) ? 1 : 0);
-        if (a > (*steps)[step].upper || e > endMismatches) {
+        if (a > step.upper || e > endMismatches) {
             return;
         }
-        extend(step + 1, child, a, e);
+        next.push_back({child, a, e});
     }
 
     void run(const std::vector<Step>& scheme) {
-        steps = &scheme;
+        constexpr std::size_t ahead = 8; // strings whose blocks are asked for in advance // strings
+                                         // whose blocks are asked for in advance
+        alive.clear();
+        next.clear();
         for (int c = 0; c < 4; ++c) {
             bwtintv_t start;
             bwt_set_intv(bwt, c, start);
             if (start.x[2] > 0) {
-                take(0, start, c, 0, 0);
+                take(scheme.front(), start, c, 0, 0);
             }
+        }
+        for (std::size_t step = 1; step < scheme.size() && !next.empty(); ++step) {
+            std::swap(alive, next);
+            next.clear();
+            const Step& s = scheme[step];
+            const int side = s.backward ? 0 : 1;
+            const auto prefetch = [&](const Alive& x) {
+                prefetchBlock(bwt, x.at.x[side] - 1);
+                prefetchBlock(bwt, x.at.x[side] - 1 + x.at.x[2]);
+            };
+            for (std::size_t i = 0; i < std::min(ahead, alive.size()); ++i) {
+                prefetch(alive[i]);
+            }
+            for (std::size_t i = 0; i < alive.size(); ++i) {
+                if (i + ahead < alive.size()) {
+                    prefetch(alive[i + ahead]);
+                }
+                const Alive& x = alive[i];
+                bwtintv_t children[4];
+                bwt_extend(bwt, &x.at, children, s.backward ? 1 : 0);
+                for (int c = 0; c < 4; ++c) {
+                    // Appending c is prepending its complement to the reverse complement.
+                    const bwtintv_t& child = children[s.backward ? c : 3 - c];
+                    if (child.x[2] > 0) {
+                        take(s, child, c, x.all, x.end);
+                    }
+                }
+            }
+        }
+        for (const Alive& x : next) {
+            found.push_back({x.at.x[0], x.at.x[2], x.all});
         }
     }
 };
@@ -117,12 +156,17 @@ struct Search {
 // most k mismatches: B from its 3' end with at most k/2 (rounded down), then A; or A from
 // the 5' end with at most k/2 - 1 (rounded up), then B. Any a + b <= k has b <= k/2 or
 // a <= k - b <= k/2 - 1 (rounded up). The early steps, where every short string occurs,
-// so run with few mismatches.
-std::vector<std::vector<Step>> schemesFor(int n, int k) {
+// so run with few mismatches. A free 3'-terminal base (an inner primer's SNP base) would
+// start the first scheme with four strings where there is one: it is appended last, when
+// few strings are left.
+std::vector<std::vector<Step>> schemesFor(int n, int k, bool freeEnd) {
     const int h = n / 2;
     std::vector<Step> fromEnd;
-    for (int p = n - 1; p >= 0; --p) {
+    for (int p = n - (freeEnd ? 2 : 1); p >= 0; --p) {
         fromEnd.push_back({p, true, p >= h ? k / 2 : k});
+    }
+    if (freeEnd) {
+        fromEnd.push_back({n - 1, false, k});
     }
     std::vector<Step> fromStart;
     for (int p = 0; p < n; ++p) {
@@ -175,11 +219,12 @@ SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
     }
     Search walk{library_->bwt,
                 {},
-                std::vector<bool>(query.primer.size(), false),
+                std::vector<std::uint8_t>(query.primer.size(), 0),
                 n,
                 query.endMismatches,
                 query.endLength,
-                nullptr,
+                {},
+                {},
                 {}};
     for (char c : query.primer) {
         const int code = codeOf(c);
@@ -190,11 +235,12 @@ SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
     }
     for (std::size_t k : query.freePositions) {
         if (k < walk.free.size()) {
-            walk.free[k] = true;
+            walk.free[k] = 1;
         }
     }
     const bwt_t* bwt = library_->bwt;
-    for (const std::vector<Step>& scheme : schemesFor(n, std::max(query.mismatches, 0))) {
+    for (const std::vector<Step>& scheme :
+         schemesFor(n, std::max(query.mismatches, 0), n > 1 && walk.free.back() != 0)) {
         walk.run(scheme);
     }
     const auto byStart = [](const Search::Found& a, const Search::Found& b) { return a.k < b.k; };

@@ -80,6 +80,10 @@ TEST(GenomeRecall, TheIndexFindsEveryOracleSiteOnEcoli) {
         add("a 3'-end mismatch at " + std::to_string(at), mutate(site, {19}));
         add("two 3'-end mismatches at " + std::to_string(at), mutate(site, {18, 21}));
         add("free 3' positions at " + std::to_string(at), mutate(site, {19, 21}), {19, 21});
+        // An inner primer's SNP base: the 3'-terminal base free, searched last.
+        add("free 3'-terminal base at " + std::to_string(at), mutate(site, {4, 13, 21}), {21});
+        add("free 3'-terminal base, a 3'-end mismatch at " + std::to_string(at),
+            mutate(site, {9, 19, 21}), {21});
     }
     // Repetitive: a short primer, and the REP element's conserved core (Gilson et al.
     // 1984), present hundreds of times.
