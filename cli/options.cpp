@@ -89,6 +89,37 @@ int printForCli(const CLI::App& app, const CLI::Error& request, std::string_view
 
 // ---- assay checks, conditions and ranking --------------------------------------------
 
+// --recommended: the bench practice in one switch, each part only where the command line
+// does not say otherwise: matched outer primers, both orientations, --rank assay,
+// --distinct, the structure check (and its warning lines for the report), the bench flag
+// columns, and with --genome --specific-only. Returns a usage message, or empty.
+std::string applyRecommended(const CLI::App& app, Options& options) {
+    if (!options.recommended) {
+        return {};
+    }
+    if (options.noCheckStructure) {
+        return "--recommended runs the structure check; --no-check-structure contradicts it";
+    }
+    if (app.count("--outer-primers") == 0) {
+        options.design.outerPrimers = zelnor::OuterPrimerDesign::Matched;
+    }
+    if (app.count("--orientations") == 0) {
+        options.design.bothOrientations = true;
+    }
+    if (app.count("--rank") == 0) {
+        options.design.ranking = zelnor::SetRanking::Assay;
+    }
+    if (!options.distinctGiven) {
+        options.distinctGiven = true;
+    }
+    options.checkStructure = true;
+    options.benchFlags = true;
+    if (app.count("--genome") > 0) {
+        options.specificOnly = true;
+    }
+    return {};
+}
+
 // The structure check is on for the data formats (every set carries it) unless
 // --no-check-structure; for the report only with --check-structure, and then its flags
 // are warning lines on standard error. Returns a usage message, or empty.
@@ -318,12 +349,15 @@ void addAssayOptions(CLI::App& app, Options& options) {
         ->transform(CLI::CheckedTransformer(orientationNames, CLI::ignore_case))
         ->type_name("WHICH");
     const std::map<std::string, zelnor::SetRanking> rankNames{
-        {"ta", zelnor::SetRanking::Ta}, {"structure", zelnor::SetRanking::Structure}};
+        {"ta", zelnor::SetRanking::Ta},
+        {"structure", zelnor::SetRanking::Structure},
+        {"assay", zelnor::SetRanking::Assay}};
     app.add_option(
            "--rank", options.design.ranking,
            "ta (default: by the difference of the two annealing temperatures) or "
            "structure (the sets without a structure flag first, with --genome those that are also "
-           "specific; otherwise in that order)")
+           "specific; otherwise in that order) or assay (by the assay score of flags, dimer dG, "
+           "outer template Tm margin and specificity; JSON score and score_parts)")
         ->transform(CLI::CheckedTransformer(rankNames, CLI::ignore_case))
         ->type_name("ORDER");
     // For the help only: --distinct is read before CLI11 sees the arguments, as CLI11 would
@@ -337,6 +371,10 @@ void addAssayOptions(CLI::App& app, Options& options) {
     // Bench flags (design/flags/bench_flags.h): their limits, defaults and sources in the
     // README.
     zelnor::BenchLimits& bench = options.design.benchLimits;
+    app.add_flag("--recommended", options.recommended,
+                 "the bench practice in one switch: --outer-primers matched, --orientations "
+                 "both, --rank assay, --distinct, the structure check, --bench-flags and with "
+                 "--genome --specific-only (options given explicitly win)");
     app.add_flag("--bench-flags", options.benchFlags,
                  "tsv: the columns bench_flag_count and bench_flags (the json sets carry flags "
                  "whenever the structure check runs)");
@@ -446,6 +484,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
     }
     options.distinctGiven = distinct.given;
     options.distinct = distinct.value;
+    if (const std::string problem = applyRecommended(app, options); !problem.empty()) {
+        sayFailure(problem);
+        return exitUsage;
+    }
     if (const std::string problem = applyAssayOptions(options); !problem.empty()) {
         sayFailure(problem);
         return exitUsage;

@@ -45,6 +45,7 @@ struct Options {
     std::optional<std::string> distinct; // the text of N; nothing for the default
     bool structureWarnings = false;      // report format: one line per flagged set on stderr
     bool benchFlags = false;             // --bench-flags: the TSV's bench flag columns
+    bool recommended = false;            // --recommended (see applyRecommended)
 
     // Genome specificity (cli/genome_options.cpp): the FASTA, its rules, and its index
     // once the run has opened it.

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelnor {
@@ -166,6 +167,10 @@ struct DesignedSet {
     // temperatures from it, degrees C.
     std::optional<double> targetTaDistance{};
     std::optional<SetSpecificity> specificity{}; // with a genome to check against
+    // With --rank assay: the set's assay score (lower is better) and its parts, whose sum
+    // it is, by name (design/ranking/set_ranking.h).
+    std::optional<double> score{};
+    std::vector<std::pair<std::string, double>> scoreParts{};
     // Designed with the alleles exchanged (DesignOptions::bothOrientations): the forward
     // inner primer ends on the allele the window gives the reverse one.
     bool swapped = false;

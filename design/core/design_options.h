@@ -14,7 +14,9 @@ enum class OuterPrimerDesign { Mismatched, Matched };
 
 // The order of the sets found: by the difference of their two annealing temperatures
 // (the search's own order), or with the sets without a structure flag first.
-enum class SetRanking { Ta, Structure };
+// Assay: by the assay score of design/ranking/set_ranking.h (flags, structure dG, outer
+// template Tm margin, specificity), lowest first, ties in the search's order.
+enum class SetRanking { Ta, Structure, Assay };
 
 // Structure flag thresholds, kcal/mol at 37 degC: a structure whose dG lies below its
 // threshold is flagged (the usual limits for PCR primers).

@@ -176,10 +176,10 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
             "sqrt([Mg2+] - [dNTP])";
     }
     // The structure is needed to rank by it even when the caller does not show it.
-    if (options.checkStructure || options.ranking == SetRanking::Structure) {
+    if (options.checkStructure || options.ranking != SetRanking::Ta) {
         AssayChecks(design, flanks, options);
     }
-    if (options.checkStructure) {
+    if (options.checkStructure || options.ranking == SetRanking::Assay) {
         StructureConditions conditions;
         conditions.monovalentMilliMolar = design.parameters.cmc;
         conditions.divalentMilliMolar = options.divalentMilliMolar;
@@ -190,6 +190,8 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
     if (!options.checkStructure) {
         for (DesignedSet& set : design.sets) {
             set.structure.reset();
+            set.benchFlags.clear();
+            set.benchFlagCount = 0;
             for (DesignedPrimer& primer : set.primers) {
                 primer.templateTm.reset();
                 primer.templateTmOtherAllele.reset();

@@ -40,6 +40,50 @@ bool sameAssay(const DesignedSet& a, const DesignedSet& b, int maxBases) {
                       maxBases);
 }
 
+void assayScore(DesignedSet& set) {
+    double structureFlags = 0.0;
+    double lowestDimer = 0.0;
+    if (set.structure) {
+        structureFlags = set.structure->flagCount;
+        for (const auto* list : {&set.structure->selfDimers}) {
+            for (const PairStructure& pair : *list) {
+                if (pair.figure.found) {
+                    lowestDimer = std::min(lowestDimer, pair.figure.dg);
+                }
+            }
+        }
+        for (const PairStructure& pair : set.structure->crossDimers) {
+            if (pair.figure.found) {
+                lowestDimer = std::min(lowestDimer, pair.figure.dg);
+            }
+        }
+        for (const PairStructure& pair : set.structure->endDimers) {
+            if (pair.figure.found) {
+                lowestDimer = std::min(lowestDimer, pair.figure.dg);
+            }
+        }
+    }
+    const double ta = std::min(set.forwardProduct.annealingTemp, set.reverseProduct.annealingTemp);
+    double margin = 0.0;
+    for (const PrimerRole role : {PrimerRole::OuterForward, PrimerRole::OuterReverse}) {
+        const auto& tm = set.primer(role).templateTm;
+        if (tm) {
+            margin = std::max(margin, (ta - *tm) / 5.0);
+        }
+    }
+    const bool notSpecific = set.specificity && !set.specificity->specific;
+    set.scoreParts = {{"structure_flags", structureFlags},
+                      {"bench_flags", static_cast<double>(set.benchFlagCount)},
+                      {"dimer_dg", std::max(0.0, -5.0 - lowestDimer) / 5.0},
+                      {"template_margin", margin},
+                      {"not_specific", notSpecific ? 5.0 : 0.0}};
+    double score = 0.0;
+    for (const auto& part : set.scoreParts) {
+        score += part.second;
+    }
+    set.score = score;
+}
+
 void RankSets(std::vector<DesignedSet>& sets, const DesignOptions& options) {
     if (options.targetTa) {
         for (DesignedSet& set : sets) {
@@ -55,6 +99,14 @@ void RankSets(std::vector<DesignedSet>& sets, const DesignOptions& options) {
     if (options.ranking == SetRanking::Structure) {
         std::stable_partition(sets.begin(), sets.end(),
                               [](const DesignedSet& set) { return !flagged(set); });
+    }
+    if (options.ranking == SetRanking::Assay) {
+        for (DesignedSet& set : sets) {
+            assayScore(set);
+        }
+        std::stable_sort(sets.begin(), sets.end(), [](const DesignedSet& a, const DesignedSet& b) {
+            return *a.score < *b.score;
+        });
     }
     if (options.distinct) {
         std::vector<DesignedSet> kept;

@@ -25,9 +25,21 @@ bool sameAssay(const DesignedSet& a, const DesignedSet& b, int maxBases);
 // 2. ranking Structure: the sets without a structure flag first, the others after them,
 //    each group in its order so far (a set without a structure record counts as
 //    unflagged).
+// 2'. ranking Assay: every set gets its assayScore, and the sets are sorted by it, stably.
 // 3. distinct: walking the order so far, a set is left out when it is one assay with a
 //    set already kept (sameAssay with distinctBases).
 // Then the ranks are renumbered 1, 2, ...
 void RankSets(std::vector<DesignedSet>& sets, const DesignOptions& options);
+
+// The assay score of a set, lower is better, as the sum of its parts:
+// - structure_flags: 1 per flagged structure (hairpin, dimer, 3'-end dimer);
+// - bench_flags: 1 per flagged bench check (design/flags/bench_flags.h);
+// - dimer_dg: how far the most stable dimer or 3'-end dimer lies below -5 kcal/mol, per
+//   5 kcal/mol (0 for a dimer above it): the structure dG short of a flag;
+// - template_margin: how far the weaker outer primer's template Tm lies below the
+//   annealing temperature, per 5 degC (0 above it): the control band's strength;
+// - not_specific: 5 for a set the genome check finds not specific (0 without the check).
+// A set without the structure check scores only on what it has.
+void assayScore(DesignedSet& set);
 
 } // namespace zelnor

@@ -110,6 +110,14 @@ Json setJson(const DesignedRecord& r, const DesignedSet& set) {
     j["rank"] = set.rank;
     j["ta_difference"] = set.taDifference;
     j["orientation"] = set.swapped ? "swapped" : "standard";
+    if (set.score) {
+        j["score"] = *set.score;
+        Json parts = Json::object();
+        for (const auto& [name, value] : set.scoreParts) {
+            parts[name] = value;
+        }
+        j["score_parts"] = std::move(parts);
+    }
     Json primers = Json::object();
     for (const RoleName& role : roleNames) {
         primers[role.key] = primerJson(r, set.primer(role.role));

@@ -248,4 +248,35 @@ TEST_F(RealSequenceCli, ARecordDesignedOnlyInTheOtherOrientation) {
     EXPECT_EQ(run("--orientations sideways " + example).status, 64);
 }
 
+// --rank assay: every set's score is the sum of its parts, the sets in score order;
+// --recommended turns the bench practice on, an explicit option wins over it.
+TEST_F(RealSequenceCli, TheAssayScoreOrdersTheSetsAndRecommendedTurnsItOn) {
+    const std::string example = "'" + std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt'";
+    const Json ranked = json("--rank assay " + example);
+    ASSERT_FALSE(ranked["sets"].empty());
+    double last = -1.0;
+    for (const Json& set : ranked["sets"]) {
+        double sum = 0.0;
+        for (const auto& [name, value] : set["score_parts"].items()) {
+            sum += value.get<double>();
+        }
+        EXPECT_NEAR(set["score"].get<double>(), sum, 1e-12);
+        EXPECT_GE(set["score"].get<double>(), last);
+        last = set["score"].get<double>();
+        int flags = 0;
+        for (const Json& flag : set["flags"]) {
+            flags += flag["flagged"].get<bool>() ? 1 : 0;
+        }
+        EXPECT_EQ(set["score_parts"]["bench_flags"], flags);
+    }
+    EXPECT_FALSE(json(example)["sets"][0].contains("score"));
+    const Json recommended = json("--recommended " + example);
+    ASSERT_FALSE(recommended["sets"].empty());
+    EXPECT_TRUE(recommended["sets"][0].contains("score"));
+    EXPECT_FALSE(recommended["sets"][0]["primers"]["outer_forward"].contains("mismatch"));
+    const Json mismatched = json("--recommended --outer-primers mismatched " + example);
+    EXPECT_TRUE(mismatched["sets"][0]["primers"]["outer_forward"].contains("mismatch"));
+    EXPECT_EQ(run("--recommended --no-check-structure " + example).status, 64);
+}
+
 } // namespace
