@@ -3,6 +3,7 @@
 // standard library is the same (the engines' output is fixed, the distributions' is not).
 #pragma once
 
+#include <cstddef>
 #include <random>
 #include <string>
 
@@ -40,6 +41,17 @@ inline std::string randomSource(Random& random, int left, int right) {
         text.push_back(bases[uniformInt(random, 0, 7)]);
     }
     return text;
+}
+
+// n bases drawn from ACGT by a Mersenne twister seeded with `seed` (the raw draws, so the
+// same seed gives the same genome on every standard library).
+inline std::string randomBases(std::size_t n, unsigned seed) {
+    Random random(seed);
+    std::string out(n, 'A');
+    for (char& c : out) {
+        c = "ACGT"[random() % 4];
+    }
+    return out;
 }
 
 } // namespace zelnor::test

@@ -5,11 +5,11 @@
 #include "formats/fault.h"
 #include "tests/common/dna.h"
 #include "tests/common/files.h"
+#include "tests/common/random_inputs.h"
 #include "tests/oracle/site_scanner.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <unistd.h>
 
 namespace zelnor::formats {
@@ -17,16 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using oracle::PlainContig;
+using test::randomBases;
 using testing::reverseComplementOf;
-
-std::string randomBases(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string out(n, 'A');
-    for (char& c : out) {
-        c = "ACGT"[rng() % 4];
-    }
-    return out;
-}
 
 // Changes the bases at the given 0-based positions to another base.
 std::string mutate(std::string text, const std::vector<std::size_t>& at) {

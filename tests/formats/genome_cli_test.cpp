@@ -4,10 +4,10 @@
 #include "tests/common/cli_runner.h"
 #include "tests/common/dna.h"
 #include "tests/common/files.h"
+#include "tests/common/random_inputs.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 
 namespace zelnor {
@@ -15,15 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string randomBases(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string out(n, 'A');
-    for (char& c : out) {
-        c = "ACGT"[rng() % 4];
-    }
-    return out;
-}
+using test::randomBases;
 
 std::string fastaOf(const std::vector<std::pair<std::string, std::string>>& contigs) {
     std::string text;

@@ -6,11 +6,11 @@
 #include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline_testing.h"
 #include "tests/common/dna.h"
+#include "tests/common/random_inputs.h"
 #include "tests/oracle/site_scanner.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 namespace zelnor {
@@ -18,16 +18,8 @@ namespace {
 
 using oracle::PlainContig;
 using oracle::ScannedGenome;
+using test::randomBases;
 using testing::reverseComplementOf;
-
-std::string randomBases(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string out(n, 'A');
-    for (char& c : out) {
-        c = "ACGT"[rng() % 4];
-    }
-    return out;
-}
 
 // The record: contig letters 5001..5601, the SNP at 5301 written as a code holding the
 // reference base.
