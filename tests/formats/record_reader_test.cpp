@@ -6,6 +6,7 @@
 #include "formats/fault.h"
 #include "formats/plain_text.h"
 #include "formats/record_reader.h"
+#include "tests/common/gzip.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,12 +14,12 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 namespace zelnor::formats {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::gzipped;
 
 class TempFile {
 public:
@@ -46,20 +47,6 @@ std::vector<InputRecord> readAll(const std::string& path, InputKind* kind = null
         records.push_back(std::move(*record));
     }
     return records;
-}
-
-std::string gzipped(const std::string& text) {
-    std::string out(compressBound(static_cast<uLong>(text.size())) + 64, '\0');
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY); // gzip wrapper
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 const std::string left(120, 'a');
