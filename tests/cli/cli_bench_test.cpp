@@ -54,10 +54,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     CliRun run(const std::string& arguments) const {
-        return zelnor::testing::runShell(
-            "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                ZELNOR_CLI_PATH + "' " + arguments,
-            dir);
+        return zelnor::testing::runCliOffscreen(arguments, dir);
     }
     // A FASTA of the example SNP under each name.
     void writeFasta(const std::string& name, const std::vector<std::string>& records) const {

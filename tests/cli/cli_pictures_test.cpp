@@ -32,10 +32,7 @@ protected:
     // Runs zelnor-cli in `dir` with the given arguments (already quoted for the shell).
     // No display: the pictures must be drawn offscreen on their own.
     CliRun run(const std::string& arguments) const {
-        return zelnor::testing::runShell(
-            "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                ZELNOR_CLI_PATH + "' " + arguments,
-            dir);
+        return zelnor::testing::runCliOffscreen(arguments, dir);
     }
 
     fs::path dir;

@@ -47,4 +47,20 @@ inline CliRun runShell(const std::string& command, const std::filesystem::path& 
     return result;
 }
 
+#ifdef ZELNOR_CLI_PATH
+// zelnor-cli with `arguments` (already quoted for the shell), its outputs caught in `dir`.
+inline CliRun runCli(const std::string& arguments, const std::filesystem::path& dir) {
+    return runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments, dir);
+}
+
+// The same, run from inside `dir` (relative output names land there) with no display, so
+// that any picture must be drawn offscreen on its own.
+inline CliRun runCliOffscreen(const std::string& arguments, const std::filesystem::path& dir) {
+    return runShell("cd '" + dir.string() +
+                        "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                        ZELNOR_CLI_PATH + "' " + arguments,
+                    dir);
+}
+#endif
+
 } // namespace zelnor::testing

@@ -34,8 +34,7 @@ protected:
 
     // Runs zelnor-cli with the given arguments (already quoted for the shell).
     CliRun run(const std::string& arguments) const {
-        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments,
-                                         dir);
+        return zelnor::testing::runCli(arguments, dir);
     }
 
     fs::path dir;

@@ -46,9 +46,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    testing::CliRun run(const std::string& arguments) {
-        return testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments, dir_);
-    }
+    testing::CliRun run(const std::string& arguments) { return testing::runCli(arguments, dir_); }
     std::string path(const char* name) const { return "'" + (dir_ / name).string() + "'"; }
     std::string writeGenome(const char* name,
                             const std::vector<std::pair<std::string, std::string>>& contigs) {

@@ -34,8 +34,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     CliRun run(const std::string& arguments) const {
-        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments,
-                                         dir);
+        return zelnor::testing::runCli(arguments, dir);
     }
 
     // A FASTA file of one record `text`, named rec.

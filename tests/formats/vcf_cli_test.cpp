@@ -70,8 +70,7 @@ protected:
     }
 
     static CliRun run(const std::string& arguments) {
-        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + arguments,
-                                         fixture->dir);
+        return zelnor::testing::runCli(arguments, fixture->dir);
     }
 
     static std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
