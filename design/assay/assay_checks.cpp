@@ -87,29 +87,15 @@ public:
 
     PrimerSetStructure check(const std::array<std::string_view, setPrimerCount>& texts) {
         const auto isInner = [](int k) { return k == 1 || k == 2; };
-        const auto pairOf = [&](int x, int y) {
-            StructureChecker& checker =
-                isInner(x) && isInner(y) ? inner_ : (!isInner(x) && !isInner(y) ? outer_ : mixed_);
-            const StructureChecker::Dimers dimers = checker.dimersOf(
-                texts[static_cast<std::size_t>(x)], texts[static_cast<std::size_t>(y)]);
-            PairStructures pair;
-            pair.first = x;
-            pair.second = y;
-            pair.dimer = checked(dimers.any, thresholds_.dimerDg);
-            pair.endDimer = checked(dimers.end, thresholds_.endDimerDg);
-            return pair;
-        };
-        PrimerSetStructure result;
-        std::size_t cross = 0;
-        for (int x = 0; x < setPrimerCount; ++x) {
-            const auto k = static_cast<std::size_t>(x);
-            result.hairpins[k] = checked(inner_.hairpinOf(texts[k]), thresholds_.hairpinDg);
-            result.selfDimers[k] = pairOf(x, x);
-            for (int y = x + 1; y < setPrimerCount; ++y) {
-                result.crossDimers[cross++] = pairOf(x, y);
-            }
-        }
-        return result;
+        const auto text = [&](int k) { return texts[static_cast<std::size_t>(k)]; };
+        return judgeSetStructures(
+            thresholds_, [&](int k) { return inner_.hairpinOf(text(k)); },
+            [&](int x, int y) {
+                StructureChecker& checker = isInner(x) && isInner(y)     ? inner_
+                                            : !isInner(x) && !isInner(y) ? outer_
+                                                                         : mixed_;
+                return checker.dimersOf(text(x), text(y));
+            });
     }
 
 private:
@@ -117,10 +103,6 @@ private:
         conditions.dnaNanoMolar = nanoMolar;
         return conditions;
     }
-    static CheckedStructure checked(const Structure& structure, double threshold) {
-        return {structure, structure.found && structure.dg < threshold};
-    }
-
     StructureThresholds thresholds_;
     StructureChecker inner_;
     StructureChecker outer_;

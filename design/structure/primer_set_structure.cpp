@@ -70,27 +70,36 @@ StructureChecker::Dimers StructureChecker::lowerCaseDimers(std::string_view firs
 
 PrimerSetStructure
 StructureChecker::check(const std::array<std::string_view, setPrimerCount>& primers) {
-    PrimerSetStructure result;
     // Each primer in lower case once.
     std::array<std::string, setPrimerCount> lower;
     for (std::size_t x = 0; x < lower.size(); ++x) {
         lower[x] = lowerCase(primers[x]);
     }
-    auto pairOf = [&](int x, int y) {
-        const Dimers dimers =
-            lowerCaseDimers(lower[static_cast<std::size_t>(x)], lower[static_cast<std::size_t>(y)]);
+    const auto at = [&](int k) -> const std::string& { return lower[static_cast<std::size_t>(k)]; };
+    return judgeSetStructures(
+        thresholds_, [&](int k) { return primerEntry(at(k)).hairpin; },
+        [&](int x, int y) { return lowerCaseDimers(at(x), at(y)); });
+}
+
+PrimerSetStructure
+judgeSetStructures(const StructureThresholds& thresholds,
+                   const std::function<Structure(int)>& hairpinOf,
+                   const std::function<StructureChecker::Dimers(int, int)>& dimersOf) {
+    const auto pairOf = [&](int x, int y) {
+        const StructureChecker::Dimers dimers = dimersOf(x, y);
         PairStructures pair;
         pair.first = x;
         pair.second = y;
-        pair.dimer = checked(dimers.any, thresholds_.dimerDg);
-        pair.endDimer = checked(dimers.end, thresholds_.endDimerDg);
+        pair.dimer = checked(dimers.any, thresholds.dimerDg);
+        pair.endDimer = checked(dimers.end, thresholds.endDimerDg);
         return pair;
     };
+    PrimerSetStructure result;
     std::size_t cross = 0;
     for (int x = 0; x < setPrimerCount; ++x) {
-        result.hairpins[static_cast<std::size_t>(x)] =
-            checked(primerEntry(lower[static_cast<std::size_t>(x)]).hairpin, thresholds_.hairpinDg);
-        result.selfDimers[static_cast<std::size_t>(x)] = pairOf(x, x);
+        const auto k = static_cast<std::size_t>(x);
+        result.hairpins[k] = checked(hairpinOf(x), thresholds.hairpinDg);
+        result.selfDimers[k] = pairOf(x, x);
         for (int y = x + 1; y < setPrimerCount; ++y) {
             result.crossDimers[cross++] = pairOf(x, y);
         }

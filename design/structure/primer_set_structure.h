@@ -5,6 +5,7 @@
 #include "design/structure/secondary_structure.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -106,5 +107,13 @@ private:
 PrimerSetStructure checkPrimerSet(const std::array<std::string_view, setPrimerCount>& primers,
                                   const StructureConditions& conditions = {},
                                   const StructureThresholds& thresholds = {});
+
+// A set's structures judged against the thresholds, whatever computes them: hairpinOf(k)
+// folds primer k, dimersOf(x, y) pairs primers x and y (x == y: the self-dimer), with k,
+// x and y indices of SetPrimer.
+PrimerSetStructure
+judgeSetStructures(const StructureThresholds& thresholds,
+                   const std::function<Structure(int)>& hairpinOf,
+                   const std::function<StructureChecker::Dimers(int, int)>& dimersOf);
 
 } // namespace zelnor
