@@ -48,6 +48,16 @@ struct Step {
     int upper;
 };
 
+// A hint to load the cache line of p. GCC drops __builtin_prefetch from this search's
+// loops, so on x86 the instruction is written out.
+inline void prefetchLine(const char* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 // The occurrence block BWA reads to extend an interval at rank k (the counts of its
 // 128 bases and the bases themselves, 64 bytes), asked for ahead of its use: the search
 // waits on these loads far more than it computes.
@@ -57,8 +67,8 @@ void prefetchBlock(const bwt_t* bwt, bwtint_t k) {
     }
     k -= k >= bwt->primary ? 1 : 0;
     const auto* block = reinterpret_cast<const char*>(bwt->bwt + ((k >> 7) << 4));
-    __builtin_prefetch(block);
-    __builtin_prefetch(block + 63);
+    prefetchLine(block);
+    prefetchLine(block + 63);
 }
 
 // The bidirectional search over BWA's index of both strands (its BWT holds the genome and
@@ -107,8 +117,7 @@ struct Search {
     }
 
     void run(const std::vector<Step>& scheme) {
-        constexpr std::size_t ahead = 8; // strings whose blocks are asked for in advance // strings
-                                         // whose blocks are asked for in advance
+        constexpr std::size_t ahead = 8; // strings whose blocks are asked for in advance
         alive.clear();
         next.clear();
         for (int c = 0; c < 4; ++c) {
