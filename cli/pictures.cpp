@@ -1,6 +1,7 @@
 #include "cli/pictures.h"
 
 #include "cli/exit_status.h"
+#include "design/core/bases.h"
 #include "views/assay_sheet.h"
 #include "views/picture_file.h"
 
@@ -50,16 +51,11 @@ std::string safeFileName(std::string_view name) {
 
 std::string PictureNames::claim(std::string_view recordName) {
     const std::string base = safeFileName(recordName);
-    const auto lower = [](std::string text) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return text;
-    };
     std::string name = base;
-    for (int copy = 2; taken_.count(lower(name)) > 0; ++copy) {
+    for (int copy = 2; taken_.count(lowerCase(name)) > 0; ++copy) {
         name = base + "-" + std::to_string(copy);
     }
-    taken_.insert(lower(name));
+    taken_.insert(lowerCase(name));
     return name;
 }
 

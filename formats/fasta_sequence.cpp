@@ -1,39 +1,17 @@
 #include "formats/fasta_sequence.h"
 
+#include "design/core/bases.h"
 #include "design/input/sequence_scan.h"
 #include "design/masks/masked_letters.h"
 #include "design/report/refusal_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 #include <variant>
 
 namespace zelnor::formats {
 
 namespace {
-
-// The IUPAC code of two distinct bases (upper case), or '\0'.
-char codeOf(char first, char second) {
-    const auto up = [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    };
-    const char a = std::min(up(first), up(second));
-    const char b = std::max(up(first), up(second));
-    if (a == 'A' && b == 'C')
-        return 'M';
-    if (a == 'A' && b == 'G')
-        return 'R';
-    if (a == 'A' && b == 'T')
-        return 'W';
-    if (a == 'C' && b == 'G')
-        return 'S';
-    if (a == 'C' && b == 'T')
-        return 'Y';
-    if (a == 'G' && b == 'T')
-        return 'K';
-    return '\0';
-}
 
 Design refusal(std::string text, std::size_t index, char character) {
     Design design;
@@ -177,7 +155,7 @@ void FastaSequenceReading::closeBracket() {
         refused_ = refusal(shown + " has an allele that is not A, C, G or T", bracketIndex_, '[');
         return;
     }
-    const char code = codeOf(inside[0], inside[2]);
+    const char code = ambiguityCodeOf(inside[0], inside[2]);
     if (code == '\0') {
         refused_ = refusal(shown + " has the same base twice", bracketIndex_, '[');
         return;

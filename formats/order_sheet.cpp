@@ -1,5 +1,7 @@
 #include "formats/order_sheet.h"
 
+#include "design/core/bases.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,18 +11,6 @@
 namespace zelnor::formats {
 
 namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // Order forms take plain names: letters, digits and a few marks.
 std::string orderName(std::string_view recordName) {
@@ -118,7 +108,7 @@ bool OrderSheet::add(std::string_view recordName, const DesignedSet& set) {
         line.name = record + row.suffix;
         if (primer.allele != '\0') {
             line.name += '_';
-            line.name += static_cast<char>(std::toupper(static_cast<unsigned char>(primer.allele)));
+            line.name += upperBase(primer.allele);
         }
         line.sequence = upperCase(primer.sequence);
         line.length = static_cast<int>(primer.sequence.size());
@@ -171,7 +161,7 @@ std::optional<OrderSheetFormat> orderSheetFormatOf(std::string_view path) {
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
         return std::nullopt;
     }
-    const std::string extension = lowerCase(std::string(path.substr(dot + 1)));
+    const std::string extension = lowerCase(path.substr(dot + 1));
     if (extension == "tsv") {
         return OrderSheetFormat::Tsv;
     }

@@ -1,6 +1,9 @@
 #include "design/input/sequence_scan.h"
 
+#include "design/core/bases.h"
 #include "design/core/messages.h"
+
+#include <algorithm>
 
 namespace zelnor {
 
@@ -52,6 +55,33 @@ bool isBaseLetter(char c) {
 
 bool isAmbiguityCode(char c) {
     return classify(c) == CharClass::AmbiguityCode;
+}
+
+char ambiguityCodeOf(char first, char second) {
+    if (!isBaseLetter(first) || !isBaseLetter(second)) {
+        return '\0';
+    }
+    const char a = std::min(upperBase(first), upperBase(second));
+    const char b = std::max(upperBase(first), upperBase(second));
+    if (a == 'A' && b == 'C') {
+        return 'M';
+    }
+    if (a == 'A' && b == 'G') {
+        return 'R';
+    }
+    if (a == 'A' && b == 'T') {
+        return 'W';
+    }
+    if (a == 'C' && b == 'G') {
+        return 'S';
+    }
+    if (a == 'C' && b == 'T') {
+        return 'Y';
+    }
+    if (a == 'G' && b == 'T') {
+        return 'K';
+    }
+    return '\0'; // the same base twice
 }
 
 bool isSkippedCharacter(char c) {

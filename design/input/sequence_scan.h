@@ -45,4 +45,8 @@ bool isBaseLetter(char c);       // a c g t, either case
 bool isAmbiguityCode(char c);    // m r w s y k, either case
 bool isSkippedCharacter(char c); // digits, space, CR, LF, TAB
 
+// The ambiguity code (upper case) that writes two distinct bases of either case as one
+// letter, the way a SNP's alleles are written for the scan; '\0' for any other pair.
+char ambiguityCodeOf(char first, char second);
+
 } // namespace zelnor

@@ -1,9 +1,10 @@
 #include "formats/vcf/snv_record.h"
 
+#include "design/core/bases.h"
+#include "design/input/sequence_scan.h"
 #include "design/masks/masked_letters.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -11,22 +12,6 @@
 namespace zelnor::formats {
 
 namespace {
-
-char upperOf(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool isBase(char c) {
-    switch (upperOf(c)) {
-    case 'A':
-    case 'C':
-    case 'G':
-    case 'T':
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The longest run of N that a flank runs through (each N masked); a longer one is an
 // assembly gap of unknown length, which no product may span, and ends the flank.
@@ -38,9 +23,9 @@ std::vector<char> flankLetters(std::string_view around) {
     std::vector<char> usable(around.size(), 0);
     std::size_t k = 0;
     while (k < around.size()) {
-        if (upperOf(around[k]) == 'N') {
+        if (upperBase(around[k]) == 'N') {
             std::size_t end = k;
-            while (end < around.size() && upperOf(around[end]) == 'N') {
+            while (end < around.size() && upperBase(around[end]) == 'N') {
                 ++end;
             }
             const char ok = end - k <= longestMaskedNRun ? 1 : 0;
@@ -49,40 +34,10 @@ std::vector<char> flankLetters(std::string_view around) {
             k = end;
             continue;
         }
-        usable[k] = isBase(around[k]) || zelnor::isUncertainLetter(around[k]) ? 1 : 0;
+        usable[k] = isBaseLetter(around[k]) || zelnor::isUncertainLetter(around[k]) ? 1 : 0;
         ++k;
     }
     return usable;
-}
-
-std::string upperText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = upperOf(c);
-    }
-    return out;
-}
-
-// The IUPAC two-base code of two distinct bases (either case): upper case.
-char codeOf(char first, char second) {
-    const char a = std::min(upperOf(first), upperOf(second));
-    const char b = std::max(upperOf(first), upperOf(second));
-    if (a == 'A' && b == 'C') {
-        return 'M';
-    }
-    if (a == 'A' && b == 'G') {
-        return 'R';
-    }
-    if (a == 'A' && b == 'T') {
-        return 'W';
-    }
-    if (a == 'C' && b == 'G') {
-        return 'S';
-    }
-    if (a == 'C' && b == 'T') {
-        return 'Y';
-    }
-    return 'K'; // G, T: the only pair left of two distinct bases
 }
 
 bool isSymbolic(std::string_view alt) {
@@ -140,10 +95,10 @@ std::optional<std::string> alleleSkipReason(const VcfCall& call) {
     if (call.ref.size() != 1) {
         return "multi-base substitution (REF " + call.ref + ", ALT " + alt + ")";
     }
-    if (!isBase(call.ref[0]) || !isBase(alt[0])) {
+    if (!isBaseLetter(call.ref[0]) || !isBaseLetter(alt[0])) {
         return "not a base change (REF " + call.ref + ", ALT " + alt + ")";
     }
-    if (upperOf(call.ref[0]) == upperOf(alt[0])) {
+    if (upperBase(call.ref[0]) == upperBase(alt[0])) {
         return "ALT equals REF (" + alt + ")";
     }
     return std::nullopt;
@@ -204,9 +159,9 @@ std::optional<std::string> buildSnvRecord(const VcfCall& call, std::string_view 
         return "position beyond the contig end";
     }
     const std::size_t at = call.position - aroundStart;
-    if (upperOf(around[at]) != upperOf(call.ref.empty() ? '\0' : call.ref[0])) {
-        return "REF differs from the reference (REF " + upperText(call.ref) + ", reference " +
-               std::string(1, upperOf(around[at])) + ")";
+    if (upperBase(around[at]) != upperBase(call.ref.empty() ? '\0' : call.ref[0])) {
+        return "REF differs from the reference (REF " + upperCase(call.ref) + ", reference " +
+               std::string(1, upperBase(around[at])) + ")";
     }
     const std::size_t most = flankBases > 0 ? static_cast<std::size_t>(flankBases) : 0;
     const std::vector<char> usable = flankLetters(around);
@@ -221,7 +176,7 @@ std::optional<std::string> buildSnvRecord(const VcfCall& call, std::string_view 
     record.sequence.clear();
     record.sequence.reserve(left + 1 + right);
     record.sequence.append(around.substr(at - left, left));
-    record.sequence.push_back(codeOf(call.ref[0], call.alts.front()[0]));
+    record.sequence.push_back(ambiguityCodeOf(call.ref[0], call.alts.front()[0]));
     record.sequence.append(around.substr(at + 1, right));
     // Ns and IUPAC codes of the reference: positions no primer may cover.
     record.masked = zelnor::maskUncertainLetters(record.sequence, left + 1);

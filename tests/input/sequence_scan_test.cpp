@@ -1,6 +1,7 @@
 #include "design/core/messages.h"
 #include "design/input/sequence_scan.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -109,6 +110,28 @@ TEST(SourceSequenceScan, CountsLettersBeyondSixteenBits) {
     EXPECT_EQ(scan.snpSite.textIndex, 40001u);
     EXPECT_EQ(scan.snpSite.letterPos, 40001u);
     EXPECT_EQ(scan.letterCount, 80001u);
+}
+
+// The code of every pair of letters: the six IUPAC pairs in either order and either case,
+// nothing for the same base twice or for a letter that is not a base.
+TEST(AmbiguityCodeOf, WritesExactlyTheSixPairsOfDistinctBases) {
+    const std::string codes = "MRWSYK";
+    const char* const pairs[] = {"AC", "AG", "AT", "CG", "CT", "GT"};
+    const std::string letters = "acgtACGTnNuUrR-*";
+    for (const char a : letters) {
+        for (const char b : letters) {
+            const std::string pair{static_cast<char>(std::toupper(a)),
+                                   static_cast<char>(std::toupper(b))};
+            char expected = '\0';
+            for (std::size_t k = 0; k < codes.size(); ++k) {
+                const std::string known = pairs[k];
+                if (pair == known || pair == std::string(known.rbegin(), known.rend())) {
+                    expected = codes[k];
+                }
+            }
+            EXPECT_EQ(ambiguityCodeOf(a, b), expected) << a << b;
+        }
+    }
 }
 
 } // namespace
