@@ -1,9 +1,9 @@
 #include "cli/bench_options.h"
 
+#include "design/core/bases.h"
 #include "formats/order_sheet.h"
 
 #include <CLI/CLI.hpp>
-#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -11,12 +11,13 @@ namespace zelnor::cli {
 
 namespace {
 
-std::string lowerExtension(const std::string& name) {
-    std::string lower;
-    for (const char c : std::filesystem::path(name).extension().string()) {
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
+// A file name's check: the name as it is when `accepts` takes it, else `refusal` and the name.
+CLI::Validator fileNameCheck(bool (*accepts)(const std::string&), const std::string& refusal) {
+    return CLI::Validator(
+        [accepts, refusal](std::string& name) -> std::string {
+            return accepts(name) ? std::string() : refusal + name;
+        },
+        "");
 }
 
 // An order column's text: one line of printable text.
@@ -36,16 +37,22 @@ CLI::Validator orderText() {
         "");
 }
 
+// One column of the order sheet's rows, given only with the sheet.
+void addOrderColumn(CLI::App& app, const char* name, std::string& column, const char* help,
+                    CLI::Option* orderOption) {
+    app.add_option(name, column, help)
+        ->capture_default_str()
+        ->type_name("TEXT")
+        ->check(orderText())
+        ->needs(orderOption);
+}
+
 } // namespace
 
 void addBenchOptions(CLI::App& app, BenchRequest& bench, PictureRequest& pictures) {
-    const CLI::Validator orderFile(
-        [](std::string& name) -> std::string {
-            return formats::orderSheetFormatOf(name)
-                       ? std::string()
-                       : "the order sheet's name must end in .tsv, .csv or .xlsx: " + name;
-        },
-        "");
+    const CLI::Validator orderFile = fileNameCheck(
+        [](const std::string& name) { return formats::orderSheetFormatOf(name).has_value(); },
+        "the order sheet's name must end in .tsv, .csv or .xlsx: ");
     CLI::Option* orderOption =
         app.add_option("--order-sheet", bench.orderSheet,
                        "write the oligo order of set N of every designed record to FILE: one row "
@@ -53,25 +60,16 @@ void addBenchOptions(CLI::App& app, BenchRequest& bench, PictureRequest& picture
                        ".tsv, .csv, or .xlsx with a second sheet of 96-well plates")
             ->type_name("FILE")
             ->check(orderFile);
-    app.add_option("--scale", bench.order.scale, "the synthesis scale of the order sheet's rows")
-        ->capture_default_str()
-        ->type_name("TEXT")
-        ->check(orderText())
-        ->needs(orderOption);
-    app.add_option("--purification", bench.order.purification,
-                   "the purification of the order sheet's rows")
-        ->capture_default_str()
-        ->type_name("TEXT")
-        ->check(orderText())
-        ->needs(orderOption);
+    addOrderColumn(app, "--scale", bench.order.scale,
+                   "the synthesis scale of the order sheet's rows", orderOption);
+    addOrderColumn(app, "--purification", bench.order.purification,
+                   "the purification of the order sheet's rows", orderOption);
 
-    const CLI::Validator pdfFile(
-        [](std::string& name) -> std::string {
-            return lowerExtension(name) == ".pdf"
-                       ? std::string()
-                       : "the assay sheet's name must end in .pdf: " + name;
+    const CLI::Validator pdfFile = fileNameCheck(
+        [](const std::string& name) {
+            return lowerCase(std::filesystem::path(name).extension().string()) == ".pdf";
         },
-        "");
+        "the assay sheet's name must end in .pdf: ");
     CLI::Option* sheetOption =
         app.add_option("--assay-sheet", pictures.assaySheet,
                        "print the bench protocol of set N of every designed record to FILE.pdf, "
