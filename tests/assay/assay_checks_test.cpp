@@ -6,6 +6,7 @@
 #include "design/structure/secondary_structure.h"
 #include "tests/assay/thermo_reference.h"
 #include "tests/common/dna.h"
+#include "tests/common/random_inputs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,8 @@
 namespace zelnor {
 namespace {
 
+using test::generatedRecord;
+
 using zelnor::testing::reverseComplementOf;
 
 std::string upper(std::string text) {
@@ -23,17 +26,6 @@ std::string upper(std::string text) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return text;
-}
-
-// A generated 300 + R + 300 record (a fixed linear congruential sequence).
-std::string generatedRecord(unsigned seed) {
-    std::string source;
-    unsigned state = seed;
-    for (int i = 0; i < 601; ++i) {
-        state = state * 1103515245u + 12345u;
-        source += i == 300 ? 'R' : "ACGT"[(state >> 16) % 4];
-    }
-    return source;
 }
 
 Design checkedDesign(const std::string& source) {

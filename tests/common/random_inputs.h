@@ -54,4 +54,16 @@ inline std::string randomBases(std::size_t n, unsigned seed) {
     return out;
 }
 
+// A 300 + R + 300 record from a fixed linear congruential sequence (the constants of the
+// C standard's example rand()), the same on every platform.
+inline std::string generatedRecord(unsigned seed) {
+    std::string source;
+    unsigned state = seed;
+    for (int i = 0; i < 601; ++i) {
+        state = state * 1103515245u + 12345u;
+        source += i == 300 ? 'R' : "ACGT"[(state >> 16) % 4];
+    }
+    return source;
+}
+
 } // namespace zelnor::test

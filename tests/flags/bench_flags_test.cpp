@@ -2,12 +2,15 @@
 // and the 3'-end hairpin against the fold of the whole primer.
 #include "design/flags/bench_flags.h"
 #include "design/pipeline/pipeline_testing.h"
+#include "tests/common/random_inputs.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace zelnor {
 namespace {
+
+using test::generatedRecord;
 
 TEST(BenchFlagHelpers, RunsEndGcAndAgaroseByHand) {
     const struct {
@@ -154,12 +157,7 @@ TEST(BenchFlags, EachCheckFailsOnTheSetBuiltForIt) {
 
 // Through the run: the flags come with the structure check and go without it.
 TEST(BenchFlags, ComeWithTheStructureCheck) {
-    std::string source;
-    unsigned state = 7;
-    for (int i = 0; i < 601; ++i) {
-        state = state * 1103515245u + 12345u;
-        source += i == 300 ? 'R' : "ACGT"[(state >> 16) % 4];
-    }
+    const std::string source = generatedRecord(7);
     DesignWorkspace scratch;
     DesignOptions options;
     options.checkStructure = true;

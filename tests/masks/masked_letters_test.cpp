@@ -2,6 +2,7 @@
 // 3' end may cover.
 #include "design/masks/masked_letters.h"
 #include "design/pipeline/pipeline_testing.h"
+#include "tests/common/random_inputs.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -10,16 +11,7 @@
 namespace zelnor {
 namespace {
 
-// A generated 300 + R + 300 record (a fixed linear congruential sequence).
-std::string generatedRecord(unsigned seed) {
-    std::string source;
-    unsigned state = seed;
-    for (int i = 0; i < 601; ++i) {
-        state = state * 1103515245u + 12345u;
-        source += i == 300 ? 'R' : "ACGT"[(state >> 16) % 4];
-    }
-    return source;
-}
+using test::generatedRecord;
 
 bool covers(const DesignedPrimer& primer, std::size_t position) {
     return primer.start <= position && position <= primer.end;

@@ -1,6 +1,7 @@
 // Set ranking: target Ta order, structure order, near-duplicate sets, renumbered ranks.
 #include "design/pipeline/pipeline_testing.h"
 #include "design/ranking/set_ranking.h"
+#include "tests/common/random_inputs.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 namespace zelnor {
 namespace {
+
+using test::generatedRecord;
 
 DesignedPrimer primer(std::string sequence, std::size_t start, std::size_t end) {
     DesignedPrimer p;
@@ -149,12 +152,7 @@ TEST(SetRanking, DistinctComparesWithTheSetsKeptNotWithThoseLeftOut) {
 }
 
 TEST(SetRanking, OnARealDesignStructureRankingIsAStableReorderingOfTheSameSets) {
-    std::string source;
-    unsigned state = 7;
-    for (int i = 0; i < 601; ++i) {
-        state = state * 1103515245u + 12345u;
-        source += i == 300 ? 'R' : "ACGT"[(state >> 16) % 4];
-    }
+    const std::string source = generatedRecord(7);
     DesignWorkspace scratch;
     DesignOptions checked;
     checked.checkStructure = true;
