@@ -42,16 +42,15 @@ std::vector<std::string> fields(const std::string& line, char separator) {
     return out;
 }
 
-class CliBench : public ::testing::Test {
+class CliBench : public zelnor::testing::CliFolderTest {
 protected:
+    CliBench() : CliFolderTest("zelnor-bench-") {}
     void SetUp() override {
-        dir = zelnor::testing::freshTestDir("zelnor-bench-");
         // The bundled FASTA's first record: the example SNP.
         const std::string fasta = readFile(fs::path(examples) / "snps.fa");
         const std::size_t start = fasta.find('\n') + 1;
         sequence = fasta.substr(start, fasta.find('>', start) - start);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     CliRun run(const std::string& arguments) const {
         return zelnor::testing::runCliOffscreen(arguments, dir);
@@ -92,7 +91,6 @@ protected:
         return text.out;
     }
 
-    fs::path dir;
     std::string sequence;
 };
 

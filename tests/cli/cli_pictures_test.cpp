@@ -24,18 +24,15 @@ using zelnor::testing::readFile;
 
 const std::string examples = ZELNOR_EXAMPLES_DIR;
 
-class CliPictures : public ::testing::Test {
+class CliPictures : public zelnor::testing::CliFolderTest {
 protected:
-    void SetUp() override { dir = zelnor::testing::freshTestDir("zelnor-pictures-"); }
-    void TearDown() override { fs::remove_all(dir); }
+    CliPictures() : CliFolderTest("zelnor-pictures-") {}
 
     // Runs zelnor-cli in `dir` with the given arguments (already quoted for the shell).
     // No display: the pictures must be drawn offscreen on their own.
     CliRun run(const std::string& arguments) const {
         return zelnor::testing::runCliOffscreen(arguments, dir);
     }
-
-    fs::path dir;
 };
 
 TEST_F(CliPictures, GelAndMapOfOneRecord) {

@@ -61,6 +61,19 @@ inline CliRun runCliOffscreen(const std::string& arguments, const std::filesyste
                         ZELNOR_CLI_PATH + "' " + arguments,
                     dir);
 }
+
+// A test that runs zelnor-cli in a fresh folder of its own, `dir` (PREFIX-PID-NAME in the
+// temporary folder), removed after the test.
+class CliFolderTest : public ::testing::Test {
+protected:
+    explicit CliFolderTest(const std::string& prefix) : dir(freshTestDir(prefix)) {}
+    ~CliFolderTest() override { std::filesystem::remove_all(dir); }
+
+    // zelnor-cli with the given arguments (already quoted for the shell).
+    CliRun run(const std::string& arguments) const { return runCli(arguments, dir); }
+
+    const std::filesystem::path dir;
+};
 #endif
 
 } // namespace zelnor::testing

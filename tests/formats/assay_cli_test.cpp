@@ -20,17 +20,10 @@ using zelnor::testing::CliRun;
 using zelnor::testing::readFile;
 using zelnor::testing::writeFile;
 
-class AssayCli : public ::testing::Test {
+class AssayCli : public zelnor::testing::CliFolderTest {
 protected:
-    void SetUp() override {
-        dir = zelnor::testing::freshTestDir("zelnor-assay-");
-        example = std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    CliRun run(const std::string& arguments) const {
-        return zelnor::testing::runCli(arguments, dir);
-    }
+    AssayCli() : CliFolderTest("zelnor-assay-") {}
+    void SetUp() override { example = std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt"; }
 
     Json json(const std::string& arguments) const {
         const CliRun result = run("--format json " + arguments);
@@ -55,7 +48,6 @@ protected:
         return "'" + path.string() + "'";
     }
 
-    fs::path dir;
     std::string example;
 };
 

@@ -27,17 +27,9 @@ using zelnor::testing::CliRun;
 using zelnor::testing::readFile;
 using zelnor::testing::writeFile;
 
-class BatchCli : public ::testing::Test {
+class BatchCli : public zelnor::testing::CliFolderTest {
 protected:
-    void SetUp() override { dir = zelnor::testing::freshTestDir("zelnor-batch-"); }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs zelnor-cli with the given arguments (already quoted for the shell).
-    CliRun run(const std::string& arguments) const {
-        return zelnor::testing::runCli(arguments, dir);
-    }
-
-    fs::path dir;
+    BatchCli() : CliFolderTest("zelnor-batch-") {}
 };
 
 std::string randomBases(std::mt19937& random, int count) {

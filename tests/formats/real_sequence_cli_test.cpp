@@ -20,21 +20,16 @@ using zelnor::testing::CliRun;
 using zelnor::testing::readFile;
 using zelnor::testing::writeFile;
 
-class RealSequenceCli : public ::testing::Test {
+class RealSequenceCli : public zelnor::testing::CliFolderTest {
 protected:
+    RealSequenceCli() : CliFolderTest("zelnor-real-") {}
     void SetUp() override {
-        dir = zelnor::testing::freshTestDir("zelnor-real-");
         for (const char c : readFile(std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt")) {
             if (std::isalpha(static_cast<unsigned char>(c))) {
                 letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             }
         }
         snp = letters.find_first_of("RYMKSW");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    CliRun run(const std::string& arguments) const {
-        return zelnor::testing::runCli(arguments, dir);
     }
 
     // A FASTA file of one record `text`, named rec.
@@ -57,7 +52,6 @@ protected:
         return Json::parse(result.out);
     }
 
-    fs::path dir;
     std::string letters; // the example's letters, upper case
     std::size_t snp = 0; // 0-based index of its code
 };
