@@ -1,7 +1,6 @@
 #include "cli/pictures.h"
 
 #include "cli/exit_status.h"
-#include "design/core/bases.h"
 #include "views/assay_sheet.h"
 #include "views/picture_file.h"
 
@@ -50,13 +49,7 @@ std::string safeFileName(std::string_view name) {
 }
 
 std::string PictureNames::claim(std::string_view recordName) {
-    const std::string base = safeFileName(recordName);
-    std::string name = base;
-    for (int copy = 2; taken_.count(lowerCase(name)) > 0; ++copy) {
-        name = base + "-" + std::to_string(copy);
-    }
-    taken_.insert(lowerCase(name));
-    return name;
+    return names_.claim(safeFileName(recordName));
 }
 
 namespace {

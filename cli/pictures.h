@@ -4,11 +4,11 @@
 #pragma once
 
 #include "design/core/design.h"
+#include "formats/unique_names.h"
 
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -66,7 +66,7 @@ public:
     std::string claim(std::string_view recordName);
 
 private:
-    std::set<std::string> taken_; // lower case
+    formats::CaseUniqueNames names_;
 };
 
 // The pictures of one record, drawn and not yet written.

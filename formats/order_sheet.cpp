@@ -73,13 +73,7 @@ WellPlace wellOf(std::size_t assay, PrimerRole role) {
 OrderSheet::OrderSheet(OrderOptions options) : options_(std::move(options)) {}
 
 std::string OrderSheet::claim(std::string_view recordName) {
-    const std::string base = orderName(recordName);
-    std::string name = base;
-    for (int copy = 2; taken_.count(lowerCase(name)) > 0; ++copy) {
-        name = base + "-" + std::to_string(copy);
-    }
-    taken_.insert(lowerCase(name));
-    return name;
+    return names_.claim(orderName(recordName));
 }
 
 bool OrderSheet::add(std::string_view recordName, const Design& design) {

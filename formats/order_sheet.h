@@ -9,10 +9,10 @@
 #pragma once
 
 #include "design/core/design.h"
+#include "formats/unique_names.h"
 
 #include <cstddef>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +72,7 @@ private:
 
     OrderOptions options_;
     std::vector<OrderLine> lines_;
-    std::set<std::string> taken_; // lower case
+    CaseUniqueNames names_;
 };
 
 // The sheet's columns, in order.
