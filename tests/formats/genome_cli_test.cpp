@@ -38,24 +38,20 @@ struct Genome {
     }
 };
 
-class GenomeCli : public ::testing::Test {
+class GenomeCli : public testing::CliFolderTest {
 protected:
+    GenomeCli() : CliFolderTest("zelnor-genome-cli-") {}
     void SetUp() override {
-        dir_ = testing::freshTestDir("zelnor-genome-cli-");
-        testing::writeFile(dir_ / "record.fa", ">snp1\n" + genome_.record() + "\n");
+        testing::writeFile(dir / "record.fa", ">snp1\n" + genome_.record() + "\n");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    testing::CliRun run(const std::string& arguments) { return testing::runCli(arguments, dir_); }
-    std::string path(const char* name) const { return "'" + (dir_ / name).string() + "'"; }
+    std::string path(const char* name) const { return "'" + (dir / name).string() + "'"; }
     std::string writeGenome(const char* name,
                             const std::vector<std::pair<std::string, std::string>>& contigs) {
-        testing::writeFile(dir_ / name, fastaOf(contigs));
+        testing::writeFile(dir / name, fastaOf(contigs));
         return path(name);
     }
 
     Genome genome_;
-    fs::path dir_;
 };
 
 std::vector<Json> jsonLines(const std::string& text) {
@@ -199,7 +195,7 @@ TEST_F(GenomeCli, AVcfRecordIsCheckedAtItsOwnLocus) {
     const std::string fasta = writeGenome("ref.fa", {{"chr1", genome_.chr1}});
     const char ref = genome_.chr1[5300];
     const char alt = ref == 'A' ? 'G' : ref == 'G' ? 'A' : ref == 'C' ? 'T' : 'C';
-    testing::writeFile(dir_ / "calls.vcf",
+    testing::writeFile(dir / "calls.vcf",
                        std::string("##fileformat=VCFv4.2\n##contig=<ID=chr1,length=20000>\n"
                                    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
                                    "chr1\t5301\trs1\t") +
@@ -243,7 +239,7 @@ TEST_F(GenomeCli, BadOptionsAndIndexesEndWithOneLineAndTheirStatus) {
     }
     // A partial index: 66 and one line naming `bwa index`.
     ASSERT_EQ(run("-q --genome " + fasta + " " + record).status, 0);
-    fs::remove(dir_ / "g.fa.sa");
+    fs::remove(dir / "g.fa.sa");
     const auto partial = run("-q --genome " + fasta + " " + record);
     EXPECT_EQ(partial.status, 66);
     EXPECT_NE(partial.err.find("`bwa index"), std::string::npos) << partial.err;
@@ -251,10 +247,10 @@ TEST_F(GenomeCli, BadOptionsAndIndexesEndWithOneLineAndTheirStatus) {
     EXPECT_TRUE(partial.out.empty());
     // A truncated one: 65.
     for (const char* suffix : {".amb", ".ann", ".pac", ".bwt"}) {
-        fs::remove(dir_ / (std::string("g.fa") + suffix));
+        fs::remove(dir / (std::string("g.fa") + suffix));
     }
     ASSERT_EQ(run("-q --genome " + fasta + " " + record).status, 0);
-    fs::resize_file(dir_ / "g.fa.bwt", fs::file_size(dir_ / "g.fa.bwt") - 4);
+    fs::resize_file(dir / "g.fa.bwt", fs::file_size(dir / "g.fa.bwt") - 4);
     const auto truncated = run("-q --genome " + fasta + " " + record);
     EXPECT_EQ(truncated.status, 65) << truncated.err;
     EXPECT_NE(truncated.err.find("`bwa index"), std::string::npos) << truncated.err;

@@ -24,16 +24,14 @@ std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
-class ReferenceIndexCli : public ::testing::Test {
+class ReferenceIndexCli : public zelnor::testing::CliFolderTest {
 protected:
+    ReferenceIndexCli() : CliFolderTest("zelnor-reference-index-") {}
     void SetUp() override {
-        dir = zelnor::testing::freshTestDir("zelnor-reference-index-");
         fixture = zelnor::test::makeGenomeFixture(dir / "genome");
         bgzipped = dir / "genome" / "ref.fa.gz";
         zelnor::test::fixtureBgzip(fixture.reference, bgzipped);
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     CliRun run(const fs::path& reference, const fs::path& output) const {
         return zelnor::testing::runShell(
             std::string("'") + ZELNOR_CLI_PATH + "' -q --format tsv --vcf " + quoted(fixture.vcf) +
@@ -41,7 +39,6 @@ protected:
             dir);
     }
 
-    fs::path dir;
     zelnor::test::GenomeFixture fixture;
     fs::path bgzipped;
 };
