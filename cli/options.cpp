@@ -114,6 +114,7 @@ std::string applyRecommended(const CLI::App& app, Options& options) {
     }
     options.checkStructure = true;
     options.benchFlags = true;
+    options.relax = true;
     if (app.count("--genome") > 0) {
         options.specificOnly = true;
     }
@@ -373,8 +374,12 @@ void addAssayOptions(CLI::App& app, Options& options) {
     zelnor::BenchLimits& bench = options.design.benchLimits;
     app.add_flag("--recommended", options.recommended,
                  "the bench practice in one switch: --outer-primers matched, --orientations "
-                 "both, --rank assay, --distinct, the structure check, --bench-flags and with "
-                 "--genome --specific-only (options given explicitly win)");
+                 "both, --rank assay, --distinct, --relax, the structure check, --bench-flags "
+                 "and with --genome --specific-only (options given explicitly win)");
+    app.add_flag("--relax", options.relax,
+                 "a record with no set is designed again with the one box changed that the "
+                 "explanation finds smallest (JSON relaxed; one line per record on standard "
+                 "error)");
     app.add_flag("--bench-flags", options.benchFlags,
                  "tsv: the columns bench_flag_count and bench_flags (the json sets carry flags "
                  "whenever the structure check runs)");

@@ -46,6 +46,7 @@ struct Options {
     bool structureWarnings = false;      // report format: one line per flagged set on stderr
     bool benchFlags = false;             // --bench-flags: the TSV's bench flag columns
     bool recommended = false;            // --recommended (see applyRecommended)
+    bool relax = false;                  // --relax: a record without a set, relaxed once
 
     // Genome specificity (cli/genome_options.cpp): the FASTA, its rules, and its index
     // once the run has opened it.

@@ -8,6 +8,7 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "design/core/messages.h"
+#include "design/core/parameter_table.h"
 #include "design/masks/masked_letters.h"
 #include "design/report/refusal_text.h"
 #include "design/zelnor.h"
@@ -169,15 +170,54 @@ void sayPlainTextRefusal(const Design& design) {
     writeStandardError(std::string(messages::warningText(design.refusal)) + "\n" + detail + "\n");
 }
 
+// --relax: a record the design finds no set for is designed again with the smallest single
+// change of a window box that the explanation finds (smallest by the change over the width
+// of the box's window, see ParameterChange); the design then says so (Design::relaxed).
+template <class Make>
+formats::RecordDesigner relaxing(formats::RecordDesigner designer, const DesignRequest& request,
+                                 Make make) {
+    return [designer = std::move(designer), request, make](const formats::InputRecord& record,
+                                                           DesignScratch& scratch) {
+        Design design = designer(record, scratch);
+        if (design.status != DesignStatus::NotFound) {
+            return design;
+        }
+        const Explanation explanation =
+            explainDesign(record.sequence, request.withRecordPositions(record.options));
+        if (explanation.suggestions.empty()) {
+            return design;
+        }
+        const ParameterChange& change = explanation.suggestions.front().changes.front();
+        const ParameterInfo* info = findParameter(change.parameter);
+        if (info == nullptr) {
+            return design;
+        }
+        ParameterTexts texts = request.texts();
+        texts.*info->text = change.to;
+        const DesignRequest relaxedRequest = checkRequest(texts, request.options());
+        Design relaxed = make(relaxedRequest)(record, scratch);
+        if (relaxed.status != DesignStatus::Designed) {
+            return design;
+        }
+        relaxed.relaxed = Relaxation{change.parameter, change.from, change.to};
+        return relaxed;
+    };
+}
+
 // The designer and the explainer of a run. A plain text's failure to design is told
 // apart from the batch's (see PlainTextDesignFailure).
 formats::RecordDesigner designerFor(const Options& options, const DesignRequest& request,
                                     formats::InputKind kind) {
-    formats::RecordDesigner designer =
-        options.genomeIndex ? formats::specificDesigner(request, {options.genomeIndex, options.genome,
-                                                                  options.siteRules,
-                                                                  options.specificOnly})
-                            : formats::pipelineDesigner(request);
+    const auto make = [&options](const DesignRequest& asked) {
+        return options.genomeIndex
+                   ? formats::specificDesigner(asked, {options.genomeIndex, options.genome,
+                                                       options.siteRules, options.specificOnly})
+                   : formats::pipelineDesigner(asked);
+    };
+    formats::RecordDesigner designer = make(request);
+    if (options.relax) {
+        designer = relaxing(std::move(designer), request, make);
+    }
     if (kind != formats::InputKind::PlainText) {
         return designer;
     }
@@ -258,6 +298,12 @@ int runRecords(const NextRecord& next, formats::InputKind kind, const RecordTota
             sayPlainTextRefusal(record.design);
         }
         emit(text);
+        if (record.design.relaxed) {
+            const Relaxation& r = *record.design.relaxed;
+            sayFailure("relaxed" +
+                       (record.name.empty() ? std::string() : " '" + record.name + "'") + ": " +
+                       r.parameter + " " + r.from + " -> " + r.to);
+        }
         sayStructureWarnings(options, record);
         writeExplanation(options, record);
         drawings.write(record);

@@ -181,6 +181,15 @@ struct DesignedSet {
     bool operator==(const DesignedSet&) const = default;
 };
 
+// A window box a run changed to find a set (--relax): its name and its texts before and
+// after.
+struct Relaxation {
+    std::string parameter;
+    std::string from;
+    std::string to;
+    bool operator==(const Relaxation&) const = default;
+};
+
 struct Design {
     DesignStatus status = DesignStatus::Refused;
     RefusalKind refusal = RefusalKind::None;
@@ -195,6 +204,8 @@ struct Design {
     ReactionConditions conditions;
 
     std::vector<DesignedSet> sets; // rank order, at most nop
+    // Designed only with one box relaxed (the explanation's smallest single change).
+    std::optional<Relaxation> relaxed{};
     // With the structure check: how many of the sets carry a structure flag (counted
     // before any set is left out as a near-duplicate).
     std::optional<int> flaggedSets{};

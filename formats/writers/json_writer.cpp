@@ -280,6 +280,10 @@ public:
                 {{"position", letter.position + offset}, {"base", std::string(1, letter.base)}});
         }
         j["masked"] = std::move(masked);
+        j["relaxed"] = !r.skipped && d.relaxed ? Json{{"parameter", d.relaxed->parameter},
+                                                      {"from", d.relaxed->from},
+                                                      {"to", d.relaxed->to}}
+                                               : Json(nullptr);
         // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
         return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     }

@@ -272,4 +272,25 @@ TEST_F(RealSequenceCli, TheAssayScoreOrdersTheSetsAndRecommendedTurnsItOn) {
     EXPECT_EQ(run("--recommended --no-check-structure " + example).status, 64);
 }
 
+// --relax: a record with no set in a narrow annealing window is designed with the
+// explanation's smallest single change, says which in its JSON and on standard error, and
+// counts as designed; a designed record is left as it is.
+TEST_F(RealSequenceCli, ARecordWithoutASetIsRelaxedOnce) {
+    const std::string example = "'" + std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt'";
+    const CliRun plain = run("--format json --minantemp 64 " + example);
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_TRUE(Json::parse(plain.out)["relaxed"].is_null());
+    const CliRun relaxed = run("--format json --relax --minantemp 64 " + example);
+    EXPECT_EQ(relaxed.status, 0);
+    const Json record = Json::parse(relaxed.out);
+    ASSERT_EQ(record["status"], "designed");
+    EXPECT_EQ(record["relaxed"]["parameter"], "minantemp");
+    EXPECT_EQ(record["relaxed"]["from"], "64");
+    EXPECT_EQ(record["parameters"]["minantemp"],
+              std::stod(record["relaxed"]["to"].get<std::string>()));
+    EXPECT_EQ(relaxed.err, "zelnor-cli: relaxed: minantemp 64 -> " +
+                               record["relaxed"]["to"].get<std::string>() + "\n");
+    EXPECT_EQ(json("--relax " + example), json(example));
+}
+
 } // namespace

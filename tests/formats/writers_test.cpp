@@ -295,8 +295,8 @@ TEST(JsonWriter, AnExplainedRecordCarriesItsFunnelAndSuggestions) {
 
 TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
     const std::vector<std::string> keys{
-        "schema",     "name",       "status", "message",      "refusal", "snp",   "flanks",
-        "parameters", "conditions", "sets",   "flagged_sets", "explain", "masked"};
+        "schema",     "name",       "status", "message",      "refusal", "snp",    "flanks",
+        "parameters", "conditions", "sets",   "flagged_sets", "explain", "masked", "relaxed"};
     const std::string good = designableSequence();
     ParameterTexts badBox;
     badBox.dtm = "x";
