@@ -5,10 +5,13 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
 #include <utility>
 #include <vector>
 
@@ -17,7 +20,6 @@ namespace zelnor::formats {
 BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
                      const RecordDesigner& design, InputKind kind, const BatchOptions& options) {
     const unsigned threads = options.threads > 0 ? options.threads : 1;
-    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
     tbb::enumerable_thread_specific<DesignScratch> workspaces;
     BatchCounts counts;
 
@@ -42,14 +44,13 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         }
     };
 
-    const auto read = [&](tbb::flow_control& control) -> Item* {
+    // The next record, or nullptr at the end of the input or once stop is set.
+    const auto read = [&]() -> Item* {
         if (options.stop != nullptr && options.stop->load()) {
-            control.stop();
             return nullptr;
         }
         std::optional<InputRecord> record = next();
         if (!record) {
-            control.stop();
             return nullptr;
         }
         auto item = std::make_unique<Item>();
@@ -114,12 +115,40 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         }
     };
 
+    if (threads == 1) {
+        // One record after another on the calling thread: no worker thread is started, so
+        // that a run under a tight memory limit (a plain text, --threads 1) never meets a
+        // thread that cannot be created, and its stack and heap cost nothing.
+        while (Item* item = read()) {
+            write(work(item));
+        }
+        return counts;
+    }
+    // An arena of its own sized to the run, rather than a global limit alone: when a
+    // global limit below the number of cores is lifted at the end, oneTBB starts a worker
+    // per core, each with its stack (and, once it allocates, a malloc arena), long after
+    // the run needed them. More threads than cores need the global limit raised too; it
+    // falls back at the end, which starts no thread.
+    std::optional<tbb::global_control> beyondCores;
+    if (static_cast<int>(threads) > tbb::info::default_concurrency()) {
+        beyondCores.emplace(tbb::global_control::max_allowed_parallelism, threads);
+    }
+    tbb::task_arena arena(static_cast<int>(threads));
     // Tokens in flight bound the memory: a few records per thread.
     const std::size_t tokens = std::size_t{4} * threads;
-    tbb::parallel_pipeline(
-        tokens, tbb::make_filter<void, Item*>(tbb::filter_mode::serial_in_order, read) &
-                    tbb::make_filter<Item*, Item*>(tbb::filter_mode::parallel, work) &
-                    tbb::make_filter<Item*, void>(tbb::filter_mode::serial_in_order, write));
+    arena.execute([&] {
+        tbb::parallel_pipeline(
+            tokens, tbb::make_filter<void, Item*>(tbb::filter_mode::serial_in_order,
+                                                  [&](tbb::flow_control& control) -> Item* {
+                                                      Item* item = read();
+                                                      if (item == nullptr) {
+                                                          control.stop();
+                                                      }
+                                                      return item;
+                                                  }) &
+                        tbb::make_filter<Item*, Item*>(tbb::filter_mode::parallel, work) &
+                        tbb::make_filter<Item*, void>(tbb::filter_mode::serial_in_order, write));
+    });
     return counts;
 }
 
@@ -128,8 +157,7 @@ RecordDesigner pipelineDesigner(const DesignRequest& request) {
         if (request.samePositions(record.options)) {
             return runDesign(record.sequence, request, scratch);
         }
-        return runDesign(record.sequence, request.withRecordPositions(record.options),
-                         scratch);
+        return runDesign(record.sequence, request.withRecordPositions(record.options), scratch);
     };
 }
 
