@@ -4,7 +4,6 @@
 #include "cli/output.h"
 #include "formats/design_writers.h"
 #include "formats/order_sheet_file.h"
-#include "formats/output_sink.h"
 
 #include <utility>
 
@@ -44,17 +43,15 @@ void BenchOutputs::write(const formats::DesignedRecord& record) {
 
 void BenchOutputs::finish() {
     if (!request_.orderSheet.empty()) {
-        // The format was checked with the command line. Written as -o is, and its
-        // temporary file removed on Ctrl-C as -o's (committed by now) was.
+        // The format was checked with the command line. Written as -o is, its temporary
+        // file removed on a signal.
         const std::string bytes =
             formats::orderSheetBytes(formats::orderSheetFormatOf(request_.orderSheet)
                                          .value_or(formats::OrderSheetFormat::Tsv),
                                      sheet_);
-        formats::OutputSink sink(request_.orderSheet, "the order sheet");
-        removeOnInterrupt(sink.temporaryPath());
+        InterruptSafeOutput sink(request_.orderSheet, "the order sheet");
         sink.write(bytes);
         sink.commit();
-        removeOnInterrupt({});
     }
     if (writer_ != nullptr) {
         if (pages_.empty()) {

@@ -19,25 +19,31 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 using namespace zelnor::cli;
 namespace formats = zelnor::formats;
 
-int run(int argc, char** argv) {
+// The run's status and, when it failed, the line that says why (said once the end is
+// claimed).
+struct Outcome {
+    int status = exitSoftware;
+    std::string failure;
+};
+
+Outcome run(int argc, char** argv) {
     Options options;
     if (const std::optional<int> ended = parseCommandLine(argc, argv, options)) {
-        return *ended;
+        return {*ended, {}};
     }
     try {
-        return runDesigns(options);
+        return {runDesigns(options), {}};
     } catch (const PictureError& failure) {
-        sayFailure(failure.what());
-        return failure.status();
+        return {failure.status(), failure.what()};
     } catch (const formats::Fault& failure) {
-        sayFailure(failure.what());
-        return exitStatusOf(failure.kind());
+        return {exitStatusOf(failure.kind()), failure.what()};
     }
 }
 
@@ -48,12 +54,22 @@ int main(int argc, char** argv) {
     installInterruptHandlers();
     // htslib's own messages would make a second line; its failures reach us as errors.
     hts_set_log_level(HTS_LOG_OFF);
+    Outcome outcome;
     try {
-        return run(argc, argv);
+        outcome = run(argc, argv);
     } catch (const std::bad_alloc&) {
-        sayFailure("out of memory");
+        outcome.failure = "out of memory";
     } catch (const std::exception& failure) {
-        sayFailure(std::string("the run could not be completed (") + failure.what() + ")");
+        // A thread of the pool that could not be started, say.
+        outcome.failure = std::string("the run could not be completed (") + failure.what() + ")";
     }
-    return exitSoftware;
+    claimTheEnd(outcome.status);
+    if (outcome.failure.empty()) {
+        return outcome.status;
+    }
+    sayFailure(outcome.failure);
+    // A run that failed may leave threads of the pool at work (one starting another, say);
+    // the destructors of exit would pull their objects from under them. Everything the
+    // run wrote went out with write(2), and its temporary files went with the unwinding.
+    ::_exit(outcome.status);
 }

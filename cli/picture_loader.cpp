@@ -1,5 +1,6 @@
 // Loads the drawing module of zelnor-cli on demand (see PictureWriter).
 #include "cli/exit_status.h"
+#include "cli/interrupt.h"
 #include "cli/pictures.h"
 
 #include <climits>
@@ -42,7 +43,11 @@ std::unique_ptr<PictureWriter> openPictureWriter(const PictureRequest& request) 
     }
     int status = exitSoftware;
     std::string error;
-    PictureWriter* writer = factory(&request, &status, &error);
+    // The module draws; the files are written here, where the signal handlers know of
+    // their temporary files.
+    PictureRequest withWriter = request;
+    withWriter.save = writeWholeFile;
+    PictureWriter* writer = factory(&withWriter, &status, &error);
     if (writer == nullptr) {
         throw PictureError(status, error);
     }

@@ -66,6 +66,9 @@ public:
     void writeAssaySheet(const std::vector<SheetRecord>& records) override;
 
 private:
+    // Writes a finished file through request_.save. Throws PictureError (74).
+    void save(const std::string& path, const QByteArray& bytes) const;
+
     PictureRequest request_;
     PictureNames names_;
     std::size_t missingSets_ = 0;
@@ -102,11 +105,29 @@ void OffscreenPictureWriter::drawSingle(const Design& design, const std::string&
         if (path.empty()) {
             continue;
         }
-        const QString error = views::savePicture(fromUtf8(path), kind, design, request_.set - 1,
-                                                 fromUtf8(name), QSize(), fromUtf8(frame));
-        if (!error.isEmpty()) {
-            throw PictureError(exitOutputError, error.toStdString());
+        const std::optional<views::PictureFormat> format = views::pictureFormatOf(fromUtf8(path));
+        if (!format) {
+            throw PictureError(exitUsage, path + ": unknown picture format; the name must end in "
+                                                 ".svg, .png or .pdf");
         }
+        // Drawn in memory first, so that the file is only open for the short write of
+        // finished bytes.
+        QString error;
+        const std::optional<QByteArray> bytes =
+            views::renderPicture(*format, kind, design, request_.set - 1, fromUtf8(name), QSize(),
+                                 error, fromUtf8(frame));
+        if (!bytes) {
+            throw PictureError(exitOutputError, path + ": " + error.toStdString());
+        }
+        save(path, *bytes);
+    }
+}
+
+void OffscreenPictureWriter::save(const std::string& path, const QByteArray& bytes) const {
+    const std::string error = request_.save(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!error.empty()) {
+        throw PictureError(exitOutputError, error);
     }
 }
 
@@ -152,13 +173,13 @@ std::string OffscreenPictureWriter::writeRecord(const RenderedPictures& rendered
         return "record '" + std::string(name) + "': no primer set " + std::to_string(request_.set) +
                " to draw (" + std::to_string(rendered.setsFound) + " found)";
     }
-    const QDir folder(fromUtf8(request_.folder));
+    // The folder's own bytes, as given: a name that is not UTF-8 still names it.
+    const std::string folder =
+        request_.folder.ends_with('/') ? request_.folder : request_.folder + "/";
     for (const auto& [suffix, bytes] : rendered.files) {
-        const QString error =
-            views::writePictureFile(folder.filePath(fromUtf8(file + suffix)),
-                                    QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        if (!error.isEmpty()) {
-            throw PictureError(exitOutputError, error.toStdString());
+        const std::string error = request_.save(folder + file + suffix, bytes);
+        if (!error.empty()) {
+            throw PictureError(exitOutputError, error);
         }
     }
     return {};
@@ -174,10 +195,12 @@ void OffscreenPictureWriter::writeAssaySheet(const std::vector<SheetRecord>& rec
     conditions.reactions = request_.reactions;
     conditions.magnesiumMilliMolar = request_.magnesiumMilliMolar;
     conditions.dntpMilliMolar = request_.dntpMilliMolar;
-    const QString error = views::saveAssaySheet(fromUtf8(request_.assaySheet), pages, conditions);
-    if (!error.isEmpty()) {
-        throw PictureError(exitOutputError, error.toStdString());
+    QString error;
+    const std::optional<QByteArray> bytes = views::renderAssaySheet(pages, conditions, error);
+    if (!bytes) {
+        throw PictureError(exitOutputError, request_.assaySheet + ": " + error.toStdString());
     }
+    save(request_.assaySheet, *bytes);
 }
 
 } // namespace

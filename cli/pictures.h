@@ -7,6 +7,7 @@
 #include "formats/unique_names.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,10 @@ struct PictureRequest {
     int reactions = 96;                        // --reactions N
     std::optional<double> magnesiumMilliMolar; // --mg, when given
     std::optional<double> dntpMilliMolar;      // --dntp, when given
+    // Writes a finished file (set by the program: whole or not at all, as -o is, its
+    // temporary file removed on a signal). Returns empty, or the line that says why the
+    // file could not be written.
+    std::function<std::string(const std::string& path, std::string_view bytes)> save;
 
     bool single() const { return !gel.empty() || !map.empty(); }
     bool any() const { return single() || !folder.empty() || !assaySheet.empty(); }

@@ -13,7 +13,6 @@
 #include "design/report/refusal_text.h"
 #include "design/zelnor.h"
 #include "formats/byte_source.h"
-#include "formats/output_sink.h"
 #include "formats/record_reader.h"
 #include "formats/vcf_reader.h"
 #include "formats/writers/genome_check_output.h"
@@ -144,18 +143,17 @@ const char* outputName(const Options& options) {
 }
 
 // Where a run's records go: the writer of the chosen format, the sink (standard output or
-// the -o file, its temporary file removed on Ctrl-C) and the pictures asked for.
+// the -o file, its temporary file removed on a signal) and the pictures asked for.
 struct RunOutput {
     RunOutput(const Options& options, const DesignRequest& request, formats::InputKind kind)
         : writer(formats::makeWriter(options.format, kind, runConditions(options, request))),
           sink(options.output, outputName(options)) {
-        removeOnInterrupt(sink.temporaryPath());
         if (options.pictures.any()) {
             pictures = openPictureWriter(options.pictures);
         }
     }
     std::unique_ptr<formats::RecordWriter> writer;
-    formats::OutputSink sink;
+    InterruptSafeOutput sink;
     std::unique_ptr<PictureWriter> pictures;
 };
 

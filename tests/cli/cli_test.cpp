@@ -400,7 +400,9 @@ std::vector<HostileCase> hostileCases() {
         {"ReadErrorEio", {"/proc/self/mem"}, plain, 0, 66, "",
          "zelnor-cli: cannot read '/proc/self/mem': Input/output error\n"},
         // 150000 KiB as the user's "ulimit -v 150000": a file of zeros larger than that is
-        // refused at its first byte as one of 100 MB is.
+        // refused at its first byte as one of 100 MB is. A plain text is designed on the
+        // program's own thread, so no thread's stack or heap counts against the limit,
+        // however many cores the machine has and however loaded it is.
         {"HundredMegabyteFileUnderLimit", {"@dir@/zeros"},
          setup(Stdin::Text, Stdout::File, 150000 * 1024), 100'000'000, 2, "", invalid},
         {"FileLargerThanTheLimit", {"@dir@/zeros"},
