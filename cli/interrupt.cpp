@@ -93,15 +93,15 @@ extern "C" void onQuit(int signal) {
     ::raise(signal);
 }
 
-// An exception that reached no handler: one on a worker thread (a thread of the pool
-// that could not start another, say), one out of a destructor, or any other. The run
-// cannot go on; it ends as main ends it for an exception it catches.
 // Who ends the run, so that it ends with one line: the program's own thread once the run
 // has returned (claimTheEnd), or the first uncaught exception.
 enum EndClaim : int { endOpen, endByTheRun, endByUncaught };
 std::atomic<int> endClaim{endOpen};
 std::atomic<int> claimedStatus{exitSoftware};
 
+// An exception that reached no handler: one on a worker thread (a thread of the pool
+// that could not start another, say), one out of a destructor, or any other. The run
+// cannot go on; it ends as main ends it for an exception it catches.
 [[noreturn]] void onUncaught() {
     int claim = endOpen;
     if (!endClaim.compare_exchange_strong(claim, endByUncaught)) {
