@@ -35,6 +35,7 @@ RUNS = [
     ("--rank assay", ["--rank", "assay"]),
     ("--distinct", ["--distinct"]),
     ("--rank structure", ["--rank", "structure"]),
+    ("--relax", ["--relax"]),
     ("--recommended", ["--recommended"]),
 ]
 
