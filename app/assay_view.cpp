@@ -78,11 +78,10 @@ void AssayView::showResults(const Design& design, std::size_t set) {
     const QSignalBlocker quiet(setSelector);
     setSelector->clear();
     for (const DesignedSet& each : design_.sets) {
-        setSelector->addItem(
-            QStringLiteral("%1 (products %2 and %3 bp)")
-                .arg(each.rank)
-                .arg(each.forwardProduct.size)
-                .arg(each.reverseProduct.size));
+        setSelector->addItem(QStringLiteral("%1 (products %2 and %3 bp)")
+                                 .arg(each.rank)
+                                 .arg(each.forwardProduct.size)
+                                 .arg(each.reverseProduct.size));
     }
     chooseSet(set);
 }

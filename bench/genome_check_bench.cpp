@@ -44,7 +44,8 @@ std::string cachedCopy(const std::string& source) {
 }
 
 void indexBuild(benchmark::State& state, const std::string& source) {
-    const fs::path dir = fs::temp_directory_path() / ("zelnor-index-bench-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("zelnor-index-bench-" + std::to_string(::getpid()));
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(dir);
@@ -129,7 +130,8 @@ void checkDesigns(benchmark::State& state, const std::string& fasta) {
         SpecificityCheck check(*w.index, fasta, SpecificityRules{});
         check.checkSets(design, w.loci[i]);
         const double took =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
         state.SetIterationTime(took / 1000.0);
         ms.push_back(took);
         sets += design.sets.size();
@@ -143,7 +145,8 @@ void checkDesigns(benchmark::State& state, const std::string& fasta) {
     state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
     state.counters["windows"] = static_cast<double>(w.designs.size());
     state.counters["sets_per_design"] = static_cast<double>(sets) / static_cast<double>(ms.size());
-    state.counters["not_specific_share"] = static_cast<double>(notSpecific) / static_cast<double>(sets);
+    state.counters["not_specific_share"] =
+        static_cast<double>(notSpecific) / static_cast<double>(sets);
     state.counters["index_MB_in_memory"] = static_cast<double>(w.index->memoryBytes()) / 1e6;
 }
 

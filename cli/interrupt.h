@@ -12,8 +12,8 @@
 
 namespace zelnor::cli {
 
-// Call once in main, before any output is opened: Ctrl-C, SIGTERM and SIGHUP end the run with status 130,
-// SIGQUIT as that signal does, each without a temporary file; and an exception that no
+// Call once in main, before any output is opened: Ctrl-C, SIGTERM and SIGHUP end the run with
+// status 130, SIGQUIT as that signal does, each without a temporary file; and an exception that no
 // one catches (on any thread, in a destructor) ends it with one line and status 70
 // instead of an abort.
 void installInterruptHandlers();

@@ -77,8 +77,6 @@ Each parameter option takes the text of its box in the window, verbatim; an opti
 that is not given takes the window's default text. --name= with nothing after the
 '=' is the empty text, as --name "" is.)";
 
-// The temporary file of -o, removed by the interrupt handler. A fixed buffer: the
-
 // Writes what CLI11 prints for --help or --version with the checked writer (CLI11's
 // own printing goes to std::cout unchecked).
 int printForCli(const CLI::App& app, const CLI::Error& request, std::string_view what) {

@@ -38,8 +38,8 @@ std::unique_ptr<PictureWriter> openPictureWriter(const PictureRequest& request) 
     const auto factory =
         reinterpret_cast<PictureWriterFactory>(::dlsym(handle, pictureWriterSymbol));
     if (factory == nullptr) {
-        throw PictureError(exitSoftware, "cannot load the picture drawing: " + module +
-                                             " has no " + pictureWriterSymbol);
+        throw PictureError(exitSoftware, "cannot load the picture drawing: " + module + " has no " +
+                                             pictureWriterSymbol);
     }
     int status = exitSoftware;
     std::string error;

@@ -33,7 +33,8 @@ void ProgressLine::draw(std::size_t done) {
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
     char line[160];
     if (total_ && *total_ > 0) {
-        const double left = rate > 0 && *total_ > done ? static_cast<double>(*total_ - done) / rate : 0.0;
+        const double left =
+            rate > 0 && *total_ > done ? static_cast<double>(*total_ - done) / rate : 0.0;
         std::snprintf(line, sizeof line, "\r%zu of %zu records, %.0f/s, %.0f s left   ", done,
                       *total_, rate, left);
     } else {

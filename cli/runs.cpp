@@ -97,15 +97,14 @@ bool explains(const Options& options, zelnor::DesignStatus status) {
 // ran it, with the run's request and the record's own known variants.
 decltype(formats::BatchOptions::explain) explainerFor(const Options& options,
                                                       const DesignRequest& request) {
-    return
-        [&options, &request](const formats::InputRecord& record,
-                             const zelnor::Design& design) -> std::optional<zelnor::Explanation> {
-            if (!explains(options, design.status)) {
-                return std::nullopt;
-            }
-            return zelnor::explainDesign(record.sequence,
-                                         request.withRecordPositions(record.options));
-        };
+    return [&options,
+            &request](const formats::InputRecord& record,
+                      const zelnor::Design& design) -> std::optional<zelnor::Explanation> {
+        if (!explains(options, design.status)) {
+            return std::nullopt;
+        }
+        return zelnor::explainDesign(record.sequence, request.withRecordPositions(record.options));
+    };
 }
 
 // --explain: the funnel and the suggestions on standard error, after the record's output.
@@ -359,8 +358,9 @@ int runVcf(const Options& options, const DesignRequest& request) {
     input.flankBases = request.flankBases();
     formats::VcfReader reader(input);
     RunOutput output(options, request, formats::InputKind::Vcf);
-    return runRecords(withSoftMasks(options, [&] { return reader.next(); }), formats::InputKind::Vcf,
-                      [&] { return reader.recordCount(); }, options, request, output);
+    return runRecords(
+        withSoftMasks(options, [&] { return reader.next(); }), formats::InputKind::Vcf,
+        [&] { return reader.recordCount(); }, options, request, output);
 }
 
 } // namespace
@@ -386,13 +386,13 @@ int runDesigns(const Options& given) {
         }
         return runPlainText(reader, input.displayName(), options, request, output);
     }
-    return runRecords(withSoftMasks(options, [&] { return reader.next(); }), formats::InputKind::Fasta,
-                      [&] {
-                          return options.path && *options.path != "-"
-                                     ? formats::countFastaRecords(*options.path)
-                                     : std::nullopt;
-                      },
-                      options, request, output);
+    return runRecords(
+        withSoftMasks(options, [&] { return reader.next(); }), formats::InputKind::Fasta,
+        [&] {
+            return options.path && *options.path != "-" ? formats::countFastaRecords(*options.path)
+                                                        : std::nullopt;
+        },
+        options, request, output);
 }
 
 } // namespace zelnor::cli

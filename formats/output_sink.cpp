@@ -48,14 +48,16 @@ OutputSink::OutputSink(const std::string& path, std::string what) : path_(path) 
     struct stat target {};
     if (::stat(path_.c_str(), &target) == 0) {
         if (S_ISDIR(target.st_mode)) {
-            throw Fault(FaultKind::Unwritable, "cannot write " + displayName_ + ": " + reason(EISDIR));
+            throw Fault(FaultKind::Unwritable,
+                        "cannot write " + displayName_ + ": " + reason(EISDIR));
         }
         if (!S_ISREG(target.st_mode)) {
             // A device, a FIFO or a socket (/dev/stdout, a named pipe): written in place.
             // Renaming a temporary file over it would replace the node with a plain file.
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd_ < 0) {
-                throw Fault(FaultKind::Unwritable, "cannot write " + displayName_ + ": " + reason(errno));
+                throw Fault(FaultKind::Unwritable,
+                            "cannot write " + displayName_ + ": " + reason(errno));
             }
             direct_ = true;
             return;
@@ -95,7 +97,8 @@ void OutputSink::write(std::string_view text) {
             text.remove_prefix(static_cast<std::size_t>(count));
         } else if (count == 0 || errno != EINTR) {
             const int error = count == 0 ? EIO : errno;
-            throw Fault(FaultKind::Unwritable, "cannot write " + displayName_ + ": " + reason(error));
+            throw Fault(FaultKind::Unwritable,
+                        "cannot write " + displayName_ + ": " + reason(error));
         }
     }
 }
@@ -105,7 +108,8 @@ void OutputSink::commit() {
         // Some devices (a terminal, a pipe) cannot be synced; a full one fails here or
         // in write.
         if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
-            throw Fault(FaultKind::Unwritable, "cannot write " + displayName_ + ": " + reason(errno));
+            throw Fault(FaultKind::Unwritable,
+                        "cannot write " + displayName_ + ": " + reason(errno));
         }
         return;
     }

@@ -42,5 +42,4 @@ private:
     bool direct_ = false; // fd_ is the target itself, opened here
 };
 
-
 } // namespace zelnor::formats

@@ -21,9 +21,26 @@ namespace {
 
 bool designable(char c) {
     switch (c) {
-    case 'a': case 'c': case 'g': case 't': case 'A': case 'C': case 'G': case 'T':
-    case 'm': case 'r': case 'w': case 's': case 'y': case 'k':
-    case 'M': case 'R': case 'W': case 'S': case 'Y': case 'K':
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+    case 'm':
+    case 'r':
+    case 'w':
+    case 's':
+    case 'y':
+    case 'k':
+    case 'M':
+    case 'R':
+    case 'W':
+    case 'S':
+    case 'Y':
+    case 'K':
         return true;
     default:
         return c == ' ' || c == '\t' || (c >= '0' && c <= '9');

@@ -15,8 +15,7 @@ RecordDesigner specificDesigner(const DesignRequest& request, GenomeCheck check)
         if (record.location) {
             specific.target = GenomeLocus{record.location->chrom, record.location->offset, false};
         }
-        return runSpecificDesign(record.sequence,
-                                 request.withRecordPositions(record.options),
+        return runSpecificDesign(record.sequence, request.withRecordPositions(record.options),
                                  scratch.workspace(), sites, specific);
     };
 }

@@ -293,7 +293,8 @@ QString specificityLine(const DesignedSet& set) {
                         .arg(check.predictedProducts)
                         .arg(check.smallestPredictedSize);
     }
-    return QStringLiteral("Specificity (%1): not specific: %2.").arg(genome, problems.join(QStringLiteral("; ")));
+    return QStringLiteral("Specificity (%1): not specific: %2.")
+        .arg(genome, problems.join(QStringLiteral("; ")));
 }
 
 // The flags of the set: the gel's, the genome check's when there was one, and the

@@ -29,8 +29,8 @@ void drawGel(QPainter& painter, const QRectF& area, const Design& design, std::s
 // `frame` names the coordinates the design's positions are in: empty for the record's
 // own letters ("of the record"), a contig's name for a VCF record's design given in
 // contig coordinates.
-void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design,
-                   std::size_t set, const QString& recordName, const QString& frame = QString());
+void drawPrimerMap(QPainter& painter, const QRectF& area, const Design& design, std::size_t set,
+                   const QString& recordName, const QString& frame = QString());
 
 void drawPicture(QPainter& painter, const QRectF& area, PictureKind kind, const Design& design,
                  std::size_t set, const QString& recordName, const QString& frame = QString());

@@ -1,12 +1,12 @@
 #include "views/picture_file.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QFile>
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
@@ -89,8 +89,8 @@ bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Desig
         if (!painter.begin(&pdf)) {
             return false;
         }
-        drawPicture(painter, QRectF(0, 0, pdf.width(), pdf.height()), kind, design, set,
-                    recordName, frame);
+        drawPicture(painter, QRectF(0, 0, pdf.width(), pdf.height()), kind, design, set, recordName,
+                    frame);
         return painter.end();
     }
     }
@@ -100,9 +100,9 @@ bool render(QIODevice& file, PictureFormat format, PictureKind kind, const Desig
 } // namespace
 
 std::optional<QByteArray> renderPicture(PictureFormat format, PictureKind kind,
-                                       const Design& design, std::size_t set,
-                                       const QString& recordName, QSize pixelSize, QString& error,
-                                       const QString& frame) {
+                                        const Design& design, std::size_t set,
+                                        const QString& recordName, QSize pixelSize, QString& error,
+                                        const QString& frame) {
     if (design.status != DesignStatus::Designed || set >= design.sets.size()) {
         error = QStringLiteral("the design has no primer set %1 to draw").arg(set + 1);
         return std::nullopt;

@@ -22,17 +22,17 @@ std::optional<PictureFormat> pictureFormatOf(const QString& path);
 // `pixelSize` pixels (by default twice the natural size, for sharp print); SVG and PDF are
 // drawn at the natural size. Empty on success, otherwise one line saying what went wrong;
 // an existing file at `path` is then left as it was.
-QString savePicture(const QString& path, PictureKind kind, const Design& design,
-                    std::size_t set, const QString& recordName, QSize pixelSize = QSize(),
+QString savePicture(const QString& path, PictureKind kind, const Design& design, std::size_t set,
+                    const QString& recordName, QSize pixelSize = QSize(),
                     const QString& frame = QString());
 
 // The two halves of savePicture, for callers that draw on several threads and write in
 // order: the picture's bytes in memory (nothing, and `error` set, when it cannot be
 // drawn; safe on any thread), and the whole-or-nothing write of finished bytes.
 std::optional<QByteArray> renderPicture(PictureFormat format, PictureKind kind,
-                                       const Design& design, std::size_t set,
-                                       const QString& recordName, QSize pixelSize, QString& error,
-                                       const QString& frame = QString());
+                                        const Design& design, std::size_t set,
+                                        const QString& recordName, QSize pixelSize, QString& error,
+                                        const QString& frame = QString());
 QString writePictureFile(const QString& path, const QByteArray& bytes);
 
 } // namespace zelnor::views

@@ -44,11 +44,11 @@ struct ReactionConditions {
 
 // The SNP as the design saw it.
 struct DesignedSnp {
-    std::size_t position = 0;          // among the record's letters
-    char code = '\0';                  // as typed
-    std::array<char, 2> alleles{};     // upper case, alphabetical (R: A, G)
-    char forwardAllele = '\0';         // upper case; the allele the forward inner primer ends on
-    char reverseAllele = '\0';         // upper case; the allele the reverse inner primer detects
+    std::size_t position = 0;      // among the record's letters
+    char code = '\0';              // as typed
+    std::array<char, 2> alleles{}; // upper case, alphabetical (R: A, G)
+    char forwardAllele = '\0';     // upper case; the allele the forward inner primer ends on
+    char reverseAllele = '\0';     // upper case; the allele the reverse inner primer detects
     bool operator==(const DesignedSnp&) const = default;
 };
 
@@ -59,9 +59,9 @@ enum class PrimerRole { OuterForward = 0, InnerForward = 1, InnerReverse = 2, Ou
 inline constexpr std::size_t primerRoleCount = 4;
 
 struct DesignedPrimer {
-    std::string sequence;  // 5' to 3' as synthesised, lower case as the design builds it
-    int length = 0;        // bases
-    double tm = 0.0;       // degrees C, unrounded, on the perfect complement
+    std::string sequence; // 5' to 3' as synthesised, lower case as the design builds it
+    int length = 0;       // bases
+    double tm = 0.0;      // degrees C, unrounded, on the perfect complement
     Strand strand = Strand::Forward;
     std::size_t start = 0; // top-strand interval it pairs with
     std::size_t end = 0;
@@ -83,9 +83,9 @@ struct DesignedPrimer {
 struct DesignedProduct {
     PrimerRole inner = PrimerRole::InnerForward;
     PrimerRole outer = PrimerRole::OuterReverse;
-    char allele = '\0';        // lower case
-    int size = 0;              // bases
-    double tm = 0.0;           // product Tm, degrees C
+    char allele = '\0';         // lower case
+    int size = 0;               // bases
+    double tm = 0.0;            // product Tm, degrees C
     double annealingTemp = 0.0; // degrees C
     bool operator==(const DesignedProduct&) const = default;
 };
@@ -124,9 +124,9 @@ struct PairStructure {
 
 // The structure check of a set's four primers.
 struct SetStructure {
-    std::array<PrimerStructure, primerRoleCount> hairpins;  // PrimerRole order
-    std::array<PairStructure, primerRoleCount> selfDimers;  // PrimerRole order
-    std::array<PairStructure, 6> crossDimers;               // pairs in PrimerRole order
+    std::array<PrimerStructure, primerRoleCount> hairpins; // PrimerRole order
+    std::array<PairStructure, primerRoleCount> selfDimers; // PrimerRole order
+    std::array<PairStructure, 6> crossDimers;              // pairs in PrimerRole order
     // The more stable 3'-end dimer (one 3' end paired) of each self and cross pair:
     // the four self pairs, then the six cross pairs.
     std::array<PairStructure, 10> endDimers;

@@ -11,11 +11,11 @@ namespace zelnor {
 // the kind (messages::warningText); the detail says what exactly was refused.
 enum class RefusalKind {
     None,
-    InvalidSequence,   // a character that is not a base, a code or a skipped character
-    NoSnp,             // no ambiguity code in the sequence
-    MoreThanOneSnp,    // a second ambiguity code
-    InvalidRange,      // a parameter box that is not numeric or out of its range
-    FlanksTooShort,    // fewer bases on a side of the SNP than the design needs
+    InvalidSequence, // a character that is not a base, a code or a skipped character
+    NoSnp,           // no ambiguity code in the sequence
+    MoreThanOneSnp,  // a second ambiguity code
+    InvalidRange,    // a parameter box that is not numeric or out of its range
+    FlanksTooShort,  // fewer bases on a side of the SNP than the design needs
 };
 
 // What exactly was refused; only the fields of the refusal's kind are set.

@@ -56,8 +56,7 @@ StageResult<SnpFlanks> FlankExtraction(std::string_view source, const SequenceSc
     // The left side is held against the minimum product size only, the right side also
     // against the minimum primer length.
     const auto tooShort = [](const char* side, int found, int needed) {
-        Warning warning{std::string(messages::addMoreNucleotides), RefusalKind::FlanksTooShort,
-                        {}};
+        Warning warning{std::string(messages::addMoreNucleotides), RefusalKind::FlanksTooShort, {}};
         warning.detail.side = side;
         warning.detail.basesFound = found;
         warning.detail.basesNeeded = needed;

@@ -25,10 +25,10 @@ struct FlankPlacement {
 // (the forward primer's 3' base, the complement of the reverse primer's 3' base).
 // Matched outer primers (OuterPrimerDesign::Matched) carry no mismatch: hasMismatch false,
 // mismatchPosition 0, mismatchBase '\0'.
-std::vector<DesignedSet> assembleSets(const DesignWorkspace& workspace,
-                                      const DesignParameters& parameters,
-                                      const FlankPlacement& placement,
-                                      OuterPrimerDesign outerPrimers = OuterPrimerDesign::Mismatched);
+std::vector<DesignedSet>
+assembleSets(const DesignWorkspace& workspace, const DesignParameters& parameters,
+             const FlankPlacement& placement,
+             OuterPrimerDesign outerPrimers = OuterPrimerDesign::Mismatched);
 
 // The whole record of a run that passed the input checks: status Designed or NotFound.
 Design DesignAssembly(const DesignWorkspace& workspace, const DesignParameters& parameters,

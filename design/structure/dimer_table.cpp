@@ -1,4 +1,5 @@
 #include "design/structure/dimer_table.h"
+
 #include "design/structure/loop_term.h"
 
 #include <algorithm>

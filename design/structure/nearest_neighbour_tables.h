@@ -49,8 +49,8 @@ extern const SpecialLoop tetraloops[];
 extern const std::size_t tetraloopCount;
 
 // SantaLucia & Hicks 2004 scalar terms.
-inline constexpr double initiationDH = 200.0; // duplex initiation, cal/mol
-inline constexpr double initiationDS = -5.7;  // cal/(K mol)
+inline constexpr double initiationDH = 200.0;  // duplex initiation, cal/mol
+inline constexpr double initiationDS = -5.7;   // cal/(K mol)
 inline constexpr double terminalAtDH = 2200.0; // per terminal A.T pair, cal/mol
 inline constexpr double terminalAtDS = 6.9;    // cal/(K mol)
 // Internal loop asymmetry: +0.3 kcal/mol per unpaired base of difference, all entropic

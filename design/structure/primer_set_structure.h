@@ -90,8 +90,7 @@ private:
     // entry without a copy.
     struct PairOrder {
         using is_transparent = void;
-        template <typename X, typename Y>
-        bool operator()(const X& x, const Y& y) const {
+        template <typename X, typename Y> bool operator()(const X& x, const Y& y) const {
             return std::pair<std::string_view, std::string_view>(x.first, x.second) <
                    std::pair<std::string_view, std::string_view>(y.first, y.second);
         }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace zelnor {
 
@@ -158,7 +158,8 @@ TmConditions tmConditions(int strandConcentration, int cationConcentration,
 
 double monovalentEquivalent(double monovalentMilliMolar, double divalentMilliMolar,
                             double dntpMilliMolar) {
-    if (!(monovalentMilliMolar >= 0.0) || !(divalentMilliMolar >= 0.0) || !(dntpMilliMolar >= 0.0)) {
+    if (!(monovalentMilliMolar >= 0.0) || !(divalentMilliMolar >= 0.0) ||
+        !(dntpMilliMolar >= 0.0)) {
         throw std::invalid_argument("cation and dNTP concentrations must not be negative");
     }
     const double freeDivalent = divalentMilliMolar - dntpMilliMolar;
@@ -218,8 +219,8 @@ double PrimerTmCalculator::operator()(std::string_view primer) {
 
 StretchTmCalculator::StretchTmCalculator(int strandConcentration, int cationConcentration,
                                          std::string_view bases, std::string_view mismatch)
-    : StretchTmCalculator(tmConditions(strandConcentration, cationConcentration), bases,
-                          mismatch) {}
+    : StretchTmCalculator(tmConditions(strandConcentration, cationConcentration), bases, mismatch) {
+}
 
 StretchTmCalculator::StretchTmCalculator(const TmConditions& conditions, std::string_view bases,
                                          std::string_view mismatch)

@@ -145,13 +145,14 @@ TEST(AssayChecks, TheTemplateTmIsThatOfThePrimerOnItsOwnSite) {
     const Design design = checkedDesign(source);
     ASSERT_EQ(design.status, DesignStatus::Designed);
     StructureConditions inner;
-    inner.dnaNanoMolar = 200; // cip
+    inner.dnaNanoMolar = 200;          // cip
     StructureConditions outer = inner; // cop
     for (const DesignedSet& set : design.sets) {
         for (std::size_t k = 0; k < primerRoleCount; ++k) {
             const DesignedPrimer& p = set.primers[k];
             const auto role = static_cast<PrimerRole>(k);
-            const bool isInner = role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse;
+            const bool isInner =
+                role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse;
             // The record's letters, with the primer's allele at the SNP for an inner primer.
             std::string top = source;
             const char allele = isInner ? p.allele : 'a';
@@ -179,11 +180,11 @@ TEST(AssayChecks, TheTemplateTmIsThatOfThePrimerOnItsOwnSite) {
 TEST(AssayChecks, PrimersLongerThanTheCheckAcceptsKeepNoFigures) {
     // Length boxes far out give such primers; the run must go on without their figures.
     const std::string longest(maxStructureLength, 'a');
-    const Design kept = checkedSet({"acgtacgtacgtacgtacgt", "ttgcattgcattgcattgca", longest,
-                                    "ggatcggatcggatcggatc"});
+    const Design kept = checkedSet(
+        {"acgtacgtacgtacgtacgt", "ttgcattgcattgcattgca", longest, "ggatcggatcggatcggatc"});
     ASSERT_TRUE(kept.sets.front().structure);
-    const Design over = checkedSet({"acgtacgtacgtacgtacgt", "ttgcattgcattgcattgca", longest + "c",
-                                    "ggatcggatcggatcggatc"});
+    const Design over = checkedSet(
+        {"acgtacgtacgtacgtacgt", "ttgcattgcattgcattgca", longest + "c", "ggatcggatcggatcggatc"});
     ASSERT_EQ(over.sets.size(), 1u);
     EXPECT_FALSE(over.sets.front().structure);
     for (const DesignedPrimer& primer : over.sets.front().primers) {
@@ -262,7 +263,8 @@ TEST(ReactionConditions, WithMagnesiumEveryPrimerTmIsPrimerTmWithDivalent) {
                 const DesignedPrimer& p = set.primers[k];
                 const auto role = static_cast<PrimerRole>(k);
                 const int strand =
-                    role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse ? 200 : 150;
+                    role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse ? 200
+                                                                                         : 150;
                 EXPECT_EQ(p.tm, testing::primerTmWithDivalent(p.sequence, strand, 50, 1.5, 0.8));
                 EXPECT_GT(p.tm, testing::primerTm(p.sequence, strand, 50) + 4.0);
             }

@@ -70,8 +70,10 @@ TEST_F(CliPictures, PicturesForEveryDesignedRecordWithSafeDistinctNames) {
     }
     {
         std::ofstream fasta(dir / "batch.fa");
-        fasta << ">a/b\n" << bases << "\n>A/B\n" << bases << "\n>.hidden\n" << bases
-              << "\n>refused\nacgtRRacgt\n";
+        fasta << ">a/b\n"
+              << bases << "\n>A/B\n"
+              << bases << "\n>.hidden\n"
+              << bases << "\n>refused\nacgtRRacgt\n";
     }
     const CliRun result = run("--pictures out --picture-format png --threads 2 batch.fa");
     EXPECT_EQ(result.status, 2) << "one record is refused";
@@ -85,8 +87,8 @@ TEST_F(CliPictures, PicturesForEveryDesignedRecordWithSafeDistinctNames) {
 }
 
 TEST_F(CliPictures, VcfRecordsAreDrawnInContigCoordinates) {
-    const std::string vcf = "--vcf '" + examples + "/calls.vcf' --reference '" + examples +
-                            "/genome.fa' --nop 3 ";
+    const std::string vcf =
+        "--vcf '" + examples + "/calls.vcf' --reference '" + examples + "/genome.fa' --nop 3 ";
     const CliRun batch = run(vcf + "--pictures out");
     EXPECT_EQ(batch.status, 0) << batch.err;
     std::vector<std::string> files;
@@ -115,7 +117,8 @@ TEST_F(CliPictures, VcfRecordsAreDrawnInContigCoordinates) {
             }
         }
     }
-    const CliRun single = run("--vcf one.vcf --reference '" + examples + "/genome.fa' --map one.svg");
+    const CliRun single =
+        run("--vcf one.vcf --reference '" + examples + "/genome.fa' --map one.svg");
     EXPECT_EQ(single.status, 0) << single.err;
     EXPECT_NE(readFile(dir / "one.svg").find("of chrA; SNP A/G at 600."), std::string::npos);
     // More than one: refused, nothing written.
@@ -168,20 +171,25 @@ const std::string example = "'" + examples + "/example.txt'";
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliPictureFailures,
     testing::Values(
-        FailureCase{"unknown extension", "--gel gel.jpg " + example, 64, "must end in .svg, .png or .pdf"},
+        FailureCase{"unknown extension", "--gel gel.jpg " + example, 64,
+                    "must end in .svg, .png or .pdf"},
         FailureCase{"no set N", "--nop 3 --set 4 --map map.svg " + example, 1, "no primer set 4"},
         FailureCase{"set 0", "--set 0 --gel gel.svg " + example, 64, "--set"},
-        FailureCase{"many records", "--gel gel.svg '" + examples + "/snps.fa'", 64, "use --pictures DIR"},
+        FailureCase{"many records", "--gel gel.svg '" + examples + "/snps.fa'", 64,
+                    "use --pictures DIR"},
         FailureCase{"gel and map in one file", "--gel same.svg --map ./same.svg " + example, 64,
                     "--gel and --map name the same file"},
         FailureCase{"output and gel in one file", "-o gel.svg --gel gel.svg " + example, 64,
                     "-o and --gel name the same file"},
         FailureCase{"set without a picture", "--set 2 " + example, 64, "--set chooses the set"},
         FailureCase{"missing folder", "--gel no/such/gel.svg " + example, 74, "cannot write"},
-        FailureCase{"format without a folder", "--picture-format png " + example, 64, "requires --pictures"},
-        FailureCase{"unknown format", "--pictures out --picture-format gif " + example, 64, "--picture-format"},
+        FailureCase{"format without a folder", "--picture-format png " + example, 64,
+                    "requires --pictures"},
+        FailureCase{"unknown format", "--pictures out --picture-format gif " + example, 64,
+                    "--picture-format"},
         FailureCase{"both kinds", "--pictures out --gel gel.svg " + example, 64, "excludes"},
-        FailureCase{"folder is a file", "--pictures /dev/null/x " + example, 74, "cannot create the pictures folder"}),
+        FailureCase{"folder is a file", "--pictures /dev/null/x " + example, 74,
+                    "cannot create the pictures folder"}),
     [](const testing::TestParamInfo<FailureCase>& info) {
         std::string name = info.param.what;
         for (char& c : name) {

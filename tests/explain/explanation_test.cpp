@@ -19,8 +19,7 @@ namespace {
 
 // 300 bases, an R, 300 bases: the default input size.
 const std::string& defaultSizeSource() {
-    static const std::string source =
-        test::randomFlank(300, 11) + "R" + test::randomFlank(300, 12);
+    static const std::string source = test::randomFlank(300, 11) + "R" + test::randomFlank(300, 12);
     return source;
 }
 
@@ -66,22 +65,30 @@ void expectMinimal(const std::string& source, const ParameterTexts& texts,
     for (std::size_t k = 0; k < suggestion.changes.size(); ++k) {
         std::vector<ParameterChange> shortOne = suggestion.changes;
         shortOne[k].to = oneStepShort(shortOne[k]);
-        EXPECT_EQ(setsWith(source, texts, shortOne), 0u) << shortOne[k].parameter << " "
-                                                         << shortOne[k].to;
+        EXPECT_EQ(setsWith(source, texts, shortOne), 0u)
+            << shortOne[k].parameter << " " << shortOne[k].to;
     }
 }
 
 // Each box at the far end of its valid range in the widening direction (far beyond any
 // primer, product or input): a box that cannot help must give no set there.
 std::string farEnd(std::string_view name, const ParameterTexts& texts) {
-    if (name == "minfragsize") return "1";
-    if (name == "maxfragsize") return "32767";
-    if (name == "minfracratio") return "0.5";
-    if (name == "maxfracratio") return "100000";
-    if (name == "minantemp" || name == "mintm") return "-1000";
-    if (name == "maxantmep" || name == "maxtm") return "1000";
-    if (name == "minpl") return std::to_string(std::max(3, std::stoi(texts.maxpl) - 20));
-    if (name == "maxpl") return std::to_string(std::stoi(texts.minpl) + 20);
+    if (name == "minfragsize")
+        return "1";
+    if (name == "maxfragsize")
+        return "32767";
+    if (name == "minfracratio")
+        return "0.5";
+    if (name == "maxfracratio")
+        return "100000";
+    if (name == "minantemp" || name == "mintm")
+        return "-1000";
+    if (name == "maxantmep" || name == "maxtm")
+        return "1000";
+    if (name == "minpl")
+        return std::to_string(std::max(3, std::stoi(texts.maxpl) - 20));
+    if (name == "maxpl")
+        return std::to_string(std::stoi(texts.minpl) + 20);
     return "1000"; // dtm
 }
 
@@ -113,19 +120,27 @@ ParameterTexts with(std::initializer_list<std::pair<const char*, const char*>> b
 
 TEST(ExplanationTest, InputsBlockedByOneKnownBoxNameTheirFilterAndAMinimalChange) {
     const std::vector<BlockedCase> cases = {
-        {"a size window too small for any product", with({{"maxfragsize", "100"}}),
-         FunnelStage::InnerReverseProductsInSizeWindow, {"maxfragsize", "minfragsize"}},
-        {"a primer Tm window above every primer", with({{"mintm", "75"}, {"maxtm", "80"}}),
-         FunnelStage::InnerForwardInTmWindow, {"mintm"}},
+        {"a size window too small for any product",
+         with({{"maxfragsize", "100"}}),
+         FunnelStage::InnerReverseProductsInSizeWindow,
+         {"maxfragsize", "minfragsize"}},
+        {"a primer Tm window above every primer",
+         with({{"mintm", "75"}, {"maxtm", "80"}}),
+         FunnelStage::InnerForwardInTmWindow,
+         {"mintm"}},
         {"a ratio window no size pair is inside",
          with({{"minfracratio", "1.5"}, {"maxfracratio", "1.5"}}),
-         FunnelStage::PairsInSizeRatioWindow, {"minfracratio", "maxfracratio"}},
+         FunnelStage::PairsInSizeRatioWindow,
+         {"minfracratio", "maxfracratio"}},
         {"a dtm of 0", with({{"dtm", "0"}}), FunnelStage::InnerReverseProductsFormed, {"dtm"}},
         {"a primer length range that cannot reach the Tm window",
-         with({{"minpl", "12"}, {"maxpl", "12"}}), FunnelStage::InnerForwardInTmWindow,
+         with({{"minpl", "12"}, {"maxpl", "12"}}),
+         FunnelStage::InnerForwardInTmWindow,
          {"maxpl"}},
-        {"an annealing window above every product", with({{"minantemp", "70"}, {"maxantmep", "75"}}),
-         FunnelStage::InnerReverseProductsInAnnealingWindow, {"minantemp"}},
+        {"an annealing window above every product",
+         with({{"minantemp", "70"}, {"maxantmep", "75"}}),
+         FunnelStage::InnerReverseProductsInAnnealingWindow,
+         {"minantemp"}},
     };
     const std::string& source = defaultSizeSource();
     for (const BlockedCase& blocked : cases) {
@@ -135,10 +150,9 @@ TEST(ExplanationTest, InputsBlockedByOneKnownBoxNameTheirFilterAndAMinimalChange
         EXPECT_EQ(explanation.funnel.firstEmpty(), blocked.firstEmpty);
         ASSERT_FALSE(explanation.suggestions.empty());
         for (const std::string& name : blocked.helping) {
-            EXPECT_TRUE(std::any_of(explanation.suggestions.begin(), explanation.suggestions.end(),
-                                    [&](const Suggestion& s) {
-                                        return s.changes.front().parameter == name;
-                                    }))
+            EXPECT_TRUE(std::any_of(
+                explanation.suggestions.begin(), explanation.suggestions.end(),
+                [&](const Suggestion& s) { return s.changes.front().parameter == name; }))
                 << name;
         }
         for (const Suggestion& suggestion : explanation.suggestions) {
@@ -160,14 +174,19 @@ TEST(ExplanationTest, BoxesTypedFarOutAreWalkedBackExactly) {
         {"a negative dtm", with({{"dtm", "-1"}}), FunnelStage::InnerReverseProductsFormed, {"dtm"}},
         {"a ratio window far above every size ratio",
          with({{"minfracratio", "1e300"}, {"maxfracratio", "1e301"}}),
-         FunnelStage::PairsInSizeRatioWindow, {"minfracratio"}},
-        {"a ratio window below 1", with({{"minfracratio", "-5"}, {"maxfracratio", "0.5"}}),
-         FunnelStage::PairsInSizeRatioWindow, {"maxfracratio"}},
+         FunnelStage::PairsInSizeRatioWindow,
+         {"minfracratio"}},
+        {"a ratio window below 1",
+         with({{"minfracratio", "-5"}, {"maxfracratio", "0.5"}}),
+         FunnelStage::PairsInSizeRatioWindow,
+         {"maxfracratio"}},
         {"an annealing window at the lowest whole number",
          with({{"minantemp", "-32768"}, {"maxantmep", "-32768"}}),
-         FunnelStage::InnerReverseProductsInAnnealingWindow, {"maxantmep"}},
+         FunnelStage::InnerReverseProductsInAnnealingWindow,
+         {"maxantmep"}},
         {"a primer Tm window at the highest whole number",
-         with({{"mintm", "32767"}, {"maxtm", "32767"}}), FunnelStage::InnerForwardInTmWindow,
+         with({{"mintm", "32767"}, {"maxtm", "32767"}}),
+         FunnelStage::InnerForwardInTmWindow,
          {"mintm"}},
     };
     const std::string& source = defaultSizeSource();
@@ -177,7 +196,8 @@ TEST(ExplanationTest, BoxesTypedFarOutAreWalkedBackExactly) {
         ASSERT_EQ(explanation.status, DesignStatus::NotFound);
         EXPECT_EQ(explanation.funnel.firstEmpty(), blocked.firstEmpty);
         ASSERT_FALSE(explanation.suggestions.empty());
-        EXPECT_EQ(explanation.suggestions.front().changes.front().parameter, blocked.helping.front());
+        EXPECT_EQ(explanation.suggestions.front().changes.front().parameter,
+                  blocked.helping.front());
         for (const Suggestion& suggestion : explanation.suggestions) {
             expectMinimal(source, blocked.texts, suggestion, blocked.name);
         }
@@ -193,7 +213,8 @@ TEST(ExplanationTest, TwoBlockingBoxesGiveAMinimalPair) {
         {"dtm and ratio", with({{"dtm", "0"}, {"minfracratio", "1.5"}, {"maxfracratio", "1.5"}})},
         // No primer in the Tm window, so the run as given forms no product and has no
         // annealing range; with the Tm window wider the products miss the annealing window.
-        {"Tm before annealing", with({{"mintm", "64.5"}, {"minantemp", "70"}, {"maxantmep", "70.1"}})},
+        {"Tm before annealing",
+         with({{"mintm", "64.5"}, {"minantemp", "70"}, {"maxantmep", "70.1"}})},
     };
     const std::string& source = defaultSizeSource();
     for (const auto& blocked : cases) {
@@ -359,8 +380,9 @@ TEST(ExplanationTest, TextLines) {
         explainDesign(defaultSizeSource(), checkRequest(with({{"maxfragsize", "100"}})));
     const std::string text = explainText(explanation);
     EXPECT_EQ(text.rfind("Funnel:\n  forward inner primers: ", 0), 0u) << text;
-    EXPECT_NE(text.find("\nFirst empty filter: reverse inner products in the product size window\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\nFirst empty filter: reverse inner products in the product size window\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("\n" + suggestionText(explanation.suggestions.front()) + "\n"),
               std::string::npos);

@@ -48,8 +48,8 @@ std::optional<KeptSets> keptSets(const std::string& source, const ParameterTexts
 }
 
 int gcOf(const std::string& text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(),
-                                          [](char c) { return c == 'g' || c == 'c'; }));
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c == 'g' || c == 'c'; }));
 }
 
 struct PlainProduct {
@@ -75,7 +75,7 @@ std::vector<std::uint64_t> plainFunnel(const PreparedDesign& run) {
     };
     std::vector<std::uint64_t> counts{w.innerForwardPrimers.size(), w.innerReversePrimers.size(),
                                       w.outerForwardPrimers.size(), w.outerReversePrimers.size(),
-                                      countTm(w.innerForwardTm), countTm(w.innerReverseTm)};
+                                      countTm(w.innerForwardTm),    countTm(w.innerReverseTm)};
     std::uint64_t outerForwardIn = 0;
     for (const auto& outer : w.outerForwardPrimers) {
         outerForwardIn += inTm(outer.tm) ? 1 : 0;
@@ -127,8 +127,8 @@ std::vector<std::uint64_t> plainFunnel(const PreparedDesign& run) {
             }
         }
     }
-    counts.insert(counts.end(), {formed[0], formed[1], annealing[0], annealing[1],
-                                 reverse.size(), forward.size()});
+    counts.insert(counts.end(), {formed[0], formed[1], annealing[0], annealing[1], reverse.size(),
+                                 forward.size()});
     std::uint64_t withinDtm = 0;
     std::uint64_t inRatio = 0;
     for (const PlainProduct& n : reverse) {
@@ -158,8 +158,7 @@ std::vector<std::uint64_t> countsOf(const Funnel& funnel) {
 
 TEST(FunnelTest, StagesComeInTheDesignsOrderWithStableKeys) {
     Random seeded(3);
-    const Funnel funnel =
-        designFunnel(prepared(test::randomSource(seeded, 200, 200), {}));
+    const Funnel funnel = designFunnel(prepared(test::randomSource(seeded, 200, 200), {}));
     ASSERT_EQ(funnel.counts.size(), funnelStageCount);
     for (std::size_t k = 0; k < funnelStageCount; ++k) {
         EXPECT_EQ(funnel.counts[k].stage, static_cast<FunnelStage>(k));
@@ -238,7 +237,8 @@ TEST(FunnelTest, TheReactionOptionsAreThoseOfTheDesign) {
         DesignOptions options;
         options.divalentMilliMolar = seed % 2 == 0 ? 1.5 : 0.0;
         options.dntpMilliMolar = seed % 3 == 0 ? 0.6 : 0.0;
-        options.outerPrimers = seed % 4 < 2 ? OuterPrimerDesign::Matched : OuterPrimerDesign::Mismatched;
+        options.outerPrimers =
+            seed % 4 < 2 ? OuterPrimerDesign::Matched : OuterPrimerDesign::Mismatched;
         const std::optional<KeptSets> kept = keptSets(source, texts, options);
         if (!kept) {
             continue;
@@ -260,7 +260,8 @@ TEST(FunnelTest, KnownVariantsAreLeftOutAsInTheDesign) {
         const std::string source = test::randomSource(random, left, uniformInt(random, 200, 300));
         DesignOptions options;
         for (int k = uniformInt(random, 1, 12); k > 0; --k) {
-            options.avoidPositions.push_back(static_cast<std::size_t>(uniformInt(random, 1, 2 * left)));
+            options.avoidPositions.push_back(
+                static_cast<std::size_t>(uniformInt(random, 1, 2 * left)));
         }
         const ParameterTexts texts = test::randomTexts(random);
         const std::optional<KeptSets> kept = keptSets(source, texts, options);

@@ -98,7 +98,8 @@ TEST_F(AssayCli, JsonCarriesTheStructureAndTemplateTmContract) {
         }
         std::set<std::pair<std::string, std::string>> pairs;
         for (const Json& entry : s["cross_dimers"]) {
-            pairs.insert({entry["primers"][0].get<std::string>(), entry["primers"][1].get<std::string>()});
+            pairs.insert(
+                {entry["primers"][0].get<std::string>(), entry["primers"][1].get<std::string>()});
             EXPECT_NE(entry["primers"][0], entry["primers"][1]);
             EXPECT_TRUE(entry["tm"].is_number() || entry["dg"].is_null());
         }

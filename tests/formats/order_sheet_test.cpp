@@ -1,8 +1,8 @@
 // The order sheet: primer names unique within a sheet, the wells of 96-well plates, the
 // text sheets' fields, and the .xlsx read back by an independent reader (openpyxl).
+#include "formats/fault.h"
 #include "formats/order_sheet.h"
 #include "formats/order_sheet_file.h"
-#include "formats/fault.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -24,8 +24,8 @@ using testing::gzipped;
 class TempFile {
 public:
     explicit TempFile(const std::string& bytes, const char* suffix = "") {
-        path_ = fs::temp_directory_path() /
-                ("zelnor-reader-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + suffix);
+        path_ = fs::temp_directory_path() / ("zelnor-reader-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(counter_++) + suffix);
         std::ofstream(path_, std::ios::binary) << bytes;
     }
     ~TempFile() { fs::remove(path_); }
@@ -68,7 +68,7 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
         const char* what;
         std::string sequence;
         DesignStatus status;
-        std::string reason; // refusal detail; empty for a record that reached the design
+        std::string reason;   // refusal detail; empty for a record that reached the design
         std::string designed; // the text handed to the design, when not refused by the reader
         std::vector<MaskedLetter> masked{};
     };
@@ -239,8 +239,8 @@ TEST(FastaRecords, ManyRecordsInOrderWithBlankLinesAndEmptyNames) {
     // Without an SNP: the scan's refusal, as the design would give it.
     for (const std::size_t i : {1u, 2u, 3u}) {
         ASSERT_TRUE(records[i].refused);
-        EXPECT_EQ(*records[i].refused, runDesign(i == 3 ? "" : (i == 1 ? "ggg" : "ttt"),
-                                                 ParameterTexts{}));
+        EXPECT_EQ(*records[i].refused,
+                  runDesign(i == 3 ? "" : (i == 1 ? "ggg" : "ttt"), ParameterTexts{}));
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].index, i);
@@ -347,7 +347,8 @@ TEST(ByteSourceErrors, MissingFilesAndDirectoriesCannotBeRead) {
             return std::string(error.what());
         }
     };
-    EXPECT_EQ(messageOf("/nonexistent/x.fa"), "cannot read '/nonexistent/x.fa': No such file or directory");
+    EXPECT_EQ(messageOf("/nonexistent/x.fa"),
+              "cannot read '/nonexistent/x.fa': No such file or directory");
     EXPECT_EQ(messageOf(fs::temp_directory_path().string()),
               "cannot read '" + fs::temp_directory_path().string() + "': Is a directory");
 }

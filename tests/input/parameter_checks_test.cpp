@@ -96,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundingCase{-32768.5, -32768}, RoundingCase{-32768.6, std::nullopt},
                     RoundingCase{1e5, std::nullopt}, RoundingCase{inf, std::nullopt},
                     RoundingCase{-inf, std::nullopt}),
-    [](const testing::TestParamInfo<RoundingCase>& info) { return test::spelledName(info.param.value); });
+    [](const testing::TestParamInfo<RoundingCase>& info) {
+        return test::spelledName(info.param.value);
+    });
 
 // ---- The checks -----------------------------------------------------------------------
 

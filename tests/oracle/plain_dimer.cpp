@@ -67,7 +67,8 @@ struct Cell {
 
 } // namespace
 
-DimerPair plainDimer(std::string_view a, std::string_view b, const StructureConditions& conditions) {
+DimerPair plainDimer(std::string_view a, std::string_view b,
+                     const StructureConditions& conditions) {
     DimerPair result;
     const int n = static_cast<int>(a.size());
     const int m = static_cast<int>(b.size());
@@ -129,12 +130,13 @@ DimerPair plainDimer(std::string_view a, std::string_view b, const StructureCond
                 }
                 const int gap1 = i - ii - 1;
                 const int gap2 = k - kk - 1;
-                const Step s = gap1 == 0 && gap2 == 0
-                                   ? term(nn::stack, x[static_cast<std::size_t>(ii)], ai,
-                                          y[static_cast<std::size_t>(kk)], bk)
-                                   : loop(x[static_cast<std::size_t>(ii)], y[static_cast<std::size_t>(kk)],
-                                          base(x, ii + 1), base(y, kk + 1), ai, bk, base(x, i - 1),
-                                          base(y, k - 1), gap1, gap2);
+                const Step s =
+                    gap1 == 0 && gap2 == 0
+                        ? term(nn::stack, x[static_cast<std::size_t>(ii)], ai,
+                               y[static_cast<std::size_t>(kk)], bk)
+                        : loop(x[static_cast<std::size_t>(ii)], y[static_cast<std::size_t>(kk)],
+                               base(x, ii + 1), base(y, kk + 1), ai, bk, base(x, i - 1),
+                               base(y, k - 1), gap1, gap2);
                 if (allowed(s)) {
                     offer(cell, inner.dH + s.dH, inner.dS + s.dS, inner.pairs + 1);
                 }
@@ -166,11 +168,11 @@ DimerPair plainDimer(std::string_view a, std::string_view b, const StructureCond
             if (cell.g == inf) {
                 continue;
             }
-            const Step close = helixEnd(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(k)],
-                                        base(x, i + 1), base(y, k + 1), kelvin, nn::initiationDH,
-                                        nn::initiationDS + strandTerm);
-            Cell complete{cell.dH + close.dH + nn::initiationDH, cell.dS + close.dS + nn::initiationDS,
-                          cell.pairs, 0.0};
+            const Step close = helixEnd(
+                x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(k)], base(x, i + 1),
+                base(y, k + 1), kelvin, nn::initiationDH, nn::initiationDS + strandTerm);
+            Cell complete{cell.dH + close.dH + nn::initiationDH,
+                          cell.dS + close.dS + nn::initiationDS, cell.pairs, 0.0};
             complete.g = g(complete.dH, complete.dS);
             if (complete.g < best.g) {
                 best = complete;

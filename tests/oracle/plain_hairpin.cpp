@@ -54,7 +54,8 @@ Structure plainHairpin(std::string_view sequence, const StructureConditions& con
     // closed[i][j]: the stem-loop closed by the pair (i, j) of lowest g at the temperature.
     std::vector<Stem> closed(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     auto at = [&](int i, int j) -> Stem& {
-        return closed[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
+        return closed[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                      static_cast<std::size_t>(j)];
     };
     for (int span = minLoop + 1; span < n; ++span) {
         for (int i = 0; i + span < n; ++i) {
@@ -72,7 +73,8 @@ Structure plainHairpin(std::string_view sequence, const StructureConditions& con
             if (loopLength <= nn::maxLoopLength) {
                 Step closing{0.0, nn::loopEntropies[loopLength].hairpin};
                 const Step extra = loopLength == 3 ? atPenalty(base(i))
-                                                   : term(nn::terminalMismatch, base(i), base(i + 1), base(j), base(j - 1));
+                                                   : term(nn::terminalMismatch, base(i),
+                                                          base(i + 1), base(j), base(j - 1));
                 closing = {closing.dH + extra.dH, closing.dS + extra.dS};
                 if (loopLength == 3) {
                     const Step bonus = triloopBonus(sequence, static_cast<std::size_t>(i));
@@ -94,10 +96,11 @@ Structure plainHairpin(std::string_view sequence, const StructureConditions& con
                     if (inner.dH == inf) {
                         continue;
                     }
-                    const Step step = gap1 + gap2 == 0
-                                          ? term(nn::stack, base(i), base(ii), base(j), base(jj))
-                                          : loop(base(i), base(j), base(i + 1), base(j - 1), base(ii),
-                                                 base(jj), base(ii - 1), base(jj + 1), gap1, gap2);
+                    const Step step =
+                        gap1 + gap2 == 0
+                            ? term(nn::stack, base(i), base(ii), base(j), base(jj))
+                            : loop(base(i), base(j), base(i + 1), base(j - 1), base(ii), base(jj),
+                                   base(ii - 1), base(jj + 1), gap1, gap2);
                     if (allowed(step)) {
                         consider(inner.dH + step.dH, inner.dS + step.dS, inner.pairs + 1);
                     }
@@ -143,7 +146,9 @@ Structure plainHairpin(std::string_view sequence, const StructureConditions& con
                 } else {
                     offer(i, stem, with(term(nn::dangle3, base(j), base(i), base(j + 1))));
                     if (i > 0) {
-                        offer(i - 1, stem, with(term(nn::terminalMismatch, base(j), base(j + 1), base(i), base(i - 1))));
+                        offer(i - 1, stem,
+                              with(term(nn::terminalMismatch, base(j), base(j + 1), base(i),
+                                        base(i - 1))));
                     }
                 }
             }

@@ -66,7 +66,8 @@ TEST(SetRanking, StructureRankingPutsUnflaggedSetsFirstKeepingTheirOrder) {
     std::vector<DesignedSet> sets;
     const bool flags[] = {true, false, true, false, false, true};
     for (int k = 0; k < 6; ++k) {
-        DesignedSet set = setWith(k + 1, 50 + static_cast<std::size_t>(10 * k), 72 + 10 * static_cast<std::size_t>(k), 480, 505);
+        DesignedSet set = setWith(k + 1, 50 + static_cast<std::size_t>(10 * k),
+                                  72 + 10 * static_cast<std::size_t>(k), 480, 505);
         set.structure = SetStructure{};
         set.structure->flagCount = flags[k] ? 2 : 0;
         sets.push_back(set);
@@ -84,10 +85,12 @@ TEST(SetRanking, StructureRankingPutsUnflaggedSetsFirstKeepingTheirOrder) {
 }
 
 TEST(SetRanking, TargetTaOrdersByTheLargerDistanceStably) {
-    const double temps[][2] = {{60.0, 60.5}, {57.0, 58.5}, {58.0, 57.5}, {59.0, 56.5}, {57.5, 58.5}};
+    const double temps[][2] = {
+        {60.0, 60.5}, {57.0, 58.5}, {58.0, 57.5}, {59.0, 56.5}, {57.5, 58.5}};
     std::vector<DesignedSet> sets;
     for (int k = 0; k < 5; ++k) {
-        DesignedSet set = setWith(k + 1, 50 + static_cast<std::size_t>(10 * k), 72 + 10 * static_cast<std::size_t>(k), 480, 505);
+        DesignedSet set = setWith(k + 1, 50 + static_cast<std::size_t>(10 * k),
+                                  72 + 10 * static_cast<std::size_t>(k), 480, 505);
         set.forwardProduct.annealingTemp = temps[k][0];
         set.reverseProduct.annealingTemp = temps[k][1];
         sets.push_back(set);
@@ -123,9 +126,8 @@ TEST(SetRanking, DistinctLeavesOutOnlyNearDuplicatesOfAKeptSet) {
         {"0 keeps a set grown by one base", setWith(2, 49, 72, 480, 505), 0, false},
         {"other inner forward primer", setWith(2, 50, 72, 480, 505, "cgtacgtacgtacgtacgtag"), 5,
          false},
-        {"other inner reverse primer", setWith(2, 50, 72, 480, 505, "acgtacgtacgtacgtacgtag",
-                                               "tgcattgcattgcattgcatc"),
-         5, false},
+        {"other inner reverse primer",
+         setWith(2, 50, 72, 480, 505, "acgtacgtacgtacgtacgtag", "tgcattgcattgcattgcatc"), 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
 #include "design/select/primer_set_search.h"
-#include "tests/oracle/exhaustive_search.h"
 #include "search_fixture.h"
+#include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
 #include <cmath>

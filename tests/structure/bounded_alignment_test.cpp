@@ -55,7 +55,8 @@ TEST(BoundedAlignment, DimersOfBothStrandsEqualThePlainAlignment) {
     // Strands long enough for the whole tables that long primers take.
     std::mt19937 generator(20261225);
     for (int i = 0; i < 6; ++i) {
-        cases.emplace_back(test::randomBases(generator, 60 + 5 * i), test::randomBases(generator, 90 - 5 * i));
+        cases.emplace_back(test::randomBases(generator, 60 + 5 * i),
+                           test::randomBases(generator, 90 - 5 * i));
     }
     for (const auto& [name, conditions] : buffers()) {
         const StructureModel model(conditions);
@@ -87,9 +88,10 @@ TEST(BoundedAlignment, TemplateDuplexesEqualThePlainAlignment) {
         cases.emplace_back(primer, site);
     }
     for (const auto& [primer, site] : cases) {
-        expectSame(model.templateDuplex(primer, site),
-                   oracle::plainDimer(primer, test::reverseComplement(site), StructureConditions{}).any,
-                   primer + " on " + site);
+        expectSame(
+            model.templateDuplex(primer, site),
+            oracle::plainDimer(primer, test::reverseComplement(site), StructureConditions{}).any,
+            primer + " on " + site);
     }
 }
 
@@ -97,12 +99,14 @@ TEST(BoundedAlignment, HairpinsEqualThePlainFold) {
     auto cases = test::hairpinCases();
     // Beside those: letters that pair with nothing, lower case, the shortest strand that
     // can fold, and long strands whose stems can enclose loops of up to 30 bases.
-    cases.insert(cases.end(), {"GGGGCNNNNGCCCC", "ggatccaaaaggatcc", "GAAAC", "GCGCAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAGCGC"});
+    cases.insert(cases.end(), {"GGGGCNNNNGCCCC", "ggatccaaaaggatcc", "GAAAC",
+                               "GCGCAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAGCGC"});
     std::mt19937 generator(20261227);
     for (int i = 0; i < 6; ++i) {
         const std::string stem = test::randomBases(generator, 6);
-        cases.push_back(test::randomBases(generator, 5) + stem + test::randomBases(generator, 12 + 3 * i) +
-                        test::reverseComplement(stem) + test::randomBases(generator, 5));
+        cases.push_back(test::randomBases(generator, 5) + stem +
+                        test::randomBases(generator, 12 + 3 * i) + test::reverseComplement(stem) +
+                        test::randomBases(generator, 5));
         cases.push_back(test::randomBases(generator, 40 + 4 * i));
     }
     for (const auto& [name, conditions] : buffers()) {

@@ -77,9 +77,12 @@ TEST_F(Primer3Tables, FourBaseTablesEqualTheFiles) {
             const Step& step = t.table[i / 64][(i / 16) % 4][(i / 4) % 4][i % 4];
             // A combination the model forbids may carry a finite enthalpy with an
             // infinite entropy in the files; only finite pairs are compared value by value.
-            if (value(dh[static_cast<std::size_t>(i)]) != inf && value(ds[static_cast<std::size_t>(i)]) != inf) {
-                expectSame(step.dH, dh[static_cast<std::size_t>(i)], std::string(t.dh) + " " + std::to_string(i));
-                expectSame(step.dS, ds[static_cast<std::size_t>(i)], std::string(t.ds) + " " + std::to_string(i));
+            if (value(dh[static_cast<std::size_t>(i)]) != inf &&
+                value(ds[static_cast<std::size_t>(i)]) != inf) {
+                expectSame(step.dH, dh[static_cast<std::size_t>(i)],
+                           std::string(t.dh) + " " + std::to_string(i));
+                expectSame(step.dS, ds[static_cast<std::size_t>(i)],
+                           std::string(t.ds) + " " + std::to_string(i));
             } else {
                 EXPECT_TRUE(step.dH == inf || step.dS == inf) << t.dh << " " << i;
             }
@@ -94,7 +97,8 @@ TEST_F(Primer3Tables, DanglingEndsLoopsAndSpecialLoopsEqualTheFiles) {
     for (int i = 0; i < 128; ++i) {
         const int x = i % 64;
         const Step& step = (i < 64 ? dangle3 : dangle5)[x / 16][(x / 4) % 4][x % 4];
-        if (value(dh[static_cast<std::size_t>(i)]) != inf && value(ds[static_cast<std::size_t>(i)]) != inf) {
+        if (value(dh[static_cast<std::size_t>(i)]) != inf &&
+            value(ds[static_cast<std::size_t>(i)]) != inf) {
             expectSame(step.dH, dh[static_cast<std::size_t>(i)], "dangle " + std::to_string(i));
             expectSame(step.dS, ds[static_cast<std::size_t>(i)], "dangle " + std::to_string(i));
         } else {
@@ -111,9 +115,11 @@ TEST_F(Primer3Tables, DanglingEndsLoopsAndSpecialLoopsEqualTheFiles) {
         EXPECT_EQ(index, length);
         const LoopEntropies& ours = loopEntropies[length];
         // Lengths 1 and 2 of internal and hairpin loops are forbidden (infinite enthalpy).
-        expectSame(ours.internal, length <= 2 ? "inf" : internal, "internal " + std::to_string(length));
+        expectSame(ours.internal, length <= 2 ? "inf" : internal,
+                   "internal " + std::to_string(length));
         expectSame(ours.bulge, bulge, "bulge " + std::to_string(length));
-        expectSame(ours.hairpin, length <= 2 ? "inf" : hairpin, "hairpin " + std::to_string(length));
+        expectSame(ours.hairpin, length <= 2 ? "inf" : hairpin,
+                   "hairpin " + std::to_string(length));
     }
     struct Special {
         const SpecialLoop* table;

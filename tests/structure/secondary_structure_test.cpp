@@ -1,8 +1,8 @@
 #include "design/structure/primer_set_structure.h"
 #include "design/structure/secondary_structure.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -25,16 +25,19 @@ TEST(SecondaryStructure, MatchesNtthalOnFixedCases) {
         // Two pairs with both dangling ends at each end of the helix.
         {"short dimer", dimer("ACGA", "ACGA", defaults), -3.62785, -30.6492},
         // A self-complementary strand: R ln(C) in the Tm instead of R ln(C / 4).
-        {"palindrome", dimer("ACGTACGTAATTACGTACGT", "ACGTACGTAATTACGTACGT", defaults), -16.9701, 50.6474},
+        {"palindrome", dimer("ACGTACGTAATTACGTACGT", "ACGTACGTAATTACGTACGT", defaults), -16.9701,
+         50.6474},
         {"3' ends", dimer("TTAGCCATGATTCAGTGCGC", "GATCTGAAGGTAGCGCGCAC", defaults, DimerMode::End),
          -6.7711, 13.6534},
-        {"perfect duplex", dimer("ACGTGGACCATTGCA", "TGCAATGGTCCACGT", defaults), -14.5762, 46.3949},
+        {"perfect duplex", dimer("ACGTGGACCATTGCA", "TGCAATGGTCCACGT", defaults), -14.5762,
+         46.3949},
         {"GC hairpin", hairpin("TTGCGCGCGAAAAGCGCGCGAT", defaults), -8.2166, 85.835},
         // A stem of three closing a listed triloop; the 3' neighbour of the outer pair
         // dangles (it could pair with the 5' neighbour, but the loop would be too small).
         {"triloop hairpin", hairpin("AATACCAACCGAAGGTTGGT", defaults), -1.36392, 72.4405},
         // A primer on its template site with one mismatch at its third base from the 3' end.
-        {"template", templateDuplex("atgtctacgagtagaggtcgattcg", "atgtctacgagtagaggtcgatacg", defaults),
+        {"template",
+         templateDuplex("atgtctacgagtagaggtcgattcg", "atgtctacgagtagaggtcgatacg", defaults),
          -19.2817, 51.3417},
     };
     for (const Case& c : cases) {
@@ -144,7 +147,8 @@ TEST(PrimerSetStructure, KnownStructuresRaiseTheirFlags) {
     const std::string threePrimeB = "gatctgaaggtagcgcgcac";
     const std::string clean = "atgtctacgagtagaggtcgattcg";
 
-    const PrimerSetStructure set = checkPrimerSet({palindrome, gcHairpin, threePrimeA, threePrimeB});
+    const PrimerSetStructure set =
+        checkPrimerSet({palindrome, gcHairpin, threePrimeA, threePrimeB});
     // inner forward: the palindrome dimerises with itself, everywhere and at its 3' end.
     EXPECT_TRUE(set.selfDimers[0].dimer.flagged);
     EXPECT_TRUE(set.selfDimers[0].endDimer.flagged);
@@ -196,7 +200,8 @@ TEST(StructureChecker, CachedResultsEqualTheDirectOnes) {
     const PrimerSetStructure viaChecker = checker.check({a, b, a, b});
     const PrimerSetStructure direct = checkPrimerSet({a, b, a, b});
     for (std::size_t i = 0; i < direct.crossDimers.size(); ++i) {
-        EXPECT_EQ(viaChecker.crossDimers[i].dimer.structure.dg, direct.crossDimers[i].dimer.structure.dg);
+        EXPECT_EQ(viaChecker.crossDimers[i].dimer.structure.dg,
+                  direct.crossDimers[i].dimer.structure.dg);
         EXPECT_EQ(viaChecker.crossDimers[i].endDimer.structure.dg,
                   direct.crossDimers[i].endDimer.structure.dg);
     }

@@ -18,11 +18,20 @@ std::string reverseComplement(const std::string& text) {
     std::string out(text.rbegin(), text.rend());
     for (char& base : out) {
         switch (base) {
-        case 'A': base = 'T'; break;
-        case 'C': base = 'G'; break;
-        case 'G': base = 'C'; break;
-        case 'T': base = 'A'; break;
-        default: break;
+        case 'A':
+            base = 'T';
+            break;
+        case 'C':
+            base = 'G';
+            break;
+        case 'G':
+            base = 'C';
+            break;
+        case 'T':
+            base = 'A';
+            break;
+        default:
+            break;
         }
     }
     return out;
@@ -54,8 +63,10 @@ std::vector<std::pair<std::string, std::string>> dimerCases() {
         const std::string a = randomBases(generator, length(generator), 0.5);
         std::string b = randomBases(generator, length(generator), 0.5);
         const int overlap = 3 + static_cast<int>(generator() % 6);
-        const std::string tail = reverseComplement(a.substr(a.size() - static_cast<std::size_t>(overlap)));
-        b.replace(b.size() - static_cast<std::size_t>(overlap), static_cast<std::size_t>(overlap), tail);
+        const std::string tail =
+            reverseComplement(a.substr(a.size() - static_cast<std::size_t>(overlap)));
+        b.replace(b.size() - static_cast<std::size_t>(overlap), static_cast<std::size_t>(overlap),
+                  tail);
         cases.emplace_back(a, b);
     }
     for (int i = 0; i < 100; ++i) {
@@ -93,7 +104,8 @@ std::vector<std::string> hairpinCases() {
         const std::string stem = randomBases(generator, 3 + static_cast<int>(generator() % 6));
         const std::string loop = randomBases(generator, 3 + static_cast<int>(generator() % 6));
         cases.push_back(randomBases(generator, static_cast<int>(generator() % 8)) + stem + loop +
-                        reverseComplement(stem) + randomBases(generator, static_cast<int>(generator() % 8)));
+                        reverseComplement(stem) +
+                        randomBases(generator, static_cast<int>(generator() % 8)));
     }
     for (const std::vector<std::string>& set : designedPrimerSets(3)) {
         for (const std::string& primer : set) {

@@ -35,8 +35,8 @@ std::vector<DivalentCase> goldenCases() {
         }
         std::istringstream fields(line);
         DivalentCase row;
-        if (fields >> row.sequence >> row.strandConcentration >> row.cationConcentration >> row.mg >>
-            row.dntp >> row.expected) {
+        if (fields >> row.sequence >> row.strandConcentration >> row.cationConcentration >>
+            row.mg >> row.dntp >> row.expected) {
             cases.push_back(row);
         } else {
             ADD_FAILURE() << "malformed row: " << line;
@@ -52,7 +52,8 @@ TEST(PrimerTmWithDivalent, MatchesOligotmTableWithinFiveHundredthsOfADegree) {
     for (const DivalentCase& row : cases) {
         const double tm = PrimerTmWithDivalent(row.sequence, row.strandConcentration,
                                                row.cationConcentration, row.mg, row.dntp);
-        EXPECT_NEAR(tm, row.expected, 0.05) << row.sequence << " mg " << row.mg << " dntp " << row.dntp;
+        EXPECT_NEAR(tm, row.expected, 0.05)
+            << row.sequence << " mg " << row.mg << " dntp " << row.dntp;
         worst = std::max(worst, std::abs(tm - row.expected));
     }
     std::printf("oligotm table: %zu primers, largest difference %.6f degC\n", cases.size(), worst);
@@ -72,8 +73,9 @@ TEST(PrimerTmWithDivalent, MatchesInstalledOligotm) {
         const DivalentCase& row = cases[i];
         char command[512];
         std::snprintf(command, sizeof command,
-                      "oligotm -tp 1 -sc 1 -dv %g -n %g -d %d -mv %d %s 2>/dev/null", row.mg, row.dntp,
-                      2 * row.strandConcentration, row.cationConcentration, row.sequence.c_str());
+                      "oligotm -tp 1 -sc 1 -dv %g -n %g -d %d -mv %d %s 2>/dev/null", row.mg,
+                      row.dntp, 2 * row.strandConcentration, row.cationConcentration,
+                      row.sequence.c_str());
         FILE* pipe = ::popen(command, "r");
         ASSERT_NE(pipe, nullptr);
         double theirs = 0.0;
@@ -89,8 +91,9 @@ TEST(PrimerTmWithDivalent, MatchesInstalledOligotm) {
 }
 
 TEST(PrimerTmWithDivalent, WithoutMagnesiumIsExactlyPrimerTm) {
-    const std::vector<std::string> primers = {"cagtcgatcgatgctagctaga", "atgtctacgagtagaggtcgattcg",
-                                              "gc", "a", "", "tagttggagaaggagattaagaaccat"};
+    const std::vector<std::string> primers = {
+        "cagtcgatcgatgctagctaga",     "atgtctacgagtagaggtcgattcg", "gc", "a", "",
+        "tagttggagaaggagattaagaaccat"};
     for (const std::string& primer : primers) {
         for (const int cmc : {1, 50, 1000}) {
             for (const int c : {50, 200, 5000}) {
@@ -129,7 +132,8 @@ TEST(PrimerTmWithDivalent, MagnesiumRaisesTheTmAsInAUsualBuffer) {
     // 1.5 mM Mg2+ with 0.8 mM dNTP at 50 mM K+: about 5.4 degC above the Mg2+-free Tm for
     // the worked example (oligotm: 61.497 against 56.065).
     const std::string primer = "cagtcgatcgatgctagctaga";
-    EXPECT_NEAR(PrimerTmWithDivalent(primer, 200, 50, 1.5, 0.8) - PrimerTm(primer, 200, 50), 5.43, 0.02);
+    EXPECT_NEAR(PrimerTmWithDivalent(primer, 200, 50, 1.5, 0.8) - PrimerTm(primer, 200, 50), 5.43,
+                0.02);
 }
 
 } // namespace

@@ -155,9 +155,10 @@ void AssaySheetTest::aBatchIsOnePagePerAssayNamedAsTheOrderSheet() {
     QVERIFY2(text[1].contains("Structure: 1 flagged: FI-G hairpin dG -4.2 kcal/mol") ||
                  text[1].contains("Structure: 1 flagged: FI-A hairpin dG -4.2 kcal/mol"),
              qPrintable(text[1]));
-    QVERIFY2(text[1].contains("Specificity (ecoli.fa): not specific: 2 off-target product(s) predicted, "
-                              "the smallest 812 bp."),
-             qPrintable(text[1]));
+    QVERIFY2(
+        text[1].contains("Specificity (ecoli.fa): not specific: 2 off-target product(s) predicted, "
+                         "the smallest 812 bp."),
+        qPrintable(text[1]));
     QVERIFY(!text[0].contains("Specificity"));
     QVERIFY(text[2].contains("rs2_RO ") && text[2].contains("on chr7"));
     for (int page = 0; page < 3; ++page) {

@@ -21,7 +21,11 @@ int main(int argc, char** argv) {
                                      std::pair{zelnor::views::PictureKind::PrimerMap, "map"}}) {
         for (const char* extension : {"svg", "png", "pdf"}) {
             const QString path = QStringLiteral("%1/example.%2.%3").arg(out, name, extension);
-            const QString error = zelnor::views::savePicture(path, kind, design, 0, "example", qEnvironmentVariableIsSet("ZELNOR_NATURAL") ? zelnor::views::naturalSize(kind).toSize() : QSize());
+            const QString error =
+                zelnor::views::savePicture(path, kind, design, 0, "example",
+                                           qEnvironmentVariableIsSet("ZELNOR_NATURAL")
+                                               ? zelnor::views::naturalSize(kind).toSize()
+                                               : QSize());
             if (!error.isEmpty()) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 status = 1;
