@@ -1,6 +1,7 @@
 #include "design/genome_check/checked_design.h"
 
 #include "design/pipeline/pipeline.h"
+#include "design/ranking/set_ranking.h"
 #include "design/select/windows.h"
 
 #include <algorithm>
@@ -65,6 +66,17 @@ Design runSpecificDesign(std::string_view source, const DesignRequest& request,
         if (design.sets.empty()) {
             design.status = DesignStatus::NotFound;
         }
+    } else if (options.ranking == SetRanking::Assay) {
+        // The assay score counts the specificity, known only once the sets are found: the
+        // search's sets in their order (with the structure and bench flags the score reads),
+        // then their specificity, then the assay ranking and the distinct choice over them.
+        DesignOptions found = run;
+        found.ranking = SetRanking::Ta;
+        found.distinct = false;
+        found.checkStructure = true;
+        design = runDesign(source, request.withOptions(found), scratch);
+        check.checkSets(design, specific.target);
+        RankSets(design.sets, options);
     } else {
         design = runDesign(source, request.withOptions(run), scratch);
         check.checkSets(design, specific.target);
@@ -76,6 +88,8 @@ Design runSpecificDesign(std::string_view source, const DesignRequest& request,
     if (!options.checkStructure) {
         for (DesignedSet& set : design.sets) {
             set.structure.reset();
+            set.benchFlags.clear();
+            set.benchFlagCount = 0;
             for (DesignedPrimer& primer : set.primers) {
                 primer.templateTm.reset();
                 primer.templateTmOtherAllele.reset();

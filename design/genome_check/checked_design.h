@@ -24,7 +24,9 @@ struct SpecificDesignOptions {
 
 // runDesign as the request asks, then every reported set's specificity. With ranking
 // Structure the sets that are specific and without a structure flag come first, each
-// group in its order so far. The ranks are renumbered.
+// group in its order so far. With ranking Assay the sets are ranked (RankSets) once their
+// specificity is known, so that a set's not_specific part counts in its score. The ranks
+// are renumbered.
 Design runSpecificDesign(std::string_view source, const DesignRequest& request,
                          DesignWorkspace& scratch, SpecificityCheck& check,
                          const SpecificDesignOptions& specific);

@@ -426,5 +426,66 @@ TEST(SpecificDesign, SpecificOnlyAndTheRankingSkipTheSetsThatAreNotSpecific) {
     EXPECT_EQ(refused.status, DesignStatus::Refused);
 }
 
+// The assay ranking counts the specificity: with the rank-1 set's outer primers copied
+// facing each other elsewhere, every set using both carries the not_specific part in its
+// score, and the order is that of the scores; --specific-only reports specific sets only,
+// in the same order.
+TEST(SpecificDesign, TheAssayScoreCountsTheSpecificity) {
+    const Fixture& f = fixture();
+    const DesignedSet& best = f.best();
+    const std::string of = upper(best.primer(PrimerRole::OuterForward).sequence);
+    const std::string orSite =
+        reverseComplementOf(upper(best.primer(PrimerRole::OuterReverse).sequence));
+    const ScannedGenome genome(
+        {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}});
+    const auto part = [](const DesignedSet& set, const std::string& name) {
+        for (const auto& [key, value] : set.scoreParts) {
+            if (key == name) {
+                return value;
+            }
+        }
+        ADD_FAILURE() << "no score part " << name;
+        return 0.0;
+    };
+
+    ParameterTexts texts;
+    texts.nop = "5";
+    DesignOptions assay;
+    assay.ranking = SetRanking::Assay;
+    DesignWorkspace workspace;
+    SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+    for (const bool specificOnly : {false, true}) {
+        SCOPED_TRACE(specificOnly ? "specific only" : "all sets");
+        SpecificDesignOptions specific;
+        specific.specificOnly = specificOnly;
+        const Design design =
+            runSpecificDesign(f.record, checkRequest(texts, assay), workspace, check, specific);
+        ASSERT_EQ(design.sets.size(), 5u);
+        int notSpecific = 0;
+        for (std::size_t r = 0; r < design.sets.size(); ++r) {
+            const DesignedSet& set = design.sets[r];
+            ASSERT_TRUE(set.specificity && set.score) << "set " << r + 1;
+            EXPECT_EQ(set.rank, static_cast<int>(r + 1));
+            EXPECT_FALSE(set.structure) << "the structure was only needed to rank";
+            EXPECT_EQ(part(set, "not_specific"), set.specificity->specific ? 0.0 : 5.0)
+                << "set " << set.rank;
+            double sum = 0.0;
+            for (const auto& scored : set.scoreParts) {
+                sum += scored.second;
+            }
+            EXPECT_DOUBLE_EQ(*set.score, sum) << "set " << set.rank;
+            if (r > 0) {
+                EXPECT_LE(*design.sets[r - 1].score, *set.score) << "set " << set.rank;
+            }
+            notSpecific += set.specificity->specific ? 0 : 1;
+        }
+        if (specificOnly) {
+            EXPECT_EQ(notSpecific, 0);
+        } else {
+            EXPECT_GT(notSpecific, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace zelnor
