@@ -7,6 +7,7 @@
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/provenance.h"
 #include "design/core/messages.h"
 #include "design/core/parameter_table.h"
 #include "design/masks/masked_letters.h"
@@ -145,7 +146,8 @@ const char* outputName(const Options& options) {
 // the -o file, its temporary file removed on a signal) and the pictures asked for.
 struct RunOutput {
     RunOutput(const Options& options, const DesignRequest& request, formats::InputKind kind)
-        : writer(formats::makeWriter(options.format, kind, runConditions(options, request))),
+        : writer(formats::makeWriter(options.format, kind, runConditions(options, request),
+                                     runProvenance(options))),
           sink(options.output, outputName(options)) {
         if (options.pictures.any()) {
             pictures = openPictureWriter(options.pictures);

@@ -10,12 +10,13 @@
 namespace zelnor::formats {
 
 std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind,
-                                         const std::optional<RunConditions>& conditions) {
+                                         const std::optional<RunConditions>& conditions,
+                                         const std::optional<RunProvenance>& provenance) {
     switch (format) {
     case OutputFormat::Tsv:
-        return makeTsvWriter(kind, conditions);
+        return makeTsvWriter(kind, conditions, provenance);
     case OutputFormat::Json:
-        return makeJsonWriter();
+        return makeJsonWriter(provenance);
     case OutputFormat::Report:
         break;
     }

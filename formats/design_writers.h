@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace zelnor::formats {
@@ -42,10 +44,26 @@ public:
 // conditions ("# conditions: tm_model=...; monovalent_mM=50; mg_mM=0; ..."); JSON carries
 // them in every record.
 // (the conditions of the request, DesignRequest::conditions).
+//
+// With provenance, every JSON record carries "program" {"name", "version"} and "options"
+// (one key per option, in the order given; both null without provenance), and tsv adds two
+// comment lines after the conditions line: "# program: name=zelnor-cli; version=..." and
+// "# options: outer_primers=mismatched; orientations=standard; ..." (true, false, null,
+// numbers as numberField writes them, texts as tsvText writes them with ';' and '='
+// escaped as well).
 using zelnor::RunConditions;
+using ProvenanceValue = std::variant<std::nullptr_t, bool, int, double, std::string>;
+// What made a run's records: the program and every option that shaped them, as the run
+// used them (defaults included). The front end gathers them; no writer reads a command line.
+struct RunProvenance {
+    std::string program;
+    std::string version;
+    std::vector<std::pair<std::string, ProvenanceValue>> options;
+};
 std::unique_ptr<RecordWriter>
 makeWriter(OutputFormat format, InputKind kind = InputKind::Fasta,
-           const std::optional<RunConditions>& conditions = std::nullopt);
+           const std::optional<RunConditions>& conditions = std::nullopt,
+           const std::optional<RunProvenance>& provenance = std::nullopt);
 
 // The one-line reason of a record that has no set: the fixed text, then what exactly
 // was refused (for not-found records the fixed text alone).

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <variant>
 
 namespace zelnor::formats {
 
@@ -237,6 +238,15 @@ void checkedInputJson(Json& j, const DesignedRecord& r) {
 // where it does not apply, and named in the README's key table and the writer test.
 class JsonWriter final : public RecordWriter {
 public:
+    explicit JsonWriter(const std::optional<RunProvenance>& provenance) {
+        if (provenance) {
+            program_ = {{"name", provenance->program}, {"version", provenance->version}};
+            options_ = Json::object();
+            for (const auto& [name, value] : provenance->options) {
+                options_[name] = std::visit([](const auto& v) { return Json(v); }, value);
+            }
+        }
+    }
     std::string header() const override { return {}; }
     std::string record(const DesignedRecord& r) const override {
         const Design& d = r.design;
@@ -284,15 +294,22 @@ public:
                                                       {"from", d.relaxed->from},
                                                       {"to", d.relaxed->to}}
                                                : Json(nullptr);
+        // The program and the options of the run, the same in every record.
+        j["program"] = program_;
+        j["options"] = options_;
         // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
         return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     }
+
+private:
+    Json program_ = nullptr;
+    Json options_ = nullptr;
 };
 
 } // namespace
 
-std::unique_ptr<RecordWriter> makeJsonWriter() {
-    return std::make_unique<JsonWriter>();
+std::unique_ptr<RecordWriter> makeJsonWriter(const std::optional<RunProvenance>& provenance) {
+    return std::make_unique<JsonWriter>(provenance);
 }
 
 } // namespace zelnor::formats

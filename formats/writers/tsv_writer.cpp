@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zelnor::formats {
@@ -101,10 +102,44 @@ std::string benchFlagsField(const DesignedSet& set) {
     return out;
 }
 
+// One value of the options comment line: JSON's literals and numbers, a text as a TSV field
+// with the line's own separators escaped.
+std::string provenanceField(const ProvenanceValue& value) {
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+        return "null";
+    }
+    if (const bool* b = std::get_if<bool>(&value)) {
+        return *b ? "true" : "false";
+    }
+    if (const int* i = std::get_if<int>(&value)) {
+        return std::to_string(*i);
+    }
+    if (const double* d = std::get_if<double>(&value)) {
+        return numberField(*d);
+    }
+    return tsvText(std::get<std::string>(value), ";=");
+}
+
+// The program and options comment lines of a run's provenance.
+std::string provenanceLines(const RunProvenance& p) {
+    std::string out = "# program: name=" + tsvText(p.program, ";=") +
+                      "; version=" + tsvText(p.version, ";=") + "\n# options:";
+    bool first = true;
+    for (const auto& [name, value] : p.options) {
+        out += first ? " " : "; ";
+        first = false;
+        out += name;
+        out += '=';
+        out += provenanceField(value);
+    }
+    return out + "\n";
+}
+
 class TsvWriter final : public RecordWriter {
 public:
-    TsvWriter(InputKind kind, const std::optional<RunConditions>& conditions)
-        : genome_(kind == InputKind::Vcf), conditions_(conditions),
+    TsvWriter(InputKind kind, const std::optional<RunConditions>& conditions,
+              const std::optional<RunProvenance>& provenance)
+        : genome_(kind == InputKind::Vcf), conditions_(conditions), provenance_(provenance),
           specificity_(conditions && conditions->genomeChecked),
           benchFlags_(conditions && conditions->benchFlags),
           orientations_(conditions && conditions->bothOrientations) {}
@@ -128,6 +163,9 @@ public:
             add("inner_primer_nM", c.innerPrimerNanoMolar);
             add("outer_primer_nM", c.outerPrimerNanoMolar);
             out += '\n';
+        }
+        if (provenance_) {
+            out += provenanceLines(*provenance_);
         }
         out += "name\tstatus\trank";
         for (const RoleName& role : roleNames) {
@@ -266,6 +304,7 @@ public:
 private:
     bool genome_;
     std::optional<RunConditions> conditions_;
+    std::optional<RunProvenance> provenance_;
     bool specificity_;
     bool benchFlags_;
     bool orientations_;
@@ -274,8 +313,9 @@ private:
 } // namespace
 
 std::unique_ptr<RecordWriter> makeTsvWriter(InputKind kind,
-                                            const std::optional<RunConditions>& conditions) {
-    return std::make_unique<TsvWriter>(kind, conditions);
+                                            const std::optional<RunConditions>& conditions,
+                                            const std::optional<RunProvenance>& provenance) {
+    return std::make_unique<TsvWriter>(kind, conditions, provenance);
 }
 
 } // namespace zelnor::formats

@@ -145,7 +145,7 @@ TEST_F(CliBench, TextSheetsTakeTheSetAndTheOrderColumns) {
     EXPECT_EQ(rows[0], "Name\tSequence\tLength\tTm\tScale\tPurification\tPlate\tWell");
     // The sequences are those of set 2 in the TSV of the run, upper case.
     const std::vector<std::string> table = lines(tsv.out);
-    const std::vector<std::string> header = fields(table[1], '\t');
+    const std::vector<std::string> header = fields(table[3], '\t'); // after 3 comment lines
     std::size_t rank = 0, fo = 0;
     for (std::size_t i = 0; i < header.size(); ++i) {
         rank = header[i] == "rank" ? i : rank;
@@ -195,12 +195,12 @@ TEST_F(CliBench, AssaySheetIsOnePagePerDesignedRecord) {
     EXPECT_NE(reported.find("Structure: "), std::string::npos);
     // The primers of set 1 of the TSV, upper case.
     const std::vector<std::string> table = lines(result.out);
-    const std::vector<std::string> header = fields(table[1], '\t');
+    const std::vector<std::string> header = fields(table[3], '\t'); // after 3 comment lines
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string suffix = "_sequence";
         if (header[i].size() > suffix.size() &&
             header[i].substr(header[i].size() - suffix.size()) == suffix) {
-            std::string upper = fields(table[2], '\t')[i];
+            std::string upper = fields(table[4], '\t')[i];
             for (char& c : upper) {
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             }

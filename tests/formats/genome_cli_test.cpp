@@ -105,8 +105,9 @@ TEST_F(GenomeCli, EverySetCarriesItsSpecificityInJsonAndTsv) {
     EXPECT_EQ(tsv.err.find("building"), std::string::npos) << tsv.err;
     std::istringstream lines(tsv.out);
     std::string line;
-    std::getline(lines, line); // conditions
-    std::getline(lines, line);
+    while (std::getline(lines, line) && line.starts_with('#')) {
+        // the conditions, program and options comment lines
+    }
     EXPECT_NE(
         line.find(
             "\touter_forward_sites\tinner_forward_sites\tinner_reverse_sites\touter_reverse_sites"

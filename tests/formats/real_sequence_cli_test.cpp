@@ -168,8 +168,9 @@ TEST_F(RealSequenceCli, BenchFlagsReachTheJsonAndTheTsv) {
     ASSERT_EQ(tsv.status, 0) << tsv.err;
     std::istringstream lines(tsv.out);
     std::string line;
-    std::getline(lines, line); // the conditions
-    std::getline(lines, line);
+    while (std::getline(lines, line) && line.starts_with('#')) {
+        // the conditions, program and options comment lines
+    }
     EXPECT_NE(line.find("\tbench_flag_count\tbench_flags\treason"), std::string::npos);
     std::getline(lines, line); // set 1
     std::vector<std::string> fields;
@@ -191,7 +192,7 @@ TEST_F(RealSequenceCli, BenchFlagsReachTheJsonAndTheTsv) {
     EXPECT_EQ(fields[fields.size() - 2], std::to_string(count));
     EXPECT_EQ(fields.back(), names);
     // Without the option the TSV is as before.
-    EXPECT_EQ(run("--format tsv " + input).out.find("bench_flag"), std::string::npos);
+    EXPECT_EQ(run("--format tsv " + input).out.find("\tbench_flag"), std::string::npos);
     for (const char* bad : {"--end-gc 6", "--homopolymer-run 1", "--end-hairpin-dg nan"}) {
         SCOPED_TRACE(bad);
         const CliRun refused = run(std::string(bad) + " " + input);
@@ -290,7 +291,61 @@ TEST_F(RealSequenceCli, ARecordWithoutASetIsRelaxedOnce) {
               std::stod(record["relaxed"]["to"].get<std::string>()));
     EXPECT_EQ(relaxed.err, "zelnor-cli: relaxed: minantemp 64 -> " +
                                record["relaxed"]["to"].get<std::string>() + "\n");
-    EXPECT_EQ(json("--relax " + example), json(example));
+    // A designed record is as without --relax, but for the options that name it.
+    Json relaxedDesigned = json("--relax " + example);
+    Json designed = json(example);
+    EXPECT_EQ(relaxedDesigned["options"]["relax"], true);
+    relaxedDesigned.erase("options");
+    designed.erase("options");
+    EXPECT_EQ(relaxedDesigned, designed);
+}
+
+// Provenance: the TSV's options line and every JSON record name the options the run used
+// (a non-default outer-primer mode and orientation, a parameter as typed), the same in both
+// formats; the program's version is the one --version prints.
+TEST_F(RealSequenceCli, TheTsvAndTheJsonNameTheOptionsOfTheRun) {
+    const std::string example = "'" + std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt'";
+    const std::string asked = "--outer-primers matched --orientations both --minantemp 56 ";
+    const CliRun tsv = run("--format tsv " + asked + fasta(bracketed(letters)));
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    std::istringstream lines(tsv.out);
+    std::string conditions, program, options;
+    std::getline(lines, conditions);
+    std::getline(lines, program);
+    std::getline(lines, options);
+    EXPECT_TRUE(conditions.starts_with("# conditions: ")) << conditions;
+    const std::string version = run("--version").out;
+    EXPECT_EQ("zelnor-cli " + program.substr(program.find("version=") + 8) + "\n", version);
+    ASSERT_TRUE(options.starts_with("# options: ")) << options;
+    EXPECT_NE(options.find("; outer_primers=matched; orientations=both; rank=ta; "),
+              std::string::npos)
+        << options;
+    // Each "key=value" of the line is the JSON record's option (texts as texts).
+    const Json record = json(asked + fasta(bracketed(letters)));
+    EXPECT_EQ(record["program"]["name"], "zelnor-cli");
+    const Json& used = record["options"];
+    EXPECT_EQ(used["minantemp"], "56");
+    EXPECT_EQ(used["check_structure"], true);
+    std::istringstream pairs(options.substr(11));
+    std::string pair;
+    std::size_t count = 0;
+    while (std::getline(pairs, pair, ';')) {
+        const std::string entry = pair.starts_with(' ') ? pair.substr(1) : pair;
+        const std::size_t equals = entry.find('=');
+        ASSERT_NE(equals, std::string::npos) << entry;
+        const std::string key = entry.substr(0, equals);
+        const std::string value = entry.substr(equals + 1);
+        ASSERT_TRUE(used.contains(key)) << key;
+        if (used[key].is_string()) {
+            EXPECT_EQ(used[key], value) << key;
+        } else {
+            EXPECT_EQ(used[key], Json::parse(value)) << key;
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, used.size());
+    // The report of a plain text is as the window's: no provenance in it.
+    EXPECT_EQ(run(asked + example).out.find("options"), std::string::npos);
 }
 
 } // namespace

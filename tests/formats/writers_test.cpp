@@ -75,6 +75,32 @@ TEST(TsvWriter, EveryRowHasTheHeadersColumnsInEveryStatus) {
     }
 }
 
+// The program and options lines follow the conditions line; each value as JSON writes it
+// but a text, which is escaped so that the line splits on "; " and "=" alone.
+TEST(TsvWriter, TheProvenanceLinesFollowTheConditionsLine) {
+    const RunProvenance provenance{"zelnor-cli",
+                                   "1.2.3",
+                                   {{"minantemp", std::string("55")},
+                                    {"distinct", 5},
+                                    {"target_ta", nullptr},
+                                    {"relax", true},
+                                    {"mg", 1.5},
+                                    {"genome", std::string("a;b=c#d.fa")}}};
+    const std::string header =
+        makeWriter(OutputFormat::Tsv, InputKind::Fasta, RunConditions{}, provenance)->header();
+    const std::vector<std::string> lines = split(header, '\n');
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(lines[0].starts_with("# conditions: ")) << lines[0];
+    EXPECT_EQ(lines[1], "# program: name=zelnor-cli; version=1.2.3");
+    EXPECT_EQ(lines[2], "# options: minantemp=55; distinct=5; target_ta=null; relax=true; "
+                        "mg=1.5; genome=a%3Bb%3Dc%23d.fa");
+    EXPECT_TRUE(lines[3].starts_with("name\tstatus\t")) << lines[3];
+    // Without provenance: the conditions line alone, as before.
+    EXPECT_TRUE(
+        split(makeWriter(OutputFormat::Tsv, InputKind::Fasta, RunConditions{})->header(), '\n')[1]
+            .starts_with("name\t"));
+}
+
 TEST(NumberField, ShortestRoundTripWithAPointInEveryLocale) {
     // A locale with a decimal comma, when the machine has one, must change nothing.
     const char* previous = std::setlocale(LC_ALL, nullptr);
@@ -294,9 +320,10 @@ TEST(JsonWriter, AnExplainedRecordCarriesItsFunnelAndSuggestions) {
 }
 
 TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
-    const std::vector<std::string> keys{
-        "schema",     "name",       "status", "message",      "refusal", "snp",    "flanks",
-        "parameters", "conditions", "sets",   "flagged_sets", "explain", "masked", "relaxed"};
+    const std::vector<std::string> keys{"schema",     "name",    "status",       "message",
+                                        "refusal",    "snp",     "flanks",       "parameters",
+                                        "conditions", "sets",    "flagged_sets", "explain",
+                                        "masked",     "relaxed", "program",      "options"};
     const std::string good = designableSequence();
     ParameterTexts badBox;
     badBox.dtm = "x";
@@ -316,19 +343,26 @@ TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
                                           "flanks", "parameters", "conditions", "sets"};
     const auto with = [&](std::vector<std::string> more) {
         more.insert(more.begin(), inputs.begin(), inputs.end());
+        more.insert(more.end(), {"program", "options"});
         return more;
+    };
+    const auto run = [](std::vector<std::string> present) {
+        present.insert(present.end(), {"program", "options"});
+        return present;
     };
     const Case cases[] = {
         {designed("designed", good), with({"masked"})},
         {explained("explained", good), with({"explain", "masked"})},
         {checkedNotFound, with({"flagged_sets", "explain", "masked"})},
         {designed("short", "acgtRacgt"),
-         {"schema", "name", "status", "message", "refusal", "sets", "masked"}},
+         run({"schema", "name", "status", "message", "refusal", "sets", "masked"})},
         {designed("box", good, badBox),
-         {"schema", "name", "status", "message", "refusal", "sets", "masked"}},
-        {skipped, {"schema", "name", "status", "message", "snp", "sets", "masked"}},
+         run({"schema", "name", "status", "message", "refusal", "sets", "masked"})},
+        {skipped, run({"schema", "name", "status", "message", "snp", "sets", "masked"})},
     };
-    const auto writer = makeWriter(OutputFormat::Json, InputKind::Fasta);
+    // The run's program and options, the same in every record whatever its status.
+    const RunProvenance provenance{"zelnor-cli", "1.2.3", {{"rank", std::string("assay")}}};
+    const auto writer = makeWriter(OutputFormat::Json, InputKind::Fasta, std::nullopt, provenance);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record.name);
         const nlohmann::ordered_json j = nlohmann::ordered_json::parse(writer->record(c.record));
@@ -342,7 +376,15 @@ TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
         }
         EXPECT_EQ(seen, keys);
         EXPECT_EQ(present, c.present);
+        EXPECT_EQ(j["program"],
+                  (nlohmann::ordered_json{{"name", "zelnor-cli"}, {"version", "1.2.3"}}));
+        EXPECT_EQ(j["options"], (nlohmann::ordered_json{{"rank", "assay"}}));
     }
+    // Without provenance (a writer outside a run) both keys are there, null.
+    const nlohmann::json bare =
+        nlohmann::json::parse(makeWriter(OutputFormat::Json)->record(designed("d", good)));
+    EXPECT_TRUE(bare.at("program").is_null());
+    EXPECT_TRUE(bare.at("options").is_null());
 }
 
 TEST(TsvWriter, TheReasonOfAnExplainedNotFoundRowNamesTheFilterAndTheBestChange) {
