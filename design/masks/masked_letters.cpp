@@ -22,32 +22,6 @@ LetterInterval reverseEnd(LetterInterval whole) {
     return {whole.start, std::min(whole.end, whole.start + (maskedEndBases - 1))};
 }
 
-std::vector<long long> sortedWithout(const std::vector<std::size_t>& positions,
-                                     std::size_t snpPosition) {
-    std::vector<long long> sorted;
-    sorted.reserve(positions.size());
-    for (const std::size_t position : positions) {
-        if (position != snpPosition) {
-            sorted.push_back(static_cast<long long>(position));
-        }
-    }
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
-
-bool covers(const std::vector<long long>& sorted, LetterInterval interval) {
-    const auto first = std::lower_bound(sorted.begin(), sorted.end(), interval.start);
-    return first != sorted.end() && *first <= interval.end;
-}
-
-template <typename Table, typename IntervalOf>
-void dropCovering(Table& table, const std::vector<long long>& sorted, IntervalOf intervalOf) {
-    table.erase(
-        std::remove_if(table.begin(), table.end(),
-                       [&](const auto& entry) { return covers(sorted, intervalOf(entry)); }),
-        table.end());
-}
-
 } // namespace
 
 bool isUncertainLetter(char c) {
@@ -112,7 +86,7 @@ std::vector<std::size_t> lowerCasePositions(const std::string& letters, std::siz
 
 void AvoidMaskedEndsInInnerPrimers(DesignWorkspace& workspace, std::size_t snpPosition,
                                    const std::vector<std::size_t>& positions) {
-    const std::vector<long long> sorted = sortedWithout(positions, snpPosition);
+    const std::vector<long long> sorted = sortedPositionsWithout(positions, snpPosition);
     if (sorted.empty()) {
         return;
     }
@@ -127,7 +101,7 @@ void AvoidMaskedEndsInInnerPrimers(DesignWorkspace& workspace, std::size_t snpPo
 void AvoidMaskedEndsInOuterPrimers(DesignWorkspace& workspace, const SnpFlanks& flanks,
                                    std::size_t snpPosition,
                                    const std::vector<std::size_t>& positions) {
-    const std::vector<long long> sorted = sortedWithout(positions, snpPosition);
+    const std::vector<long long> sorted = sortedPositionsWithout(positions, snpPosition);
     if (sorted.empty()) {
         return;
     }

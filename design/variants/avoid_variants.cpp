@@ -5,24 +5,6 @@
 
 namespace zelnor {
 
-namespace {
-
-// True when a sorted position list holds a position in [start, end].
-bool covers(const std::vector<long long>& sorted, LetterInterval interval) {
-    const auto first = std::lower_bound(sorted.begin(), sorted.end(), interval.start);
-    return first != sorted.end() && *first <= interval.end;
-}
-
-template <typename Table, typename IntervalOf>
-void dropCovering(Table& table, const std::vector<long long>& sorted, IntervalOf intervalOf) {
-    table.erase(
-        std::remove_if(table.begin(), table.end(),
-                       [&](const auto& entry) { return covers(sorted, intervalOf(entry)); }),
-        table.end());
-}
-
-} // namespace
-
 // The forward inner primer ends on the SNP; the reverse inner primer starts on it.
 LetterInterval innerForwardInterval(const std::string& primer, std::size_t snpPosition) {
     const auto snp = static_cast<long long>(snpPosition);
@@ -49,11 +31,8 @@ LetterInterval outerReverseInterval(const OuterReversePrimer& primer, std::size_
     return {first, first + static_cast<long long>(primer.length) - 1};
 }
 
-namespace {
-
-// The positions to avoid, sorted, without the SNP's own.
-std::vector<long long> sortedPositions(const std::vector<std::size_t>& positions,
-                                       std::size_t snpPosition) {
+std::vector<long long> sortedPositionsWithout(const std::vector<std::size_t>& positions,
+                                              std::size_t snpPosition) {
     std::vector<long long> sorted;
     sorted.reserve(positions.size());
     for (const std::size_t position : positions) {
@@ -65,11 +44,9 @@ std::vector<long long> sortedPositions(const std::vector<std::size_t>& positions
     return sorted;
 }
 
-} // namespace
-
 void AvoidKnownVariantsInInnerPrimers(DesignWorkspace& workspace, std::size_t snpPosition,
                                       const std::vector<std::size_t>& positions) {
-    const std::vector<long long> sorted = sortedPositions(positions, snpPosition);
+    const std::vector<long long> sorted = sortedPositionsWithout(positions, snpPosition);
     if (sorted.empty()) {
         return;
     }
@@ -82,7 +59,7 @@ void AvoidKnownVariantsInInnerPrimers(DesignWorkspace& workspace, std::size_t sn
 void AvoidKnownVariantsInOuterPrimers(DesignWorkspace& workspace, const SnpFlanks& flanks,
                                       std::size_t snpPosition,
                                       const std::vector<std::size_t>& positions) {
-    const std::vector<long long> sorted = sortedPositions(positions, snpPosition);
+    const std::vector<long long> sorted = sortedPositionsWithout(positions, snpPosition);
     if (sorted.empty()) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "design/core/records.h"
 #include "design/core/workspace.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -23,6 +24,26 @@ LetterInterval innerReverseInterval(const std::string& primer, std::size_t snpPo
 LetterInterval outerForwardInterval(const OuterForwardPrimer& primer, std::size_t snpPosition,
                                     int leftLength);
 LetterInterval outerReverseInterval(const OuterReversePrimer& primer, std::size_t snpPosition);
+
+// Letter positions sorted, without the SNP's own: the list that dropCovering reads.
+std::vector<long long> sortedPositionsWithout(const std::vector<std::size_t>& positions,
+                                              std::size_t snpPosition);
+
+// True when a sorted position list holds a position in [interval.start, interval.end].
+inline bool covers(const std::vector<long long>& sorted, LetterInterval interval) {
+    const auto first = std::lower_bound(sorted.begin(), sorted.end(), interval.start);
+    return first != sorted.end() && *first <= interval.end;
+}
+
+// Removes from a candidate table every entry whose interval (intervalOf(entry)) covers a
+// position of the sorted list, keeping the order of the rest.
+template <typename Table, typename IntervalOf>
+void dropCovering(Table& table, const std::vector<long long>& sorted, IntervalOf intervalOf) {
+    table.erase(
+        std::remove_if(table.begin(), table.end(),
+                       [&](const auto& entry) { return covers(sorted, intervalOf(entry)); }),
+        table.end());
+}
 
 // Remove from the primer tables of the workspace every candidate whose interval covers
 // one of `positions` (letter positions, any order; the SNP's own position is ignored).
