@@ -86,18 +86,7 @@ Design runSpecificDesign(std::string_view source, const DesignRequest& request,
     }
     renumber(design.sets);
     if (!options.checkStructure) {
-        for (DesignedSet& set : design.sets) {
-            set.structure.reset();
-            set.benchFlags.clear();
-            set.benchFlagCount = 0;
-            for (DesignedPrimer& primer : set.primers) {
-                primer.templateTm.reset();
-                primer.templateTmOtherAllele.reset();
-            }
-        }
-        if (!byStructure) {
-            design.flaggedSets.reset();
-        }
+        dropRankingOnlyChecks(design, byStructure);
     }
     return design;
 }

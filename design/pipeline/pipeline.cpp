@@ -188,20 +188,24 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
     }
     RankSets(design.sets, options);
     if (!options.checkStructure) {
-        for (DesignedSet& set : design.sets) {
-            set.structure.reset();
-            set.benchFlags.clear();
-            set.benchFlagCount = 0;
-            for (DesignedPrimer& primer : set.primers) {
-                primer.templateTm.reset();
-                primer.templateTmOtherAllele.reset();
-            }
-        }
-        if (options.ranking != SetRanking::Structure) {
-            design.flaggedSets.reset();
-        }
+        dropRankingOnlyChecks(design, options.ranking == SetRanking::Structure);
     }
     return design;
+}
+
+void dropRankingOnlyChecks(Design& design, bool keepFlaggedCount) {
+    for (DesignedSet& set : design.sets) {
+        set.structure.reset();
+        set.benchFlags.clear();
+        set.benchFlagCount = 0;
+        for (DesignedPrimer& primer : set.primers) {
+            primer.templateTm.reset();
+            primer.templateTmOtherAllele.reset();
+        }
+    }
+    if (!keepFlaggedCount) {
+        design.flaggedSets.reset();
+    }
 }
 
 // ---- The hooks of the tests ------------------------------------------------------------

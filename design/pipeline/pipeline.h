@@ -55,4 +55,9 @@ StageResult<PreparedDesign> prepareDesign(std::string_view source, const DesignR
 // them. Default options give exactly the window's run.
 Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& workspace);
 
+// Takes out of a design's sets what was worked out only to rank them, when the caller did
+// not ask for the structure check: the structures, the bench flags and the template Tms,
+// and the count of flagged sets unless the ranking by structure reports it.
+void dropRankingOnlyChecks(Design& design, bool keepFlaggedCount);
+
 } // namespace zelnor
