@@ -1,19 +1,16 @@
 #include "design/pipeline/pipeline.h"
 
 #include "design/assay/assay_checks.h"
-#include "design/core/messages.h"
 #include "design/flags/bench_flags.h"
 #include "design/input/flank_extraction.h"
 #include "design/input/parameter_checks.h"
 #include "design/input/sequence_scan.h"
 #include "design/masks/masked_letters.h"
-#include "design/pipeline/pipeline_testing.h"
 #include "design/pipeline/scratch.h"
 #include "design/primers/allele_ends.h"
 #include "design/primers/inner_primers.h"
 #include "design/primers/outer_primers.h"
 #include "design/ranking/set_ranking.h"
-#include "design/report/results_report.h"
 #include "design/result/design_assembly.h"
 #include "design/select/primer_set_search.h"
 #include "design/select/tm_matching.h"
@@ -206,53 +203,6 @@ void dropRankingOnlyChecks(Design& design, bool keepFlaggedCount) {
     if (!keepFlaggedCount) {
         design.flaggedSets.reset();
     }
-}
-
-// ---- The hooks of the tests ------------------------------------------------------------
-
-Design runDesign(std::string_view source, const ParameterTexts& texts) {
-    DesignWorkspace workspace;
-    return runDesign(source, checkRequest(texts), workspace);
-}
-
-Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& workspace) {
-    return runDesign(source, checkRequest(texts), workspace);
-}
-
-Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
-                 DesignWorkspace& workspace) {
-    return runDesign(source, checkRequest(texts, options), workspace);
-}
-
-Design runDesign(std::string_view source, const ParameterTexts& texts, DesignWorkspace& workspace,
-                 SetSearchFunction search) {
-    return runDesign(source, checkRequest(texts), workspace, search);
-}
-
-Design runDesign(std::string_view source, const ParameterTexts& texts, const DesignOptions& options,
-                 DesignWorkspace& workspace, SetSearchFunction search) {
-    return runDesign(source, checkRequest(texts, options), workspace, search);
-}
-
-StageResult<PreparedDesign> prepareDesign(std::string_view source, const ParameterTexts& texts) {
-    return prepareDesign(source, checkRequest(texts));
-}
-
-ReportOrWarning reportOrWarning(const Design& design) {
-    if (design.status == DesignStatus::Refused) {
-        return {ReportOrWarning::Kind::Warning, std::string(messages::warningText(design.refusal))};
-    }
-    return {ReportOrWarning::Kind::Report, ResultsReport(design)};
-}
-
-ReportOrWarning designPrimers(std::string_view source, const ParameterTexts& texts) {
-    return reportOrWarning(runDesign(source, texts));
-}
-
-ReportOrWarning designPrimers(std::string_view source, const ParameterTexts& texts,
-                              SetSearchFunction search) {
-    DesignWorkspace workspace;
-    return reportOrWarning(runDesign(source, texts, workspace, search));
 }
 
 } // namespace zelnor

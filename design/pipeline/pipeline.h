@@ -9,6 +9,7 @@
 #include "design/core/request.h"
 #include "design/core/stage_result.h"
 #include "design/core/workspace.h"
+#include "design/select/primer_set_search.h"
 
 #include <optional>
 #include <string_view>
@@ -54,6 +55,12 @@ StageResult<PreparedDesign> prepareDesign(std::string_view source, const DesignR
 // the primer stages and before the Tm tables, so the sets found are the best ones clear of
 // them. Default options give exactly the window's run.
 Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& workspace);
+
+// runDesign with another set search in place of PrimerSetSearch (the tests and the
+// benchmarks compare the production search with the exhaustive one this way; the run
+// above is this one with PrimerSetSearch).
+Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& workspace,
+                 SetSearchFunction search);
 
 // Takes out of a design's sets what was worked out only to rank them, when the caller did
 // not ask for the structure check: the structures, the bench flags and the template Tms,

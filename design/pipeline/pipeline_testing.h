@@ -1,6 +1,6 @@
-// The hooks of the tests, benchmarks and fuzz targets: the run with another set search,
-// runs straight from parameter texts (checked here, once per call), and the text the
-// window would show for a run. No front end includes this header.
+// The hooks of the tests, benchmarks and fuzz targets: runs straight from parameter texts
+// (checked here, once per call), and the text the window would show for a run. No front
+// end includes this header.
 #pragma once
 
 #include "design/core/design.h"
@@ -13,11 +13,6 @@
 #include <string_view>
 
 namespace zelnor {
-
-// runDesign with another set search in place of PrimerSetSearch (the tests and the
-// benchmarks compare the production search with the exhaustive one this way).
-Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& workspace,
-                 SetSearchFunction search);
 
 // runDesign on texts checked for this call.
 Design runDesign(std::string_view source, const ParameterTexts& texts);

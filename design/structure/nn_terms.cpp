@@ -1,5 +1,6 @@
 #include "design/structure/nn_terms.h"
 
+#include "design/structure/salt_correction.h"
 #include "design/thermo/primer_tm.h"
 
 #include <algorithm>

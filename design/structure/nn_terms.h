@@ -1,11 +1,11 @@
 // The nearest-neighbour terms of the structure model as its alignments use them: base
 // codes, the loop and helix-end terms, the bounds of what a loop can add, and the terms
-// that depend on the reaction conditions only (StructureModel::Terms). Internal to
+// that depend on the reaction conditions only (Terms, which StructureModel keeps). Internal to
 // design/structure.
 #pragma once
 
 #include "design/structure/nearest_neighbour_tables.h"
-#include "design/structure/secondary_structure.h"
+#include "design/structure/structure_records.h"
 
 #include <array>
 #include <cstddef>
@@ -172,23 +172,18 @@ EndTable endTable(double kelvin, double offsetS);
 
 } // namespace zelnor::structure_internal
 
-namespace zelnor {
-
-// Everything the alignment needs that depends on the conditions only.
-struct StructureModel::Terms {
-    StructureConditions conditions;
-    structure_internal::SaltTerms salt;
-    double symmetricStrandTerm = 0.0; // R ln(C), one self-complementary species
-    structure_internal::LoopBounds bounds;
-    structure_internal::EndTable ends;          // two strands: offsets with R ln(C / 4)
-    structure_internal::EndTable symmetricEnds; // one self-complementary strand: R ln(C)
-    structure_internal::FreeEnergies free;
-};
-
-} // namespace zelnor
-
 namespace zelnor::structure_internal {
 
-using Terms = StructureModel::Terms;
+// Everything the alignment needs that depends on the conditions only; a StructureModel
+// shares one among its copies.
+struct Terms {
+    StructureConditions conditions;
+    SaltTerms salt;
+    double symmetricStrandTerm = 0.0; // R ln(C), one self-complementary species
+    LoopBounds bounds;
+    EndTable ends;          // two strands: offsets with R ln(C / 4)
+    EndTable symmetricEnds; // one self-complementary strand: R ln(C)
+    FreeEnergies free;
+};
 
 } // namespace zelnor::structure_internal

@@ -19,12 +19,6 @@ namespace zelnor {
 
 using namespace structure_internal;
 
-double saltEntropyPerStep(const StructureConditions& conditions) {
-    const double sodium = monovalentEquivalent(
-        conditions.monovalentMilliMolar, conditions.divalentMilliMolar, conditions.dntpMilliMolar);
-    return 0.368 * std::log(sodium / 1000.0);
-}
-
 StructureModel::StructureModel(const StructureConditions& conditions) {
     // monovalentEquivalent refuses negative concentrations; the salt term needs some
     // cations, the strand term some DNA.

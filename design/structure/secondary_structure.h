@@ -5,37 +5,21 @@
 // pair with nothing and take part in no mismatch, dangling-end or loop term.
 #pragma once
 
-#include <cstddef>
+#include "design/structure/salt_correction.h"
+#include "design/structure/structure_records.h"
+
 #include <memory>
 #include <string_view>
 
 namespace zelnor {
 
-// The reaction the structures are computed for.
-struct StructureConditions {
-    double monovalentMilliMolar = 50.0; // Na+ / K+, mM
-    double divalentMilliMolar = 0.0;    // Mg2+, mM
-    double dntpMilliMolar = 0.0;        // total dNTP, mM
-    double dnaNanoMolar = 50.0;         // each strand, nM
-    double temperatureC = 37.0;         // temperature dG is given at, degrees C
-};
-
-// The most stable structure found (the one with the highest melting temperature, as
-// Primer3's ntthal chooses it). found is false when no base pair is possible; dg and tm
-// are then 0.
-struct Structure {
-    double dg = 0.0; // kcal/mol at StructureConditions::temperatureC
-    double tm = 0.0; // degrees C
-    bool found = false;
-};
+namespace structure_internal {
+struct Terms; // what the alignments need of the conditions, design/structure/nn_terms.h
+} // namespace structure_internal
 
 // How a dimer may lie: anywhere (Any), or with the 3'-terminal base of the first
 // sequence paired (End), the dimer a polymerase can extend.
 enum class DimerMode { Any, End };
-
-// The longest sequence the structure functions accept; longer ones throw
-// std::length_error (the alignment table grows with the product of the lengths).
-inline constexpr std::size_t maxStructureLength = 1000;
 
 // Dimer of a with b (both 5' to 3'; b is aligned antiparallel to a).
 Structure dimer(std::string_view a, std::string_view b, const StructureConditions& conditions,
@@ -92,17 +76,10 @@ public:
     Structure templateDuplex(std::string_view primer, std::string_view site) const;
     const StructureConditions& conditions() const;
 
-    struct Terms;
-
 private:
     Structure fold(std::string_view sequence, bool endPaired) const;
 
-    std::shared_ptr<const Terms> terms_;
+    std::shared_ptr<const structure_internal::Terms> terms_;
 };
-
-// The SantaLucia 1998 entropy correction per nearest-neighbour step, 0.368 ln([Na+]eq /
-// 1 M) cal/(K mol), with [Na+]eq the monovalent equivalent of the conditions' cations
-// (monovalentEquivalent of design/thermo/primer_tm.h).
-double saltEntropyPerStep(const StructureConditions& conditions);
 
 } // namespace zelnor

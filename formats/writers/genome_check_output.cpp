@@ -1,6 +1,5 @@
 #include "formats/writers/genome_check_output.h"
 
-#include "formats/design_writers.h"
 #include "formats/writers/writer_fields.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "formats/writers/genome_placement.h"
 
-#include "formats/design_writers.h"
+#include "formats/writers/field_text.h"
 
 namespace zelnor::formats {
 

@@ -2,6 +2,7 @@
 #include "design/explain/explanation.h"
 #include "design/explain/funnel.h"
 #include "design/report/refusal_text.h"
+#include "formats/writers/field_text.h"
 #include "formats/writers/genome_check_output.h"
 #include "formats/writers/genome_placement.h"
 #include "formats/writers/writer_factories.h"

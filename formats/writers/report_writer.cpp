@@ -1,5 +1,6 @@
 #include "design/core/messages.h"
 #include "design/report/results_report.h"
+#include "formats/writers/field_text.h"
 #include "formats/writers/writer_factories.h"
 
 namespace zelnor::formats {

@@ -1,4 +1,5 @@
 #include "design/explain/explanation.h"
+#include "formats/writers/field_text.h"
 #include "formats/writers/genome_check_output.h"
 #include "formats/writers/genome_placement.h"
 #include "formats/writers/writer_factories.h"

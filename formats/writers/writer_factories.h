@@ -1,7 +1,8 @@
 // The writer of each output format; makeWriter chooses among them.
 #pragma once
 
-#include "formats/design_writers.h"
+#include "formats/input_record.h"
+#include "formats/writers/record_writer.h"
 
 #include <memory>
 #include <optional>

@@ -24,9 +24,10 @@ Beside the floors:
   run/); run/ takes no Qt and none of the format libraries (htslib, nlohmann-json,
   libxlsxwriter, libbwa).
 - No header includes itself round a circle of headers, anywhere in the tree.
-- In app/ and cli/, no two components (a header with its .cpp) depend on each other,
+- On every floor, no two components (a header with its .cpp) depend on each other,
   directly or round a circle: each one can be understood and tested with only those
-  below it.
+  below it. (A header implemented in another component's .cpp hides such a circle from
+  the headers alone, so the .cpp files count.)
 
 Tests, benchmarks and fuzz targets may include any floor. Exits 1 and names every
 offending line and every circle.
@@ -63,8 +64,6 @@ FORBIDDEN = {
     "formats": [r"^Q", r"^Qt", r"^tbb/", r"^oneapi/"],
     "run": [r"^Q", r"^Qt", r"^htslib/", r"^nlohmann/", r"^xlsxwriter", r"^bwa/"],
 }
-# Where two components may not depend on each other.
-ACYCLIC_COMPONENTS = ("app", "cli")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -183,19 +182,25 @@ for relative, source in sources():
 
 header_graph = {name: {h for h in included if h in files} for name, included in files.items()
                 if name.endswith(".h")}
-for circle in circles(header_graph):
+header_circles = circles(header_graph)
+for circle in header_circles:
     problems.append("headers include each other round a circle: " + " -> ".join(circle))
 
+# The components of the floors (tests, benchmarks and fuzz targets are not components).
 component_graph = {}
 for name, included in files.items():
-    if name.split("/")[0] not in ACYCLIC_COMPONENTS:
+    if floor_of(name) is None:
         continue
     mine = component_of(name)
     for header in included:
         theirs = component_of(header)
-        if theirs != mine and theirs.split("/")[0] in ACYCLIC_COMPONENTS:
+        if theirs != mine and header in files and floor_of(header) is not None:
             component_graph.setdefault(mine, set()).add(theirs)
+# A circle of headers is also one of their components; it is named once, as headers.
+named = {tuple(sorted({component_of(h) for h in circle})) for circle in header_circles}
 for circle in circles(component_graph):
+    if tuple(circle) in named:
+        continue
     problems.append("components depend on each other (a header with its .cpp): " +
                     ", ".join(circle))
 

@@ -25,6 +25,8 @@ CASES = {
         "headers include each other round a circle: formats/first.h -> formats/second.h",
         "headers include each other round a circle: cli/alone.h",
         "components depend on each other (a header with its .cpp): app/form, app/run",
+        "components depend on each other (a header with its .cpp): "
+        "design/structure/fold, design/structure/terms",
     ],
     "clean": [],
 }

@@ -1,5 +1,10 @@
-#include "formats/design_writers.h"
+#include "formats/writers/field_text.h"
 
+#include "design/core/messages.h"
+#include "design/report/refusal_text.h"
+
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 
 namespace zelnor::formats {
@@ -79,6 +84,49 @@ std::string tsvText(std::string_view text, std::string_view alsoEscaped) {
         at += length;
     }
     return out;
+}
+
+std::string numberField(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, written.ptr);
+}
+
+std::string reasonText(const Design& design) {
+    switch (design.status) {
+    case DesignStatus::Designed:
+        return {};
+    case DesignStatus::NotFound:
+        return std::string(messages::notFound);
+    case DesignStatus::Refused:
+        break;
+    }
+    std::string out(messages::warningText(design.refusal));
+    const std::string detail = refusalDetailText(design.refusal, design.detail);
+    if (!detail.empty()) {
+        out += " (";
+        out += detail;
+        out += ")";
+    }
+    return out;
+}
+
+std::string_view statusName(DesignStatus status) {
+    switch (status) {
+    case DesignStatus::Designed:
+        return "designed";
+    case DesignStatus::NotFound:
+        return "not_found";
+    case DesignStatus::Refused:
+        break;
+    }
+    return "refused";
 }
 
 } // namespace zelnor::formats
