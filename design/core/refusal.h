@@ -25,6 +25,7 @@ struct RefusalDetail {
     char character = '\0';
     std::size_t textIndex = 0;
     std::vector<std::size_t> snpPositions; // MoreThanOneSnp: letter positions of the codes found
+    bool moreSnpCodes = false; // MoreThanOneSnp: more codes follow those of snpPositions
     // InvalidRange: the box (its option name without dashes), its text, and the rule it broke.
     std::string box;
     std::string boxText;

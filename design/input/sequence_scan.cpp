@@ -95,13 +95,19 @@ bool SequenceScanner::feed(std::string_view piece) {
         const CharClass kind = classify(c);
         if (warning_) {
             // A second code was met: the detail goes on listing the codes up to the end of
-            // the text or its first invalid character.
+            // the text, its first invalid character or the first code beyond those listed.
             if (kind == CharClass::Invalid) {
                 done_ = true;
             } else if (kind != CharClass::Skipped) {
                 ++letters_;
                 if (kind == CharClass::AmbiguityCode) {
-                    warning_->detail.snpPositions.push_back(letters_);
+                    RefusalDetail& detail = warning_->detail;
+                    if (detail.snpPositions.size() < listedSnpCodes) {
+                        detail.snpPositions.push_back(letters_);
+                    } else {
+                        detail.moreSnpCodes = true;
+                        done_ = true;
+                    }
                 }
             }
             continue;

@@ -17,12 +17,18 @@ namespace zelnor {
 // One pass, linear in the text; no limit on the number of letters.
 StageResult<SequenceScan> SourceSequenceScan(std::string_view source);
 
+// A refusal for several codes lists the letter positions of the first this many; that
+// more follow is all it says of the rest, so that a text of endless codes is refused in
+// bounded memory, and its reading stops, once that many and one more have been met.
+constexpr std::size_t listedSnpCodes = 10;
+
 // The same scan fed a piece at a time, for a reader that does not hold the whole text:
 // its result for the pieces fed is SourceSequenceScan's for them joined.
 class SequenceScanner {
 public:
     // Scans the next piece. Returns false once nothing later can change the result or its
-    // detail (an invalid character was met); the rest of the text need not be read.
+    // detail (an invalid character was met, or a code beyond the listed ones); the rest of
+    // the text need not be read.
     bool feed(std::string_view piece);
     // Whether the result is a warning whatever follows (later bytes may still add to the
     // detail of a second code).

@@ -31,13 +31,17 @@ std::string limitText(double value) {
     return std::string(buffer, written.ptr);
 }
 
-std::string positionsText(const std::vector<std::size_t>& positions) {
+// "3, 6 and 9"; with more to follow, "1, 2, ..., 10 and more".
+std::string positionsText(const std::vector<std::size_t>& positions, bool more) {
     std::string out;
     for (std::size_t i = 0; i < positions.size(); ++i) {
         if (i > 0) {
-            out += i + 1 == positions.size() ? " and " : ", ";
+            out += i + 1 == positions.size() && !more ? " and " : ", ";
         }
         out += std::to_string(positions[i]);
+    }
+    if (more) {
+        out += " and more";
     }
     return out;
 }
@@ -65,7 +69,8 @@ std::string refusalDetailText(RefusalKind kind, const RefusalDetail& detail) {
         return "no two-base IUPAC code (M, R, W, S, Y, K) marks the SNP";
     case RefusalKind::MoreThanOneSnp:
         return join(std::string_view("IUPAC codes at positions "),
-                    positionsText(detail.snpPositions), std::string_view(": one SNP per sequence"));
+                    positionsText(detail.snpPositions, detail.moreSnpCodes),
+                    std::string_view(": one SNP per sequence"));
     case RefusalKind::InvalidRange: {
         std::string out = join(detail.box, std::string_view(" '"), detail.boxText,
                                std::string_view("' "), detail.rule);

@@ -678,6 +678,29 @@ TEST_F(CliTest, APlainTextLargerThanTheMemoryLimitIsReadToItsEnd) {
         << refused.err;
 }
 
+// A text of endless ambiguity codes ("yes R") is refused with the first codes listed, in
+// bounded memory and without reading on: 48 MiB of codes under "ulimit -v 150000", and
+// the refusal's status and two lines.
+TEST_F(CliTest, EndlessAmbiguityCodesAreRefusedAfterTheFirstFew) {
+    if (addressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+    }
+    std::string codes;
+    for (std::size_t k = 0; k < (std::size_t{24} << 20); ++k) {
+        codes += "R\n";
+    }
+    writeFile(dir / "codes.txt.gz", gzipped(codes));
+    codes = std::string();
+    RunSetup limited;
+    limited.addressSpace = 150000 * 1024;
+    const CliRun result = run({(dir / "codes.txt.gz").string()}, limited);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string(zelnor::messages::moreThanOneSnp) +
+                              "\nIUPAC codes at positions 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and more: "
+                              "one SNP per sequence\n");
+}
+
 // FASTA records larger than the memory the run may map: one refused at its first byte
 // and passed over to its end (100 MB of NUL bytes in one line), one of 72 MiB of letters
 // that is designed, each in bounded memory, under "ulimit -v 150000".

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace zelnor {
 namespace {
@@ -101,6 +102,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanRefused{"LoneFormFeed", "acgtR\facgt", messages::invalidInputSequence},
                     ScanRefused{"ByteAbove127", "acgtR\xC3\xA9", messages::invalidInputSequence}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text of endless codes: the refusal lists the first codes and says that more follow,
+// and the reading ends at the first code beyond those listed.
+TEST(SequenceScanner, StopsAtTheFirstCodeBeyondThoseListed) {
+    SequenceScanner scanner;
+    EXPECT_TRUE(scanner.feed("a r\n"));
+    std::size_t pieces = 0;
+    while (pieces < 1000 && scanner.feed("R\n")) {
+        ++pieces;
+    }
+    EXPECT_EQ(pieces, listedSnpCodes - 1); // the second to the tenth code each in a piece
+    EXPECT_FALSE(scanner.feed("R"));       // nothing more is read
+    const auto result = scanner.result();
+    ASSERT_TRUE(std::holds_alternative<Warning>(result));
+    const RefusalDetail& detail = std::get<Warning>(result).detail;
+    EXPECT_EQ(detail.snpPositions, (std::vector<std::size_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_TRUE(detail.moreSnpCodes);
+
+    // One code fewer: all are listed, and a later invalid character changes nothing.
+    SequenceScanner listed;
+    EXPECT_TRUE(listed.feed(std::string(listedSnpCodes, 'K')));
+    EXPECT_FALSE(listed.feed("x"));
+    EXPECT_EQ(std::get<Warning>(listed.result()).detail.snpPositions.size(), listedSnpCodes);
+    EXPECT_FALSE(std::get<Warning>(listed.result()).detail.moreSnpCodes);
+}
 
 TEST(SourceSequenceScan, CountsLettersBeyondSixteenBits) {
     const std::string text = std::string(40000, 'a') + "R" + std::string(40000, 'c');
