@@ -1,9 +1,9 @@
 // The Snakemake workflow on generated genomes: regions far smaller than a contig, so
 // that every contig is cut into several jobs, regions longer than an index's 16,384-base
 // window and regions larger than the contigs, and the joined output must be byte for
-// byte the single zelnor-cli run. Also: a rerun clears what killed jobs left, and the
-// README's command runs as printed. Skipped with a message when snakemake is not
-// installed (scripts/debian-packages.txt installs it).
+// byte the single zelnor-cli run. Also: a reference without its index is indexed first,
+// a rerun clears what killed jobs left, and the README's command runs as printed. Skipped with a
+// message when snakemake is not installed (scripts/debian-packages.txt installs it).
 
 #include "tests/common/genome_fixture.h"
 
@@ -143,6 +143,25 @@ TEST_F(Workflow, RegionsLongerThanAnIndexWindowLoseNoRecordOfTheBcf) {
     const std::string json = single("json");
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(workflow(fixture.bcf, "json", "", "18000"), json);
+}
+
+// A reference without its index: the workflow builds it once, before the jobs read the
+// regions from it (for a bgzipped reference the .gzi too), and the joined output is the
+// single run's.
+TEST_F(Workflow, AReferenceWithoutAnIndexIsIndexedBeforeTheJobs) {
+    const std::string tsv = single("tsv");
+    ASSERT_FALSE(tsv.empty());
+    const fs::path plain = fixture.reference;
+    fs::remove(plain.string() + ".fai");
+    EXPECT_EQ(workflow(fixture.vcfGz, "tsv"), tsv);
+    EXPECT_TRUE(fs::exists(plain.string() + ".fai"));
+
+    fixture.reference = plain.string() + ".gz";
+    zelnor::test::fixtureBgzip(plain, fixture.reference);
+    EXPECT_EQ(workflow(fixture.vcfGz, "tsv", "", "900"), tsv);
+    for (const char* suffix : {".fai", ".gzi"}) {
+        EXPECT_TRUE(fs::exists(fixture.reference.string() + suffix)) << suffix;
+    }
 }
 
 TEST_F(Workflow, ARerunClearsTheTemporaryPartsOfKilledJobs) {
