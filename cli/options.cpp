@@ -48,7 +48,8 @@ Exit status:
   64  the command line is not valid (a --region that cannot be read too)
   65  the input is malformed (corrupt or truncated gzip data; a malformed VCF record,
       with its line number; a VCF out of order; a reference that cannot be indexed; a
-      --genome whose BWA index is truncated or belongs to another FASTA)
+      --genome whose BWA index is truncated or belongs to another FASTA; a --mask-vcf
+      file with an AF that is not a frequency or contigs named unlike the reference's)
   66  the input cannot be read (missing, a directory, not readable, a read error,
       standard input closed; a missing index that cannot be built, with the command
       that makes it; a --genome without a whole BWA index that cannot be built there);
@@ -200,7 +201,8 @@ std::string sameOutputFiles(const Options& options) {
 // The input, the output and the VCF + reference options. Returns the FILE and --vcf
 // options, whose counts the run needs.
 std::pair<CLI::Option*, CLI::Option*> addInputOptions(CLI::App& app, Options& options,
-                                                      std::string& path) {
+                                                      std::string& path, std::string& maskVcf,
+                                                      double& maskMinAf) {
     CLI::Option* fileOption = app.add_option(
         "FILE", path,
         "sequence file (plain text or FASTA, .gz too); standard input when absent or -");
@@ -251,10 +253,23 @@ std::pair<CLI::Option*, CLI::Option*> addInputOptions(CLI::App& app, Options& op
     app.add_flag("--mask-lowercase", options.maskLowercase,
                  "FASTA records and the reference of --vcf: lower-case (soft-masked) bases are "
                  "repeats no primer's 3'-terminal five bases may cover (off by default)");
+    CLI::Option* maskVcfOption =
+        app.add_option("--mask-vcf", maskVcf,
+                       "mask the known variants of this population VCF (bgzipped with a .tbi or "
+                       ".csi, or an indexed BCF) in every --vcf record: no primer covers one")
+            ->type_name("POP");
+    CLI::Option* maskMinAfOption =
+        app.add_option("--mask-min-af", maskMinAf,
+                       "mask only the population variants whose INFO/AF (the largest ALT's) is "
+                       "at least F; one without an AF stays masked (default: every variant)")
+            ->check(CLI::Range(0.0, 1.0))
+            ->type_name("F");
     vcfOption->needs(referenceOption)->excludes(fileOption);
     referenceOption->needs(vcfOption);
     regionOption->needs(vcfOption);
     avoidOption->needs(vcfOption);
+    maskVcfOption->needs(vcfOption);
+    maskMinAfOption->needs(maskVcfOption);
     return {fileOption, vcfOption};
 }
 
@@ -457,7 +472,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
     app.set_version_flag("--version", std::string("zelnor-cli ") + ZELNOR_VERSION);
 
     std::string path;
-    const auto [fileOption, vcfOption] = addInputOptions(app, options, path);
+    std::string maskVcf;
+    double maskMinAf = 0.0;
+    const auto [fileOption, vcfOption] = addInputOptions(app, options, path, maskVcf, maskMinAf);
     CLI::Option* setOption = addPictureOptions(app, options);
     addBenchOptions(app, options.bench, options.pictures);
     addAssayOptions(app, options);
@@ -515,6 +532,18 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& options) {
         options.path = path;
     }
     options.vcfGiven = !options.vcf.empty() || vcfOption->count() > 0;
+    if (app.count("--mask-vcf") > 0) {
+        options.maskVcf = maskVcf;
+    }
+    if (app.count("--mask-min-af") > 0) {
+        // CLI11's range lets NaN through (every comparison with it is false).
+        if (!(maskMinAf >= 0.0 && maskMinAf <= 1.0)) {
+            sayFailure("--mask-min-af: an allele frequency from 0 to 1, not " +
+                       std::to_string(maskMinAf));
+            return exitUsage;
+        }
+        options.maskMinAf = maskMinAf;
+    }
     return std::nullopt;
 }
 

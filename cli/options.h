@@ -36,6 +36,10 @@ struct Options {
     std::vector<std::string> regions;
     bool avoidVariants = false;
     bool maskLowercase = false; // --mask-lowercase: FASTA and VCF records
+    // --mask-vcf POP: the known variants of a population masked in every VCF record, those
+    // of AF at least --mask-min-af when given (formats/vcf/population_variants.h).
+    std::optional<std::string> maskVcf;
+    std::optional<double> maskMinAf;
 
     // Assay checks, conditions and ranking (see applyAssayOptions).
     DesignOptions design;

@@ -69,6 +69,11 @@ formats::RunProvenance runProvenance(const Options& options) {
     add("mask_lowercase", options.maskLowercase);
     if (options.vcfGiven) {
         add("avoid_variants", options.avoidVariants);
+        add("mask_vcf", options.maskVcf ? formats::ProvenanceValue(*options.maskVcf) : nullptr);
+        if (options.maskVcf) {
+            add("mask_min_af",
+                options.maskMinAf ? formats::ProvenanceValue(*options.maskMinAf) : nullptr);
+        }
     }
     add("genome", options.genome.empty() ? formats::ProvenanceValue(nullptr) : options.genome);
     if (!options.genome.empty()) {

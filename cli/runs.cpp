@@ -15,6 +15,7 @@
 #include "design/zelnor.h"
 #include "formats/byte_source.h"
 #include "formats/record_reader.h"
+#include "formats/vcf/population_variants.h"
 #include "formats/vcf_reader.h"
 #include "formats/writers/genome_check_output.h"
 #include "run/batch_runner.h"
@@ -56,6 +57,7 @@ formats::RunConditions runConditions(const Options& options, const DesignRequest
     formats::RunConditions conditions = request.conditions();
     conditions.genomeChecked = options.genomeIndex != nullptr;
     conditions.benchFlags = options.benchFlags && options.design.checkStructure;
+    conditions.populationMask = options.maskVcf.has_value();
     return conditions;
 }
 
@@ -359,9 +361,24 @@ int runVcf(const Options& options, const DesignRequest& request) {
     // refuse every record; no flank is needed for that.
     input.flankBases = request.flankBases();
     formats::VcfReader reader(input);
+    // The population's variants, opened before any output is made: a file that cannot
+    // serve (no index, another contig naming) writes nothing.
+    std::unique_ptr<formats::PopulationVariants> population;
+    if (options.maskVcf) {
+        population = std::make_unique<formats::PopulationVariants>(
+            *options.maskVcf, formats::PopulationMaskRules{options.maskMinAf},
+            [&reader](const std::string& chrom) { return reader.hasContig(chrom); });
+    }
+    NextRecord next = [&] {
+        std::optional<formats::InputRecord> record = reader.next();
+        if (record && population) {
+            formats::maskPopulationVariants(*record, *population);
+        }
+        return record;
+    };
     RunOutput output(options, request, formats::InputKind::Vcf);
     return runRecords(
-        withSoftMasks(options, [&] { return reader.next(); }), formats::InputKind::Vcf,
+        withSoftMasks(options, std::move(next)), formats::InputKind::Vcf,
         [&] { return reader.recordCount(); }, options, request, output);
 }
 

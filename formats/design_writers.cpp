@@ -11,7 +11,7 @@ std::unique_ptr<RecordWriter> makeWriter(OutputFormat format, InputKind kind,
     case OutputFormat::Tsv:
         return makeTsvWriter(kind, conditions, provenance);
     case OutputFormat::Json:
-        return makeJsonWriter(provenance);
+        return makeJsonWriter(conditions, provenance);
     case OutputFormat::Report:
         break;
     }

@@ -38,6 +38,16 @@ struct KnownVariant {
     bool operator==(const KnownVariant&) const = default;
 };
 
+// A variant of a population VCF (--mask-vcf) under a record's text, masked there: no
+// primer covers its bases.
+struct MaskedVariant {
+    std::string name;      // its ID, or CHROM:POS:REF:ALT
+    std::size_t start = 0; // contig interval its REF bases cover, 1-based inclusive
+    std::size_t end = 0;
+    std::optional<double> alleleFrequency; // its largest ALT AF; nothing when it gives none
+    bool operator==(const MaskedVariant&) const = default;
+};
+
 struct InputRecord {
     std::size_t index = 0; // 0-based, in input order
     std::string
@@ -54,6 +64,9 @@ struct InputRecord {
     // FASTA with a bracketed SNP, VCF: the uncertain letters (N, IUPAC codes) of the text,
     // in letter coordinates; each is in options.avoidPositions too.
     std::vector<MaskedLetter> masked;
+    // VCF with --mask-vcf: the population's variants masked under the text (their bases
+    // are in options.avoidPositions too).
+    std::vector<MaskedVariant> maskedVariants;
     DesignOptions options; // passed to the design run
     // A plain text too long to hold (see PlainTextReading): `sequence` holds the letters
     // around the SNP that any design can use, the first of them the input's letter
@@ -71,7 +84,8 @@ struct DesignedRecord {
     std::optional<std::string> skipped; // the reason; design is then empty
     std::optional<GenomeLocation> location;
     std::vector<KnownVariant> nearbyVariants;
-    std::vector<MaskedLetter> masked; // letter coordinates, as in InputRecord
+    std::vector<MaskedLetter> masked;          // letter coordinates, as in InputRecord
+    std::vector<MaskedVariant> maskedVariants; // contig coordinates, as in InputRecord
     // Why the design found what it found, when asked for (see the batch's explain hook).
     std::optional<Explanation> explanation = std::nullopt;
 };

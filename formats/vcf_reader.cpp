@@ -513,6 +513,10 @@ std::optional<std::size_t> VcfReader::recordCount() const {
     return count;
 }
 
+bool VcfReader::hasContig(const std::string& chrom) const {
+    return state_->reference->length(chrom).has_value();
+}
+
 std::optional<InputRecord> VcfReader::next() {
     return state_->next();
 }

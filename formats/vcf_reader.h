@@ -48,6 +48,10 @@ public:
     // index with counts and no regions are asked for; for a progress line only.
     std::optional<std::size_t> recordCount() const;
 
+    // Whether the reference has a contig of that name (its index entry checked against the
+    // file, as for every contig the reader reads: Fault Malformed when they disagree).
+    bool hasContig(const std::string& chrom) const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

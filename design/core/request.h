@@ -31,6 +31,9 @@ struct RunConditions {
     bool benchFlags = false;
     // Both orientations are designed: the TSV's column orientation before reason.
     bool bothOrientations = false;
+    // The records' known population variants are masked (a front end's population VCF):
+    // the TSV's column masked_variants before reason and the JSON key masked_variants.
+    bool populationMask = false;
     bool operator==(const RunConditions&) const = default;
 };
 

@@ -56,4 +56,17 @@ std::string variantsField(const std::vector<VariantUnderPrimers>& variants) {
     return out;
 }
 
+std::string maskedVariantsField(const std::vector<MaskedVariant>& variants) {
+    std::string out;
+    for (const MaskedVariant& variant : variants) {
+        if (!out.empty()) {
+            out += ',';
+        }
+        out += tsvText(variant.name, ",@");
+        out += '@';
+        out += std::to_string(variant.start);
+    }
+    return out;
+}
+
 } // namespace zelnor::formats

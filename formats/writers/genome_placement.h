@@ -37,4 +37,7 @@ Design placedDesign(const DesignedRecord& record);
 // list splits at its commas and each item at its '@'.
 std::string variantsField(const std::vector<VariantUnderPrimers>& variants);
 
+// A record's masked population variants as one TSV field, in the same form.
+std::string maskedVariantsField(const std::vector<MaskedVariant>& variants);
+
 } // namespace zelnor::formats

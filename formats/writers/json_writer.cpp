@@ -239,7 +239,9 @@ void checkedInputJson(Json& j, const DesignedRecord& r) {
 // where it does not apply, and named in the README's key table and the writer test.
 class JsonWriter final : public RecordWriter {
 public:
-    explicit JsonWriter(const std::optional<RunProvenance>& provenance) {
+    JsonWriter(const std::optional<RunConditions>& conditions,
+               const std::optional<RunProvenance>& provenance)
+        : populationMask_(conditions && conditions->populationMask) {
         if (provenance) {
             program_ = {{"name", provenance->program}, {"version", provenance->version}};
             options_ = Json::object();
@@ -291,6 +293,20 @@ public:
                 {{"position", letter.position + offset}, {"base", std::string(1, letter.base)}});
         }
         j["masked"] = std::move(masked);
+        // The population's variants no primer may cover (a run with a population VCF),
+        // [] where none lies under the record's text; null in a run without one.
+        j["masked_variants"] = nullptr;
+        if (populationMask_) {
+            Json variants = Json::array();
+            for (const MaskedVariant& v : r.maskedVariants) {
+                variants.push_back(
+                    {{"name", v.name},
+                     {"start", v.start},
+                     {"end", v.end},
+                     {"af", v.alleleFrequency ? Json(*v.alleleFrequency) : Json(nullptr)}});
+            }
+            j["masked_variants"] = std::move(variants);
+        }
         j["relaxed"] = !r.skipped && d.relaxed ? Json{{"parameter", d.relaxed->parameter},
                                                       {"from", d.relaxed->from},
                                                       {"to", d.relaxed->to}}
@@ -303,14 +319,16 @@ public:
     }
 
 private:
+    bool populationMask_;
     Json program_ = nullptr;
     Json options_ = nullptr;
 };
 
 } // namespace
 
-std::unique_ptr<RecordWriter> makeJsonWriter(const std::optional<RunProvenance>& provenance) {
-    return std::make_unique<JsonWriter>(provenance);
+std::unique_ptr<RecordWriter> makeJsonWriter(const std::optional<RunConditions>& conditions,
+                                             const std::optional<RunProvenance>& provenance) {
+    return std::make_unique<JsonWriter>(conditions, provenance);
 }
 
 } // namespace zelnor::formats

@@ -143,7 +143,8 @@ public:
         : genome_(kind == InputKind::Vcf), conditions_(conditions), provenance_(provenance),
           specificity_(conditions && conditions->genomeChecked),
           benchFlags_(conditions && conditions->benchFlags),
-          orientations_(conditions && conditions->bothOrientations) {}
+          orientations_(conditions && conditions->bothOrientations),
+          populationMask_(conditions && conditions->populationMask) {}
 
     std::string header() const override {
         std::string out;
@@ -199,6 +200,9 @@ public:
         if (orientations_) {
             out += "\torientation";
         }
+        if (populationMask_) {
+            out += "\tmasked_variants";
+        }
         out += "\treason\n";
         return out;
     }
@@ -238,6 +242,10 @@ public:
             }
             if (orientations_) {
                 out += '\t';
+            }
+            if (populationMask_) {
+                out += '\t';
+                out += maskedVariantsField(r.maskedVariants);
             }
             out += '\t';
             std::string reason = r.skipped ? *r.skipped : reasonText(d);
@@ -297,6 +305,10 @@ public:
             if (orientations_) {
                 out += set.swapped ? "\tswapped" : "\tstandard";
             }
+            if (populationMask_) {
+                out += '\t';
+                out += maskedVariantsField(r.maskedVariants);
+            }
             out += "\t\n";
         }
         return out;
@@ -309,6 +321,7 @@ private:
     bool specificity_;
     bool benchFlags_;
     bool orientations_;
+    bool populationMask_;
 };
 
 } // namespace

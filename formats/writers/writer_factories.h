@@ -13,6 +13,7 @@ std::unique_ptr<RecordWriter> makeReportWriter();
 std::unique_ptr<RecordWriter> makeTsvWriter(InputKind kind,
                                             const std::optional<RunConditions>& conditions,
                                             const std::optional<RunProvenance>& provenance);
-std::unique_ptr<RecordWriter> makeJsonWriter(const std::optional<RunProvenance>& provenance);
+std::unique_ptr<RecordWriter> makeJsonWriter(const std::optional<RunConditions>& conditions,
+                                             const std::optional<RunProvenance>& provenance);
 
 } // namespace zelnor::formats

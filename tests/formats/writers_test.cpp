@@ -320,10 +320,11 @@ TEST(JsonWriter, AnExplainedRecordCarriesItsFunnelAndSuggestions) {
 }
 
 TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
-    const std::vector<std::string> keys{"schema",     "name",    "status",       "message",
-                                        "refusal",    "snp",     "flanks",       "parameters",
-                                        "conditions", "sets",    "flagged_sets", "explain",
-                                        "masked",     "relaxed", "program",      "options"};
+    const std::vector<std::string> keys{
+        "schema",       "name",    "status",     "message",         "refusal",
+        "snp",          "flanks",  "parameters", "conditions",      "sets",
+        "flagged_sets", "explain", "masked",     "masked_variants", "relaxed",
+        "program",      "options"};
     const std::string good = designableSequence();
     ParameterTexts badBox;
     badBox.dtm = "x";
