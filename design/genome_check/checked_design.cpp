@@ -16,6 +16,14 @@ bool clean(const DesignedSet& set) {
     return !flagged && set.specificity && set.specificity->specific;
 }
 
+// Whether the distinct choice leaves a set out: it is one assay with a set kept before it.
+bool oneAssayWithKept(const std::vector<DesignedSet>& kept, const DesignedSet& set,
+                      const DesignOptions& options) {
+    return options.distinct && std::any_of(kept.begin(), kept.end(), [&](const DesignedSet& k) {
+               return sameAssay(k, set, options.distinctBases);
+           });
+}
+
 void renumber(std::vector<DesignedSet>& sets) {
     for (std::size_t r = 0; r < sets.size(); ++r) {
         sets[r].rank = static_cast<int>(r + 1);
@@ -47,7 +55,11 @@ Design runSpecificDesign(std::string_view source, const DesignRequest& request,
         wideTexts.nop = std::to_string(resultCapacity);
         DesignParameters wideParameters = *request.parameters();
         wideParameters.nop = static_cast<std::int16_t>(resultCapacity);
-        design = runDesign(source, DesignRequest(wideTexts, wideParameters, run), scratch);
+        // The distinct choice is made among the specific sets, below: made first, it could
+        // keep a set that is not specific and leave out its specific near-copy.
+        DesignOptions found = run;
+        found.distinct = false;
+        design = runDesign(source, DesignRequest(wideTexts, wideParameters, found), scratch);
         if (design.status == DesignStatus::Refused) {
             return runDesign(source, request, scratch);
         }
@@ -56,6 +68,9 @@ Design runSpecificDesign(std::string_view source, const DesignRequest& request,
         for (DesignedSet& set : design.sets) {
             if (static_cast<int>(kept.size()) >= wanted) {
                 break;
+            }
+            if (oneAssayWithKept(kept, set, options)) {
+                continue; // left out whatever its specificity: no need to search for it
             }
             set.specificity = check.check(design, set, specific.target);
             if (set.specificity->specific) {
@@ -78,10 +93,27 @@ Design runSpecificDesign(std::string_view source, const DesignRequest& request,
         check.checkSets(design, specific.target);
         RankSets(design.sets, options);
     } else {
-        design = runDesign(source, request.withOptions(run), scratch);
+        // Ranked by structure, the sets that are clean (specific too) come first: the
+        // distinct choice waits for that order, so that a clean set is not left out as the
+        // near-copy of one that turns out not to be specific.
+        DesignOptions found = run;
+        found.distinct = run.distinct && !byStructure;
+        design = runDesign(source, request.withOptions(found), scratch);
         check.checkSets(design, specific.target);
+        if (byStructure) {
+            std::stable_partition(design.sets.begin(), design.sets.end(), clean);
+            if (options.distinct) {
+                std::vector<DesignedSet> kept;
+                for (DesignedSet& set : design.sets) {
+                    if (!oneAssayWithKept(kept, set, options)) {
+                        kept.push_back(std::move(set));
+                    }
+                }
+                design.sets = std::move(kept);
+            }
+        }
     }
-    if (byStructure) {
+    if (byStructure && specific.specificOnly) {
         std::stable_partition(design.sets.begin(), design.sets.end(), clean);
     }
     renumber(design.sets);

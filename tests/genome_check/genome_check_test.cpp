@@ -5,6 +5,7 @@
 #include "design/genome_check/genome_check.h"
 #include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline_testing.h"
+#include "design/ranking/set_ranking.h"
 #include "tests/common/dna.h"
 #include "tests/common/random_inputs.h"
 #include "tests/oracle/site_scanner.h"
@@ -483,6 +484,115 @@ TEST(SpecificDesign, TheAssayScoreCountsTheSpecificity) {
             EXPECT_EQ(notSpecific, 0);
         } else {
             EXPECT_GT(notSpecific, 0);
+        }
+    }
+}
+
+// The distinct choice is made among the sets once their specificity is known: with the
+// outer primers of a set that has near-copies copied facing each other elsewhere, that
+// set is not specific while near-copies whose outer primers end elsewhere are, and one of
+// those must be reported (by --specific-only, and among the clean sets under --rank
+// structure) instead of being left out as a near-copy of a set that is then dropped or
+// put last.
+TEST(SpecificDesign, TheDistinctChoiceIsMadeAmongSetsOfKnownSpecificity) {
+    const Fixture& f = fixture();
+    // The first set with three near-copies after it.
+    const auto target =
+        std::find_if(f.design.sets.begin(), f.design.sets.end(), [&](const DesignedSet& set) {
+            return std::count_if(f.design.sets.begin(), f.design.sets.end(),
+                                 [&](const DesignedSet& other) {
+                                     return other.rank > set.rank && sameAssay(set, other, 5);
+                                 }) >= 3;
+        });
+    ASSERT_NE(target, f.design.sets.end());
+    const std::string of = upper(target->primer(PrimerRole::OuterForward).sequence);
+    const std::string orSite =
+        reverseComplementOf(upper(target->primer(PrimerRole::OuterReverse).sequence));
+    const ScannedGenome genome(
+        {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}});
+    const auto sameSet = [](const DesignedSet& a, const DesignedSet& b) {
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            if (a.primers[k].sequence != b.primers[k].sequence ||
+                a.primers[k].start != b.primers[k].start) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Walks the sets in order and keeps those `keep` accepts that are no near-copy of a
+    // set kept before, at most `most`.
+    const auto distinctOf = [](const std::vector<DesignedSet>& sets, std::size_t most,
+                               const auto& keep) {
+        std::vector<DesignedSet> kept;
+        for (const DesignedSet& set : sets) {
+            const bool copy = std::any_of(kept.begin(), kept.end(), [&](const DesignedSet& k) {
+                return sameAssay(k, set, 5);
+            });
+            if (kept.size() < most && keep(set) && !copy) {
+                kept.push_back(set);
+            }
+        }
+        return kept;
+    };
+    const auto specific = [](const DesignedSet& set) { return set.specificity->specific; };
+    const auto any = [](const DesignedSet&) { return true; };
+
+    struct Case {
+        std::string name;
+        SetRanking ranking;
+        bool specificOnly;
+    };
+    const Case cases[] = {
+        {"--specific-only --distinct", SetRanking::Ta, true},
+        {"--rank structure --distinct", SetRanking::Structure, false},
+    };
+    DesignWorkspace workspace;
+    SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterTexts texts;
+        texts.nop = "20";
+        DesignOptions options;
+        options.ranking = c.ranking;
+        options.checkStructure = true;
+        SpecificDesignOptions route;
+        route.specificOnly = c.specificOnly;
+        route.target = knownLocus;
+        // Every candidate with its specificity, in the route's order without the distinct
+        // choice: the search's best 99 for --specific-only, the reported ones otherwise.
+        ParameterTexts allTexts = texts;
+        allTexts.nop = c.specificOnly ? "99" : texts.nop;
+        SpecificDesignOptions all = route;
+        all.specificOnly = false;
+        const Design every =
+            runSpecificDesign(f.record, checkRequest(allTexts, options), workspace, check, all);
+        const std::vector<DesignedSet> expected =
+            c.specificOnly ? distinctOf(every.sets, 20, specific) : distinctOf(every.sets, 99, any);
+        // The fixture shows the fault: the distinct choice made before the specificity is
+        // known reports other sets (--specific-only), or fewer clean ones.
+        options.distinct = true;
+        if (c.specificOnly) {
+            const std::vector<DesignedSet> distinctFirst =
+                distinctOf(distinctOf(every.sets, 99, any), 20, specific);
+            ASSERT_FALSE(
+                distinctFirst.size() == expected.size() &&
+                std::equal(expected.begin(), expected.end(), distinctFirst.begin(), sameSet));
+        } else {
+            Design distinctFirst = runDesign(f.record, checkRequest(texts, options), workspace);
+            check.checkSets(distinctFirst, knownLocus);
+            const auto clean = [](const DesignedSet& set) {
+                return set.specificity->specific && set.structure->flagCount == 0;
+            };
+            ASSERT_LT(std::count_if(distinctFirst.sets.begin(), distinctFirst.sets.end(), clean),
+                      std::count_if(expected.begin(), expected.end(), clean));
+        }
+
+        const Design design =
+            runSpecificDesign(f.record, checkRequest(texts, options), workspace, check, route);
+        ASSERT_EQ(design.sets.size(), expected.size());
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            EXPECT_TRUE(sameSet(design.sets[r], expected[r])) << "set " << r + 1;
+            EXPECT_EQ(design.sets[r].rank, static_cast<int>(r + 1));
         }
     }
 }
