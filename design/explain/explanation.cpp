@@ -226,6 +226,28 @@ Knob widest(const Knob& knob, const Knob& relaxed) {
     return out;
 }
 
+// The funnel of a run as the request has it: under both orientations the two orientations'
+// funnels combined, each kept too. `tables` are the window's orientation's.
+struct RunFunnel {
+    Funnel funnel;
+    std::vector<Funnel> orientations;
+};
+RunFunnel runFunnel(std::string_view source, const PreparedDesign& tables,
+                    const DesignRequest& request) {
+    RunFunnel out;
+    out.funnel = designFunnel(tables);
+    if (!request.options().bothOrientations) {
+        return out;
+    }
+    auto other = primerTables(source, request, true);
+    if (const auto* swapped = std::get_if<PreparedDesign>(&other)) {
+        out.orientations = {out.funnel, designFunnel(*swapped)};
+        out.funnel =
+            combinedFunnel(out.orientations[0], out.orientations[1], tables.parameters.nop);
+    }
+    return out;
+}
+
 // The knobs of the run with `moved` at its bound. A box's grid is read off the candidates
 // of the run as given (the primers' Tm range, the products' annealing range, the sizes in
 // the windows); with another box moved, more candidates may pass and the grid reach
@@ -239,7 +261,8 @@ std::vector<Knob> knobsWith(const Knob& moved, std::string_view source,
         return {};
     }
     const PreparedDesign& tables = std::get<PreparedDesign>(prepared);
-    return makeKnobs(tables, designFunnel(tables).ranges);
+    return makeKnobs(
+        tables, runFunnel(source, tables, checkRequest(relaxed, request.options())).funnel.ranges);
 }
 
 // The options of a design run whose sets are only counted. The structure check and the
@@ -450,7 +473,9 @@ Explanation explainDesign(std::string_view source, const DesignRequest& request,
         return explanation;
     }
     const PreparedDesign& tables = std::get<PreparedDesign>(prepared);
-    explanation.funnel = designFunnel(tables);
+    RunFunnel funnel = runFunnel(source, tables, request);
+    explanation.funnel = std::move(funnel.funnel);
+    explanation.orientationFunnels = std::move(funnel.orientations);
 
     Trials trials(source, request);
     const int sets = trials.sets({});
@@ -562,10 +587,18 @@ std::string explainText(const Explanation& explanation) {
     if (explanation.status == DesignStatus::Refused) {
         return "The input was refused: nothing to explain.\n";
     }
-    std::string text = "Funnel:\n";
+    // Under both orientations each line gives the run's count and each orientation's.
+    const std::vector<Funnel>& each = explanation.orientationFunnels;
+    std::string text =
+        each.size() == 2 ? "Funnel (both orientations, ranked together):\n" : "Funnel:\n";
     for (const FunnelCount& entry : explanation.funnel.counts) {
         text += "  " + std::string(funnelStageCaption(entry.stage)) + ": " +
-                std::to_string(entry.count) + "\n";
+                std::to_string(entry.count);
+        if (each.size() == 2) {
+            text += " (standard " + std::to_string(each[0].count(entry.stage)) + ", swapped " +
+                    std::to_string(each[1].count(entry.stage)) + ")";
+        }
+        text += "\n";
     }
     if (const auto empty = explanation.funnel.firstEmpty()) {
         text += "First empty filter: " + std::string(funnelStageCaption(*empty)) + "\n";

@@ -50,6 +50,9 @@ struct Explanation {
     DesignStatus status = DesignStatus::Refused;
     std::size_t sets = 0; // sets of the run as given
     Funnel funnel;        // empty when the input was refused
+    // Under both orientations: the funnel of each, the window's orientation first, then
+    // the swapped one; `funnel` is then their combinedFunnel, the run's. Empty otherwise.
+    std::vector<Funnel> orientationFunnels;
     // Not found only: every window box one change of which alone gives a set, the smallest
     // change of each, smallest relative change first (ties in parameter table order).
     std::vector<Suggestion> suggestions;

@@ -271,7 +271,8 @@ PairCounts productPairs(const std::vector<WindowProduct>& reverse,
 
 } // namespace
 
-StageResult<PreparedDesign> primerTables(std::string_view source, const DesignRequest& request) {
+StageResult<PreparedDesign> primerTables(std::string_view source, const DesignRequest& request,
+                                         bool swapped) {
     const DesignOptions& options = request.options();
     PreparedDesign tables;
     auto scanned = SourceSequenceScan(source);
@@ -288,7 +289,7 @@ StageResult<PreparedDesign> primerTables(std::string_view source, const DesignRe
         return std::move(*warning);
     }
     tables.flanks = std::get<SnpFlanks>(std::move(extracted));
-    const InnerPrimerEnds ends = buildInnerPrimerEnds(tables.scan.snpSite, tables.flanks);
+    const InnerPrimerEnds ends = buildInnerPrimerEnds(tables.scan.snpSite, tables.flanks, swapped);
     buildInnerPrimers(tables.flanks, ends, tables.parameters, tables.workspace);
     const std::size_t snp = tables.scan.snpSite.letterPos;
     AvoidKnownVariantsInInnerPrimers(tables.workspace, snp, options.avoidPositions);
@@ -395,6 +396,37 @@ Funnel designFunnel(const PreparedDesign& prepared) {
         static_cast<std::uint64_t>(std::clamp<int>(parameters.nop, 0, resultCapacity));
     record(FunnelStage::SetsKept, std::min(pairs.inRatioWindow, usable));
     return funnel;
+}
+
+Funnel combinedFunnel(const Funnel& standard, const Funnel& swapped, int nop) {
+    Funnel out;
+    for (const FunnelCount& entry : standard.counts) {
+        out.counts.push_back({entry.stage, entry.count + swapped.count(entry.stage)});
+    }
+    const std::uint64_t usable =
+        static_cast<std::uint64_t>(std::clamp<int>(nop, 0, resultCapacity));
+    for (FunnelCount& entry : out.counts) {
+        if (entry.stage == FunnelStage::SetsKept) {
+            entry.count = std::min(out.count(FunnelStage::PairsInSizeRatioWindow), usable);
+        }
+    }
+    const FunnelRanges& a = standard.ranges;
+    const FunnelRanges& b = swapped.ranges;
+    FunnelRanges& r = out.ranges;
+    r = a;
+    if (b.anyPrimer) {
+        widen(r.anyPrimer, r.lowestPrimerTm, r.highestPrimerTm, b.lowestPrimerTm);
+        widen(r.anyPrimer, r.lowestPrimerTm, r.highestPrimerTm, b.highestPrimerTm);
+    }
+    if (b.anyProduct) {
+        widen(r.anyProduct, r.lowestAnnealingTemp, r.highestAnnealingTemp, b.lowestAnnealingTemp);
+        widen(r.anyProduct, r.lowestAnnealingTemp, r.highestAnnealingTemp, b.highestAnnealingTemp);
+    }
+    if (b.anyWindowProduct) {
+        widen(r.anyWindowProduct, r.smallestWindowSize, r.largestWindowSize, b.smallestWindowSize);
+        widen(r.anyWindowProduct, r.smallestWindowSize, r.largestWindowSize, b.largestWindowSize);
+    }
+    return out;
 }
 
 } // namespace zelnor

@@ -182,6 +182,23 @@ Json explanationJson(const Explanation& e) {
     j["funnel"] = std::move(funnel);
     const auto empty = e.funnel.firstEmpty();
     j["first_empty"] = empty ? Json(funnelStageKey(*empty)) : Json(nullptr);
+    if (e.orientationFunnels.size() == 2) {
+        // Under both orientations `funnel` is the run's (both summed); each one's here.
+        Json orientations = Json::object();
+        const char* names[] = {"standard", "swapped"};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const Funnel& one = e.orientationFunnels[k];
+            Json counts = Json::array();
+            for (const FunnelCount& entry : one.counts) {
+                counts.push_back({{"stage", funnelStageKey(entry.stage)}, {"count", entry.count}});
+            }
+            const auto oneEmpty = one.firstEmpty();
+            orientations[names[k]] = {
+                {"funnel", std::move(counts)},
+                {"first_empty", oneEmpty ? Json(funnelStageKey(*oneEmpty)) : Json(nullptr)}};
+        }
+        j["orientations"] = std::move(orientations);
+    }
     if (e.status != DesignStatus::NotFound) {
         return j;
     }

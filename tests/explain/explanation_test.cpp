@@ -3,6 +3,7 @@
 // promises, one step short (toward the box's given value) it gives none.
 #include "design/core/parameter_table.h"
 #include "design/explain/explanation.h"
+#include "design/explain/funnel_tables.h"
 #include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline_testing.h"
 #include "tests/common/flank_fixtures.h"
@@ -368,6 +369,58 @@ TEST(ExplanationTest, SuggestionsHoldForRunsWithTheCallersOptions) {
         }
     }
     EXPECT_EQ(explained, 8);
+}
+
+// Under both orientations the explanation is the run's: a record whose sets all need the
+// other allele on the forward inner primer (found with a narrow Tm difference) is
+// explained as designed, its funnel the two orientations' summed (the sets kept those of
+// both, at most nop), and each orientation's funnel kept beside it.
+TEST(ExplanationTest, BothOrientationsAreExplainedTogetherAndEachAlone) {
+    const std::string source =
+        "AGGAGTTAAATCGATGTCTCCTTCTGGCTTCGGTTAGCGCGATCTTTGCGCGAATTCTCGAAAGAAAAACCTGCAACGTACCACATC"
+        "CCCGCAAGGCTAGTGCGTATATTTAGTCCCGTTAGCTATCCTCGCCATATGAAGCGCACCCAGRGGACGCCTCGGGGTTGCACAGAA"
+        "CCCAGGGAGAGTGAGGAGCCATCGCTCCTTTACCTGGGCGCCCCCCTGAATCAGGTGACAAAGCCTGCTCAGCAATCTAATTCGCAG"
+        "GAAGGAAGCTCGGCCGCGCCATCGGAGACTTCAGCACGAG";
+    const ParameterTexts texts = with({{"dtm", "0.3"}});
+    const Explanation standard = explainDesign(source, checkRequest(texts));
+    ASSERT_EQ(standard.status, DesignStatus::NotFound);
+    ASSERT_TRUE(standard.funnel.firstEmpty());
+    EXPECT_TRUE(standard.orientationFunnels.empty());
+
+    DesignOptions options;
+    options.bothOrientations = true;
+    const Explanation both = explainDesign(source, checkRequest(texts, options));
+    DesignWorkspace workspace;
+    const Design design = runDesign(source, texts, options, workspace);
+    ASSERT_EQ(both.status, DesignStatus::Designed);
+    EXPECT_EQ(both.sets, design.sets.size());
+    EXPECT_TRUE(both.suggestions.empty());
+    ASSERT_EQ(both.orientationFunnels.size(), 2u);
+    const Funnel& alone = both.orientationFunnels[0];
+    const Funnel& swapped = both.orientationFunnels[1];
+    EXPECT_EQ(alone, standard.funnel);
+    EXPECT_FALSE(swapped.firstEmpty());
+    EXPECT_FALSE(both.funnel.firstEmpty());
+    for (const FunnelCount& entry : both.funnel.counts) {
+        if (entry.stage == FunnelStage::SetsKept) {
+            EXPECT_EQ(entry.count, design.sets.size());
+        } else {
+            EXPECT_EQ(entry.count, alone.count(entry.stage) + swapped.count(entry.stage))
+                << funnelStageKey(entry.stage);
+        }
+    }
+    // nop caps the sets kept of both together, not of each.
+    EXPECT_EQ(combinedFunnel(swapped, swapped, 3).count(FunnelStage::SetsKept), 3u);
+
+    const std::string text = explainText(both);
+    EXPECT_EQ(text.rfind("Funnel (both orientations, ranked together):\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n  sets kept (nop): " + std::to_string(design.sets.size()) +
+                        " (standard 0, swapped " +
+                        std::to_string(swapped.count(FunnelStage::SetsKept)) + ")\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("First empty filter"), std::string::npos) << text;
+    EXPECT_EQ(explainSummary(both), "");
 }
 
 TEST(ExplanationTest, TextLines) {

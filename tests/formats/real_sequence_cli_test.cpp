@@ -215,6 +215,12 @@ TEST_F(RealSequenceCli, ARecordDesignedOnlyInTheOtherOrientation) {
     EXPECT_EQ(json(input)["status"], "not_found");
     const Json both = json("--orientations both " + input);
     ASSERT_EQ(both["status"], "designed");
+    // Explained, the run is designed (no empty filter), each orientation's funnel beside.
+    const Json explained = json("--explain --orientations both " + input);
+    EXPECT_TRUE(explained["explain"]["first_empty"].is_null());
+    EXPECT_FALSE(explained["explain"]["orientations"]["standard"]["first_empty"].is_null());
+    EXPECT_TRUE(explained["explain"]["orientations"]["swapped"]["first_empty"].is_null());
+    EXPECT_FALSE(json("--explain " + input)["explain"].contains("orientations"));
     for (const Json& set : both["sets"]) {
         EXPECT_EQ(set["orientation"], "swapped");
         // R: the window puts G on the forward inner primer; the other orientation A.
