@@ -117,6 +117,7 @@ Design runSpecificDesign(std::string_view source, const DesignRequest& request,
         std::stable_partition(design.sets.begin(), design.sets.end(), clean);
     }
     renumber(design.sets);
+    recountFlaggedSets(design);
     if (!options.checkStructure) {
         dropRankingOnlyChecks(design, byStructure);
     }

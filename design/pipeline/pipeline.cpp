@@ -184,10 +184,20 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
         BenchFlags(design, conditions, options.benchLimits);
     }
     RankSets(design.sets, options);
+    recountFlaggedSets(design);
     if (!options.checkStructure) {
         dropRankingOnlyChecks(design, options.ranking == SetRanking::Structure);
     }
     return design;
+}
+
+void recountFlaggedSets(Design& design) {
+    if (design.flaggedSets) {
+        design.flaggedSets = static_cast<int>(
+            std::count_if(design.sets.begin(), design.sets.end(), [](const DesignedSet& set) {
+                return set.structure && set.structure->flagCount > 0;
+            }));
+    }
 }
 
 void dropRankingOnlyChecks(Design& design, bool keepFlaggedCount) {

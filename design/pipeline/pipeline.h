@@ -62,6 +62,11 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
 Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& workspace,
                  SetSearchFunction search);
 
+// The count of flagged sets, when the design keeps one, made again over the sets it holds:
+// the structure check counts the sets the search found, and the distinct choice or the
+// genome check may leave some of them out afterwards.
+void recountFlaggedSets(Design& design);
+
 // Takes out of a design's sets what was worked out only to rank them, when the caller did
 // not ask for the structure check: the structures, the bench flags and the template Tms,
 // and the count of flagged sets unless the ranking by structure reports it.

@@ -594,6 +594,11 @@ TEST(SpecificDesign, TheDistinctChoiceIsMadeAmongSetsOfKnownSpecificity) {
             EXPECT_TRUE(sameSet(design.sets[r], expected[r])) << "set " << r + 1;
             EXPECT_EQ(design.sets[r].rank, static_cast<int>(r + 1));
         }
+        // The flagged sets counted are those reported.
+        ASSERT_TRUE(design.flaggedSets);
+        EXPECT_EQ(*design.flaggedSets,
+                  std::count_if(design.sets.begin(), design.sets.end(),
+                                [](const DesignedSet& s) { return s.structure->flagCount > 0; }));
     }
 }
 

@@ -179,5 +179,31 @@ TEST(SetRanking, OnARealDesignStructureRankingIsAStableReorderingOfTheSameSets) 
     EXPECT_EQ(reordered.flaggedSets, plain.flaggedSets);
 }
 
+// The count of flagged sets is that of the sets reported: the distinct choice leaves some
+// of the search's sets out after the structure check has counted them.
+TEST(SetRanking, TheFlaggedSetsCountedAreThoseReported) {
+    int thinnedFlagged = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const std::string source = generatedRecord(seed);
+        DesignWorkspace scratch;
+        DesignOptions options;
+        options.checkStructure = true;
+        const int found =
+            runDesign(source, ParameterTexts{}, options, scratch).flaggedSets.value_or(0);
+        options.distinct = true;
+        const Design design = runDesign(source, ParameterTexts{}, options, scratch);
+        if (design.status != DesignStatus::Designed) {
+            continue;
+        }
+        ASSERT_TRUE(design.flaggedSets);
+        const auto flagged =
+            std::count_if(design.sets.begin(), design.sets.end(),
+                          [](const DesignedSet& set) { return set.structure->flagCount > 0; });
+        EXPECT_EQ(*design.flaggedSets, flagged) << "seed " << seed;
+        thinnedFlagged += flagged < found ? 1 : 0;
+    }
+    EXPECT_GT(thinnedFlagged, 0) << "no record shows the distinct choice leaving a flagged set out";
+}
+
 } // namespace
 } // namespace zelnor
