@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/genome_options.h"
 #include "cli/output.h"
+#include "design/core/bases.h"
 #include "design/core/parameter_table.h"
 
 #include <CLI/CLI.hpp>
@@ -15,16 +16,41 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zelnor::cli {
 
 namespace {
 
 namespace formats = zelnor::formats;
+
+// An option that takes one of a few names (in any case), each standing for a value; the
+// help lists the names in their order. Only the names are accepted: CLI11's
+// CheckedTransformer would also take each value's number (--format 2 for json), which no
+// user is told of.
+template <class Value>
+CLI::Validator namedChoice(std::vector<std::pair<std::string, Value>> names) {
+    std::string listed;
+    for (const auto& named : names) {
+        listed += (listed.empty() ? "" : ",") + named.first;
+    }
+    listed = "{" + listed + "}";
+    return CLI::Validator(
+        [names, listed](std::string& text) {
+            const std::string typed = lowerCase(text);
+            for (const auto& [name, value] : names) {
+                if (typed == name) {
+                    text = std::to_string(static_cast<int>(value));
+                    return std::string();
+                }
+            }
+            return "'" + text + "' is not one of " + listed;
+        },
+        listed);
+}
 
 const char* const exitStatusHelp = R"(Input:
   Plain text (the default when the input does not start with '>'): one sequence, read
@@ -206,14 +232,12 @@ std::pair<CLI::Option*, CLI::Option*> addInputOptions(CLI::App& app, Options& op
     CLI::Option* fileOption = app.add_option(
         "FILE", path,
         "sequence file (plain text or FASTA, .gz too); standard input when absent or -");
-    const std::map<std::string, formats::OutputFormat> formatNames{
-        {"report", formats::OutputFormat::Report},
-        {"tsv", formats::OutputFormat::Tsv},
-        {"json", formats::OutputFormat::Json}};
     app.add_option("--format", options.format,
                    "report (the window's text, default), tsv (one row per primer set) or json "
                    "(JSON Lines, one object per record)")
-        ->transform(CLI::CheckedTransformer(formatNames, CLI::ignore_case))
+        ->transform(namedChoice<formats::OutputFormat>({{"report", formats::OutputFormat::Report},
+                                                        {"tsv", formats::OutputFormat::Tsv},
+                                                        {"json", formats::OutputFormat::Json}}))
         ->type_name("FORMAT");
     app.add_option("-o,--output", options.output,
                    "write the output to FILE (written whole or not at all) instead of standard "
@@ -348,31 +372,27 @@ void addAssayOptions(CLI::App& app, Options& options) {
                    "total dNTP in the reaction, mM (binds Mg2+; default 0)")
         ->check(CLI::Range(0.0, 1000.0))
         ->type_name("MM");
-    const std::map<std::string, zelnor::OuterPrimerDesign> outerNames{
-        {"mismatched", zelnor::OuterPrimerDesign::Mismatched},
-        {"matched", zelnor::OuterPrimerDesign::Matched}};
     app.add_option("--outer-primers", options.design.outerPrimers,
                    "mismatched (default: the inner primers' deliberate mismatch at the third "
                    "base from the 3' end) or matched (outer primers match the template)")
-        ->transform(CLI::CheckedTransformer(outerNames, CLI::ignore_case))
+        ->transform(namedChoice<zelnor::OuterPrimerDesign>(
+            {{"mismatched", zelnor::OuterPrimerDesign::Mismatched},
+             {"matched", zelnor::OuterPrimerDesign::Matched}}))
         ->type_name("KIND");
-    const std::map<std::string, bool> orientationNames{{"standard", false}, {"both", true}};
     app.add_option("--orientations", options.design.bothOrientations,
                    "standard (default: the window's allele on the forward inner primer) or both "
                    "(each SNP also with the other allele there, all sets ranked together)")
-        ->transform(CLI::CheckedTransformer(orientationNames, CLI::ignore_case))
+        ->transform(namedChoice<bool>({{"standard", false}, {"both", true}}))
         ->type_name("WHICH");
-    const std::map<std::string, zelnor::SetRanking> rankNames{
-        {"ta", zelnor::SetRanking::Ta},
-        {"structure", zelnor::SetRanking::Structure},
-        {"assay", zelnor::SetRanking::Assay}};
     app.add_option(
            "--rank", options.design.ranking,
            "ta (default: by the difference of the two annealing temperatures) or "
            "structure (the sets without a structure flag first, with --genome those that are also "
            "specific; otherwise in that order) or assay (by the assay score of flags, dimer dG, "
            "outer template Tm margin and specificity; JSON score and score_parts)")
-        ->transform(CLI::CheckedTransformer(rankNames, CLI::ignore_case))
+        ->transform(namedChoice<zelnor::SetRanking>({{"ta", zelnor::SetRanking::Ta},
+                                                     {"structure", zelnor::SetRanking::Structure},
+                                                     {"assay", zelnor::SetRanking::Assay}}))
         ->type_name("ORDER");
     // For the help only: --distinct is read before CLI11 sees the arguments, as CLI11 would
     // take the word after a bare --distinct (a file name, say) as its value.

@@ -8,6 +8,7 @@
 #include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -356,6 +358,57 @@ TEST_F(CliTest, HelpAndVersion) {
     const CliRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zelnor-cli ", 0), 0u);
+
+    // Every option the help lists (a line that starts with it) is in the README too.
+    const std::string readme = readFile(std::string(ZELNOR_EXAMPLES_DIR) + "/../README.md");
+    std::istringstream lines(help.out);
+    std::size_t listed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("--");
+        if (line.rfind("  -", 0) != 0 || at == std::string::npos) {
+            continue;
+        }
+        std::size_t end = at + 2;
+        while (end < line.size() &&
+               (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '-')) {
+            ++end;
+        }
+        const std::string option = line.substr(at, end - at);
+        EXPECT_NE(readme.find("`" + option), std::string::npos) << option;
+        ++listed;
+    }
+    EXPECT_GT(listed, 0u) << help.out;
+}
+
+// An option of a few named choices takes those names in any case and nothing else: not
+// the number each stands for inside the program, which the help once listed.
+TEST_F(CliTest, NamedChoicesTakeOnlyTheirNames) {
+    const std::string usage = "\nRun with --help for more information.\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--format", "2"}, "--format: '2' is not one of {report,tsv,json}"},
+        {{"--format", "xml"}, "--format: 'xml' is not one of {report,tsv,json}"},
+        {{"--outer-primers", "1"}, "--outer-primers: '1' is not one of {mismatched,matched}"},
+        {{"--orientations", "1"}, "--orientations: '1' is not one of {standard,both}"},
+        {{"--rank", "0"}, "--rank: '0' is not one of {ta,structure,assay}"},
+    };
+    for (const auto& [args, err] : refused) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> line = args;
+        line.push_back(examplePath);
+        const CliRun result = run(line);
+        EXPECT_EQ(result.status, 64);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, err + usage);
+    }
+    const CliRun lower =
+        run({"--format", "json", "--rank", "structure", "--orientations", "both", examplePath});
+    const CliRun upper =
+        run({"--format", "JSON", "--rank", "Structure", "--orientations", "BOTH", examplePath});
+    EXPECT_EQ(upper.status, lower.status);
+    EXPECT_EQ(upper.out, lower.out);
+    EXPECT_NE(upper.out.find("\"rank\":\"structure\""), std::string::npos);
+    const CliRun help = run({"--help"});
+    EXPECT_NE(help.out.find("--format FORMAT:{report,tsv,json}"), std::string::npos);
 }
 
 TEST_F(CliTest, AnOutputThatIsNotAPlainFileIsWrittenThroughOrRefused) {
