@@ -86,6 +86,22 @@ std::string tsvText(std::string_view text, std::string_view alsoEscaped) {
     return out;
 }
 
+std::string losslessUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8Length(text, at);
+        if (length == 0 || text[at] == '%') {
+            appendEscape(out, static_cast<unsigned char>(text[at]));
+            ++at;
+            continue;
+        }
+        out.append(text, at, length);
+        at += length;
+    }
+    return out;
+}
+
 std::string numberField(double value) {
     if (std::isnan(value)) {
         return "nan";

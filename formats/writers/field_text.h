@@ -26,6 +26,14 @@ std::string_view statusName(DesignStatus status);
 // more ASCII characters to escape (the separators of a list within a field).
 std::string tsvText(std::string_view text, std::string_view alsoEscaped = {});
 
+// A text of any bytes as well-formed UTF-8 that percent-decodes back to those bytes, for
+// a format that holds any character but only UTF-8 (a JSON string): '%' becomes "%25",
+// and so does every byte outside well-formed UTF-8 (0xFF: %FF, a surrogate or an overlong
+// form byte by byte); everything else, controls and other UTF-8 too, is kept as it is
+// (the format escapes what it must). So a name reads the same in every output once
+// decoded, as tsvText's do, and a text without '%' or invalid bytes is unchanged.
+std::string losslessUtf8(std::string_view text);
+
 // A double in the shortest form that reads back as the same value, '.' as decimal
 // point in every locale ("61.234", "57", "1e-05"); "nan", "inf", "-inf" for the others.
 std::string numberField(double value);

@@ -180,6 +180,56 @@ TEST(TsvText, EveryByteDecodesBackAndNoFieldHoldsAReservedByte) {
     }
 }
 
+// Bytes a UTF-8 format cannot hold, and the escape itself, are percent-encoded; the
+// result is well-formed UTF-8 that decodes back to every input byte.
+TEST(LosslessUtf8, EncodesTheEscapeAndWhatIsNotUtf8AndNothingElse) {
+    struct Case {
+        std::string text;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"rs1_chr7:1200:A:G", "rs1_chr7:1200:A:G"},
+        {"", ""},
+        {"a#b\"q'", "a#b\"q'"}, // what only a TSV reader takes as structure stays
+        {"50%", "50%25"},
+        {"%FF", "%25FF"}, // the escape itself, so that decoding gives it back
+        {"a\tb\nc", "a\tb\nc"},
+        {std::string("n\0l", 3), std::string("n\0l", 3)},
+        {"ff\xff", "ff%FF"},
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e", "\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e"},
+        {"\xc2\x85", "\xc2\x85"},               // NEL is a character of UTF-8
+        {"\xc0\x80", "%C0%80"},                 // overlong NUL
+        {"\xed\xa0\x80", "%ED%A0%80"},          // a surrogate
+        {"\xf4\x90\x80\x80", "%F4%90%80%80"},   // beyond U+10FFFF
+        {"\xe2\x82", "%E2%82"},                 // cut short
+        {"\xe2\x82\xc3\xa9", "%E2%82\xc3\xa9"}, // cut short by a whole character
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(losslessUtf8(c.text), c.field) << c.text;
+    }
+
+    std::mt19937 random(23);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (std::size_t k = random() % 12; k > 0; --k) {
+            text += static_cast<char>(random() % 256);
+        }
+        const std::string field = losslessUtf8(text);
+        std::string decoded;
+        for (std::size_t k = 0; k < field.size(); ++k) {
+            if (field[k] == '%') {
+                decoded += static_cast<char>(std::stoi(field.substr(k + 1, 2), nullptr, 16));
+                k += 2;
+            } else {
+                decoded += field[k];
+            }
+        }
+        EXPECT_EQ(decoded, text);
+        // nlohmann-json's strict dump throws on anything that is not well-formed UTF-8.
+        EXPECT_NO_THROW((void)nlohmann::json(field).dump()) << text;
+    }
+}
+
 TEST(JsonWriter, EveryPrimerMatchesTheInputAtItsStatedInterval) {
     std::mt19937 random(99);
     const auto writer = makeWriter(OutputFormat::Json);
