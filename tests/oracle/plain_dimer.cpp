@@ -150,10 +150,11 @@ DimerPair plainDimer(std::string_view a, std::string_view b,
             join(i - 3, k - 1);
             join(i - 1, k - 3);
             for (int ii = i - 1; ii >= 0 && i - ii - 1 <= nn::maxLoopLength; --ii) {
-                for (int kk = k - 1; kk >= 0; --kk) {
-                    const int gap1 = i - ii - 1;
+                const int gap1 = i - ii - 1;
+                // gap2 grows as kk falls: past the longest loop no later kk can join.
+                for (int kk = k - 1; kk >= 0 && gap1 + (k - kk - 1) <= nn::maxLoopLength; --kk) {
                     const int gap2 = k - kk - 1;
-                    if (gap1 + gap2 >= 3 && gap1 + gap2 <= nn::maxLoopLength) {
+                    if (gap1 + gap2 >= 3) {
                         join(ii, kk);
                     }
                 }
