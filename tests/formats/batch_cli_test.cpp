@@ -4,6 +4,7 @@
 #include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <random>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,10 +168,71 @@ TEST_F(BatchCli, OutputFileIsWrittenWholeOrNotAtAll) {
         << nowhere.err;
 }
 
+// Whether a file of a name with ".zelnor-" (a run's temporary output) is in the folder.
+bool holdsTemporaryFile(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".zelnor-") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Watches a folder from its construction on, so that a file created after it is seen.
+class FolderWatch {
+public:
+    explicit FolderWatch(const fs::path& folder) : folder_(folder) {
+        fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd_ >= 0) {
+            ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+        }
+    }
+    ~FolderWatch() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // Waits until the folder holds a run's temporary output, at most 30 s: on the
+    // folder's events, not by sleeping. False when none came.
+    bool waitForTemporaryFile() const {
+        for (int waited = 0; waited < 30'000;) {
+            if (holdsTemporaryFile(folder_)) {
+                return true;
+            }
+            pollfd event{fd_, POLLIN, 0};
+            const int slice = 1000; // ms; a missing watch falls back to looking each second
+            if (::poll(&event, fd_ >= 0 ? 1 : 0, slice) > 0) {
+                char buffer[4096];
+                while (::read(fd_, buffer, sizeof buffer) > 0) {
+                }
+            } else {
+                waited += slice;
+            }
+        }
+        return holdsTemporaryFile(folder_);
+    }
+
+private:
+    fs::path folder_;
+    int fd_ = -1;
+};
+
+// Lets a pipe hold all of a test's input, so that writing it does not wait for the reader
+// (Linux: up to /proc/sys/fs/pipe-max-size, 1 MiB by default; left as it is otherwise,
+// when the write waits for the reader as before).
+void widenPipe(int fd, std::size_t bytes) {
+    ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(std::min<std::size_t>(bytes, 1 << 20)));
+}
+
 // A run that is ended by a signal while it writes -o leaves neither the output nor its
 // temporary file. The input is a pipe held open after its first records (more than the
 // reader's 64 KiB read), so the run is still reading, whatever the machine's speed, when
-// the signal comes.
+// the signal comes; it comes once the run has created its temporary file, so after the
+// run's handlers are in place. The records are designed without the structure check,
+// which is not what is tested.
 TEST_F(BatchCli, ASignalLeavesNoOutputFile) {
     struct Case {
         int signal;
@@ -186,6 +250,8 @@ TEST_F(BatchCli, ASignalLeavesNoOutputFile) {
         const fs::path err = dir / "stderr";
         int input[2];
         ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        widenPipe(input[1], firstRecords.size());
+        const FolderWatch watch(dir);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -199,25 +265,15 @@ TEST_F(BatchCli, ASignalLeavesNoOutputFile) {
                 ::signal(signal, SIG_DFL);
             }
             const std::string output = target.string();
-            ::execl(ZELNOR_CLI_PATH, ZELNOR_CLI_PATH, "--threads", "1", "--format", "tsv", "-o",
-                    output.c_str(), static_cast<char*>(nullptr));
+            ::execl(ZELNOR_CLI_PATH, ZELNOR_CLI_PATH, "--threads", "1", "--format", "tsv",
+                    "--no-check-structure", "-o", output.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(input[0]);
         ASSERT_EQ(::write(input[1], firstRecords.data(), firstRecords.size()),
                   static_cast<ssize_t>(firstRecords.size()));
         // Wait until the run has created its temporary file, then end it.
-        bool started = false;
-        for (int i = 0; i < 3000 && !started; ++i) {
-            for (const auto& entry : fs::directory_iterator(dir)) {
-                started = started ||
-                          entry.path().filename().string().find(".zelnor-") != std::string::npos;
-            }
-            if (!started) {
-                ::usleep(10'000);
-            }
-        }
-        EXPECT_TRUE(started);
+        EXPECT_TRUE(watch.waitForTemporaryFile());
         ::kill(child, c.signal);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -239,32 +295,38 @@ TEST_F(BatchCli, ASignalLeavesNoOutputFile) {
 }
 
 // A signal that the caller ignores (nohup's SIGHUP) stays ignored: the run goes on and
-// writes its output.
+// writes its output. The hangup comes while the run reads its input, a pipe held open
+// (without the structure check, as above).
 TEST_F(BatchCli, AnIgnoredHangupIsStillIgnored) {
     const std::string records = generatedFasta(300);
     writeFile(dir / "in.fa", records);
     const fs::path target = dir / "out.tsv";
     int input[2];
     ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    widenPipe(input[1], records.size());
+    const FolderWatch watch(dir);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::dup2(input[0], STDIN_FILENO);
         ::signal(SIGHUP, SIG_IGN);
         const std::string output = target.string();
-        ::execl(ZELNOR_CLI_PATH, ZELNOR_CLI_PATH, "--format", "tsv", "-o", output.c_str(),
-                static_cast<char*>(nullptr));
+        ::execl(ZELNOR_CLI_PATH, ZELNOR_CLI_PATH, "--format", "tsv", "--no-check-structure", "-o",
+                output.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(input[0]);
     ASSERT_EQ(::write(input[1], records.data(), records.size()),
               static_cast<ssize_t>(records.size()));
+    // Once the run has its temporary file, its own dispositions are in place.
+    EXPECT_TRUE(watch.waitForTemporaryFile());
     ::kill(child, SIGHUP);
     ::close(input[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(readFile(target), run("--format tsv '" + (dir / "in.fa").string() + "'").out);
+    EXPECT_EQ(readFile(target),
+              run("--format tsv --no-check-structure '" + (dir / "in.fa").string() + "'").out);
 }
 
 TEST_F(BatchCli, MaxantempIsAnotherNameOfMaxantmep) {

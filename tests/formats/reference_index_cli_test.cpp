@@ -32,12 +32,16 @@ protected:
         bgzipped = dir / "genome" / "ref.fa.gz";
         zelnor::test::fixtureBgzip(fixture.reference, bgzipped);
     }
+    // The runs here are about the index: every record is still read through it and
+    // designed, but without the structure check of the data outputs, which takes no base
+    // from the reference beyond the record's and would make each run many times as long.
     CliRun run(const fs::path& reference, const fs::path& output) const {
-        return zelnor::testing::runShell(
-            std::string("'") + ZELNOR_CLI_PATH + "' -q --format tsv --vcf " + quoted(fixture.vcf) +
-                " --reference " + quoted(reference) + " -o " + quoted(output),
-            dir);
+        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' " + options +
+                                             " --vcf " + quoted(fixture.vcf) + " --reference " +
+                                             quoted(reference) + " -o " + quoted(output),
+                                         dir);
     }
+    static constexpr const char* options = "-q --format tsv --no-check-structure";
 
     zelnor::test::GenomeFixture fixture;
     fs::path bgzipped;
@@ -65,7 +69,7 @@ TEST_F(ReferenceIndexCli, RunsStartedTogetherOnAnUnindexedReferenceAllReadAWhole
             std::ostringstream script;
             for (int k = 0; k < together; ++k) {
                 const fs::path out = folder / ("out" + std::to_string(k));
-                script << "( '" << ZELNOR_CLI_PATH << "' -q --format tsv --vcf "
+                script << "( '" << ZELNOR_CLI_PATH << "' " << options << " --vcf "
                        << quoted(fixture.vcf) << " --reference " << quoted(copy) << " -o "
                        << quoted(out.string() + ".tsv") << " 2> " << quoted(out.string() + ".err")
                        << "; echo $? > " << quoted(out.string() + ".status") << " ) & ";
