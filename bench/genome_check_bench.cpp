@@ -4,8 +4,9 @@
 // Genomes: E. coli K-12 MG1655 (4.6 Mb, Debian's ragout-examples) and, by hand only, 70 Mb
 // of human chrX (hs37chrXtrunc.fa.gz, Debian's smalt-examples; its index takes minutes):
 //   ZELNOR_BENCH_CHRX=1 build/bench/genome_check_bench
-// The indexes are kept in build/genomes and reused; the build benchmarks index a fresh
-// copy in a temporary folder and report the builder's peak memory (ru_maxrss of the
+// The indexes are kept in build/genomes (or the folder ZELNOR_BENCH_GENOMES names, so
+// that several build trees share one chrX index) and reused; the build benchmarks index a
+// fresh copy in a temporary folder and report the builder's peak memory (ru_maxrss of the
 // child that runs the library).
 #include "design/genome_check/genome_check.h"
 #include "design/zelnor.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -28,14 +30,25 @@ namespace fs = std::filesystem;
 
 constexpr const char* chrXSource = "/usr/share/doc/smalt/test/data/hs37chrXtrunc.fa.gz";
 
+// The processor time of the calling thread, ms: the check's own work, whatever else
+// the machine runs (the wall clock counts the time another process holds the core).
+double threadMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 bool chrXAsked() {
     const char* asked = std::getenv("ZELNOR_BENCH_CHRX");
     return asked != nullptr && std::string(asked) == "1";
 }
 
-// A copy of a genome in the build tree's cache folder (indexed there once).
+// A copy of a genome in the cache folder (indexed there once).
 std::string cachedCopy(const std::string& source) {
-    const fs::path copy = fs::path(ZELNOR_GENOME_CACHE_DIR) / fs::path(source).filename();
+    const char* shared = std::getenv("ZELNOR_BENCH_GENOMES");
+    const fs::path folder =
+        shared != nullptr && *shared != '\0' ? fs::path(shared) : fs::path(ZELNOR_GENOME_CACHE_DIR);
+    const fs::path copy = folder / fs::path(source).filename();
     if (!fs::exists(copy)) {
         fs::create_directories(copy.parent_path());
         fs::copy_file(source, copy);
@@ -119,6 +132,7 @@ Windows windowsOf(const std::string& fasta) {
 void checkDesigns(benchmark::State& state, const std::string& fasta) {
     const Windows w = windowsOf(fasta);
     std::vector<double> ms;
+    std::vector<double> cpu;
     std::size_t sets = 0;
     std::size_t notSpecific = 0;
     std::size_t k = 0;
@@ -126,12 +140,14 @@ void checkDesigns(benchmark::State& state, const std::string& fasta) {
         const std::size_t i = k++ % w.designs.size();
         Design design = w.designs[i];
         const auto started = std::chrono::steady_clock::now();
+        const double cpuStarted = threadMilliseconds();
         // A fresh check per design: no site is known from an earlier one.
         SpecificityCheck check(*w.index, fasta, SpecificityRules{});
         check.checkSets(design, w.loci[i]);
         const double took =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
+        cpu.push_back(threadMilliseconds() - cpuStarted);
         state.SetIterationTime(took / 1000.0);
         ms.push_back(took);
         sets += design.sets.size();
@@ -143,6 +159,8 @@ void checkDesigns(benchmark::State& state, const std::string& fasta) {
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
     state.counters["windows"] = static_cast<double>(w.designs.size());
     state.counters["sets_per_design"] = static_cast<double>(sets) / static_cast<double>(ms.size());
     state.counters["not_specific_share"] =

@@ -1,15 +1,15 @@
 #include "formats/bwa_genome_index.h"
 
+#include "formats/bwt_occurrences.h"
 #include "formats/fault.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <tuple>
-
-extern "C" {
-#include <bwa/bwt.h>
-}
 
 namespace zelnor::formats {
 
@@ -116,7 +116,9 @@ struct Search {
         next.push_back({child, a, e});
     }
 
-    void run(const std::vector<Step>& scheme) {
+    // Counted: the extension counted here with the popcount instruction (see
+    // bwt_occurrences.h), else the library's bwt_extend; the same intervals either way.
+    template <bool Counted> [[gnu::always_inline]] void run(const std::vector<Step>& scheme) {
         constexpr std::size_t ahead = 8; // strings whose blocks are asked for in advance
         alive.clear();
         next.clear();
@@ -145,7 +147,11 @@ struct Search {
                 }
                 const Alive& x = alive[i];
                 bwtintv_t children[4];
-                bwt_extend(bwt, &x.at, children, s.backward ? 1 : 0);
+                if constexpr (Counted) {
+                    extendInterval(bwt, x.at, children, s.backward);
+                } else {
+                    bwt_extend(bwt, &x.at, children, s.backward ? 1 : 0);
+                }
                 for (int c = 0; c < 4; ++c) {
                     // Appending c is prepending its complement to the reverse complement.
                     const bwtintv_t& child = children[s.backward ? c : 3 - c];
@@ -160,6 +166,25 @@ struct Search {
         }
     }
 };
+
+// The search with the extension counted by the popcount instruction, where the processor
+// has it (x86-64 before its v2 level may not: one binary runs on either).
+#if defined(__x86_64__)
+[[gnu::target("popcnt")]] void runCounted(Search& search, const std::vector<Step>& scheme) {
+    search.run<true>(scheme);
+}
+bool popcountAvailable() {
+    static const bool available = __builtin_cpu_supports("popcnt");
+    return available;
+}
+#else
+void runCounted(Search& search, const std::vector<Step>& scheme) {
+    search.run<true>(scheme);
+}
+bool popcountAvailable() {
+    return true;
+}
+#endif
 
 // Two schemes over the 5' part A = [0, h) and the 3' part B = [h, n) of a primer with at
 // most k mismatches: B from its 3' end with at most k/2 (rounded down), then A; or A from
@@ -184,6 +209,46 @@ std::vector<std::vector<Step>> schemesFor(int n, int k, bool freeEnd) {
     return {fromEnd, fromStart};
 }
 
+// The BWT and its counts as bwt_restore_bwt reads them (a header of the primary and L2[1..4],
+// 64-bit, then 32-bit words), into memory aligned to the 64-byte occurrence blocks: the
+// library's calloc lays each block over two cache lines, and a search step waits on
+// each. Freed by bwt_destroy (free() takes aligned_alloc's memory).
+bwt_t* restoreBwt(const std::string& fasta) {
+    const std::string path = fasta + ".bwt";
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto unreadable = [&] {
+        return Fault(FaultKind::Unreadable, "genome index of " + fasta + ": " + path +
+                                                " cannot be read (run `bwa index " + fasta +
+                                                "` to make it again)");
+    };
+    const std::streamoff bytes = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    constexpr std::streamoff header = 5 * sizeof(bwtint_t);
+    if (bytes < header) {
+        throw unreadable();
+    }
+    std::unique_ptr<bwt_t, void (*)(bwt_t*)> bwt(static_cast<bwt_t*>(std::calloc(1, sizeof(bwt_t))),
+                                                 bwt_destroy);
+    if (!bwt) {
+        throw std::bad_alloc();
+    }
+    bwt->bwt_size = static_cast<bwtint_t>(bytes - header) / 4;
+    const std::size_t words = static_cast<std::size_t>(bwt->bwt_size);
+    bwt->bwt = static_cast<std::uint32_t*>(std::aligned_alloc(64, (words * 4 + 63) / 64 * 64));
+    if (!bwt->bwt) {
+        throw std::bad_alloc();
+    }
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(&bwt->primary), sizeof(bwtint_t));
+    in.read(reinterpret_cast<char*>(bwt->L2 + 1), 4 * sizeof(bwtint_t));
+    in.read(reinterpret_cast<char*>(bwt->bwt), static_cast<std::streamsize>(words * 4));
+    if (!in) {
+        throw unreadable();
+    }
+    bwt->seq_len = bwt->L2[4];
+    bwt_gen_cnt_table(bwt.get());
+    return bwt.release();
+}
+
 } // namespace
 
 std::unique_ptr<BwaGenomeIndex>
@@ -196,7 +261,7 @@ BwaGenomeIndex::open(const std::string& fasta,
     index->table_ = checkBwaIndex(fasta);
     index->library_ = std::make_unique<Library>();
     // Checked above: the library reads whole, consistent files.
-    index->library_->bwt = bwt_restore_bwt((fasta + ".bwt").c_str());
+    index->library_->bwt = restoreBwt(fasta);
     bwt_restore_sa((fasta + ".sa").c_str(), index->library_->bwt);
     std::ifstream pac(fasta + ".pac", std::ios::binary);
     index->library_->pac.resize(static_cast<std::size_t>(index->table_.packedLength / 4 + 1));
@@ -250,7 +315,11 @@ SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
     const bwt_t* bwt = library_->bwt;
     for (const std::vector<Step>& scheme :
          schemesFor(n, std::max(query.mismatches, 0), n > 1 && walk.free.back() != 0)) {
-        walk.run(scheme);
+        if (popcountAvailable()) {
+            runCounted(walk, scheme);
+        } else {
+            walk.run<false>(scheme);
+        }
     }
     const auto byStart = [](const Search::Found& a, const Search::Found& b) { return a.k < b.k; };
     std::sort(walk.found.begin(), walk.found.end(), byStart);

@@ -1,0 +1,79 @@
+// Occurrence counts and interval extension over the BWT of BWA's index, counted with the
+// popcount instruction: the same numbers as the library's bwt_occ4 and bwt_extend, which
+// count through a 256-entry table a byte at a time (four lookups for every 16 bases).
+//
+// BWA's layout: for every 128 bases of the BWT (the $ taken out), a block of 16 32-bit
+// words, 64 bytes: the counts of a c g t before the block (four 64-bit words), then the 128
+// bases, 2 bits each (a 0, c 1, g 2, t 3), 16 to a word with the first base in the high bits.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+extern "C" {
+#include <bwa/bwt.h>
+}
+
+namespace zelnor::formats {
+
+// The counts of a c g t among BWT positions 0 to k (k == -1: none), as bwt_occ4. Inlined
+// into its callers, so that a caller compiled for the popcount instruction uses it.
+[[gnu::always_inline]] inline void occurrences4(const bwt_t* bwt, bwtint_t k, bwtint_t cnt[4]) {
+    if (k == static_cast<bwtint_t>(-1)) {
+        cnt[0] = cnt[1] = cnt[2] = cnt[3] = 0;
+        return;
+    }
+    k -= k >= bwt->primary ? 1 : 0; // the $ is not held
+    const std::uint32_t* block = bwt->bwt + ((k >> 7) << 4);
+    std::memcpy(cnt, block, 4 * sizeof(bwtint_t));
+    const std::uint32_t* bases = block + 8;
+    const auto counted = static_cast<unsigned>(k & 127) + 1; // bases of the block, 1 to 128
+    const unsigned words = (counted + 31) >> 5;              // 32 bases to a 64-bit word
+    constexpr std::uint64_t lowBits = 0x5555555555555555ULL;
+    std::uint64_t high = 0; // g or t
+    std::uint64_t low = 0;  // c or t
+    std::uint64_t both = 0; // t
+    const auto add = [&](std::uint64_t word) {
+        const std::uint64_t h = (word >> 1) & lowBits;
+        const std::uint64_t l = word & lowBits;
+        high += static_cast<std::uint64_t>(__builtin_popcountll(h));
+        low += static_cast<std::uint64_t>(__builtin_popcountll(l));
+        both += static_cast<std::uint64_t>(__builtin_popcountll(h & l));
+    };
+    for (unsigned w = 0; w + 1 < words; ++w) {
+        add(static_cast<std::uint64_t>(bases[2 * w]) << 32 | bases[2 * w + 1]);
+    }
+    // The last word up to position k: its first (counted - 32 (words - 1)) bases, 1 to 32.
+    const unsigned last = counted - 32 * (words - 1);
+    const std::uint64_t keep = ~0ULL << (64 - 2 * last);
+    add((static_cast<std::uint64_t>(bases[2 * words - 2]) << 32 | bases[2 * words - 1]) & keep);
+    cnt[3] += both;
+    cnt[2] += high - both;
+    cnt[1] += low - both;
+    cnt[0] += counted - (high + low - both);
+}
+
+// The bidirectional interval ik extended by each base, as bwt_extend: backward prepends
+// the base (ok[c]), else it is appended through the reverse complement (ok[3 - c]).
+[[gnu::always_inline]] inline void extendInterval(const bwt_t* bwt, const bwtintv_t& ik,
+                                                  bwtintv_t ok[4], bool backward) {
+    const int grown = backward ? 0 : 1; // the side the occurrence counts give
+    const int other = 1 - grown;
+    bwtint_t tk[4];
+    bwtint_t tl[4];
+    occurrences4(bwt, ik.x[grown] - 1, tk);
+    occurrences4(bwt, ik.x[grown] - 1 + ik.x[2], tl);
+    for (int c = 0; c < 4; ++c) {
+        ok[c].x[grown] = bwt->L2[c] + 1 + tk[c];
+        ok[c].x[2] = tl[c] - tk[c];
+        ok[c].info = 0;
+    }
+    const bool holdsPrimary =
+        ik.x[grown] <= bwt->primary && ik.x[grown] + ik.x[2] - 1 >= bwt->primary;
+    ok[3].x[other] = ik.x[other] + (holdsPrimary ? 1 : 0);
+    ok[2].x[other] = ok[3].x[other] + ok[3].x[2];
+    ok[1].x[other] = ok[2].x[other] + ok[2].x[2];
+    ok[0].x[other] = ok[1].x[other] + ok[1].x[2];
+}
+
+} // namespace zelnor::formats
