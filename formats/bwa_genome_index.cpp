@@ -4,9 +4,11 @@
 #include "formats/fault.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <new>
 #include <tuple>
@@ -59,82 +61,138 @@ inline void prefetchLine(const char* p) {
 }
 
 // The occurrence block BWA reads to extend an interval at rank k (the counts of its
-// 128 bases and the bases themselves, 64 bytes), asked for ahead of its use: the search
-// waits on these loads far more than it computes.
+// 128 bases and the bases themselves, 64 bytes: one cache line, the BWT being aligned to
+// them), asked for ahead of its use: the search waits on these loads far more than it
+// computes.
 void prefetchBlock(const bwt_t* bwt, bwtint_t k) {
     if (k == static_cast<bwtint_t>(-1)) {
         return;
     }
     k -= k >= bwt->primary ? 1 : 0;
-    const auto* block = reinterpret_cast<const char*>(bwt->bwt + ((k >> 7) << 4));
-    prefetchLine(block);
-    prefetchLine(block + 63);
+    prefetchLine(reinterpret_cast<const char*>(bwt->bwt + ((k >> 7) << 4)));
 }
+
+// What a step of a scheme compares: shared by the queries whose schemes agree up to it.
+struct StepKey {
+    int base;      // the pattern's base code, or 4 where any base counts as a match
+    bool inEnd;    // among the 3'-terminal endLength positions
+    bool backward; // prepended (the string grows towards the 5' end), else appended
+    bool operator==(const StepKey&) const = default;
+};
+
+// The schemes of several queries as a tree of their steps: queries whose schemes begin
+// with the same steps (the primers of a design ending in the same bases, several lengths
+// from one 5' end, both alleles' primers with their free SNP base) walk those steps once.
+// A node allows the most mismatches any query through it does: it keeps every string
+// each of those queries' own schemes keep, and every string it keeps is within the
+// limits of the whole primer, so each query still finds exactly its sites.
+struct StepTree {
+    struct Node {
+        StepKey key;
+        int upper = 0;
+        std::vector<std::uint32_t> children;
+        std::vector<std::uint32_t> ending; // queries whose scheme ends at this step
+    };
+    std::vector<Node> nodes;
+    std::vector<std::uint32_t> roots;
+
+    void add(const std::vector<StepKey>& keys, const std::vector<int>& uppers,
+             std::uint32_t query) {
+        std::vector<std::uint32_t>* level = &roots;
+        std::uint32_t at = 0;
+        for (std::size_t d = 0; d < keys.size(); ++d) {
+            const auto same = std::find_if(level->begin(), level->end(), [&](std::uint32_t i) {
+                return nodes[i].key == keys[d];
+            });
+            if (same != level->end()) {
+                at = *same;
+            } else {
+                at = static_cast<std::uint32_t>(nodes.size());
+                level->push_back(at);
+                nodes.push_back({keys[d], uppers[d], {}, {}});
+            }
+            nodes[at].upper = std::max(nodes[at].upper, uppers[d]);
+            level = &nodes[at].children;
+        }
+        nodes[at].ending.push_back(query);
+    }
+};
+
+struct Found {
+    bwtint_t k;
+    bwtint_t size;
+    int mismatches;
+};
 
 // The bidirectional search over BWA's index of both strands (its BWT holds the genome and
 // its reverse complement, so an interval can grow at either end: Lam et al. 2009,
 // Bioinformatics 25:1726; the FMD-index of Li 2012, Bioinformatics 28:1838). Every string
 // within the limits is found by at least one scheme; a string two schemes find has one
-// suffix-array interval, kept once. A scheme runs one step at a time over all strings
-// alive at that step (not depth first), so that the blocks of the next few are loaded
-// while one is extended.
+// suffix-array interval, kept once. A tree of schemes runs one step at a time over all
+// strings alive at that depth (not depth first), so that the blocks of the next few are
+// loaded while one is extended.
 struct Search {
     const bwt_t* bwt;
-    std::vector<std::uint8_t> pattern; // base codes, 5' to 3'
-    std::vector<std::uint8_t> free;    // 1 where any base counts as a match
-    int length;
+    const StepTree& tree;
     int endMismatches;
-    int endLength;
-    struct Found {
-        bwtint_t k;
-        bwtint_t size;
-        int mismatches;
-    };
-    std::vector<Found> found;
+    std::vector<std::vector<Found>>& found; // by query
     struct Alive {
         bwtintv_t at;
-        int all; // mismatches so far
-        int end; // of them, in the 3'-terminal endLength positions
+        int all;            // mismatches so far
+        int end;            // of them, in the 3'-terminal endLength positions
+        std::uint32_t node; // the step that made it
     };
     std::vector<Alive> alive;
     std::vector<Alive> next;
 
-    bool inEnd(std::size_t position) const {
-        return length - static_cast<int>(position) <= endLength;
-    }
-
-    // The string of alive extended by base c at the step's position, kept when within
-    // the step's limits.
-    void take(const Step& step, const bwtintv_t& child, int c, int all, int end) {
-        const auto p = static_cast<std::size_t>(step.position);
-        const bool miss = free[p] == 0 && c != pattern[p];
+    // The string extended by base c at a step, kept when within the step's limits.
+    void take(std::uint32_t node, const bwtintv_t& child, int c, int all, int end) {
+        const StepTree::Node& step = tree.nodes[node];
+        const bool miss = step.key.base != 4 && c != step.key.base;
         const int a = all + (miss ? 1 : 0);
-        const int e = end + (miss && inEnd(p) ? 1 : 0);
+        const int e = end + (miss && step.key.inEnd ? 1 : 0);
         if (a > step.upper || e > endMismatches) {
             return;
         }
-        next.push_back({child, a, e});
+        next.push_back({child, a, e, node});
+    }
+
+    // The strings just kept that complete a query's scheme.
+    void collect() {
+        for (const Alive& x : next) {
+            for (std::uint32_t query : tree.nodes[x.node].ending) {
+                found[query].push_back({x.at.x[0], x.at.x[2], x.all});
+            }
+        }
     }
 
     // Counted: the extension counted here with the popcount instruction (see
     // bwt_occurrences.h), else the library's bwt_extend; the same intervals either way.
-    template <bool Counted> [[gnu::always_inline]] void run(const std::vector<Step>& scheme) {
+    template <bool Counted> [[gnu::always_inline]] void run() {
         constexpr std::size_t ahead = 8; // strings whose blocks are asked for in advance
         alive.clear();
         next.clear();
-        for (int c = 0; c < 4; ++c) {
-            bwtintv_t start;
-            bwt_set_intv(bwt, c, start);
-            if (start.x[2] > 0) {
-                take(scheme.front(), start, c, 0, 0);
+        for (std::uint32_t root : tree.roots) {
+            for (int c = 0; c < 4; ++c) {
+                bwtintv_t start;
+                bwt_set_intv(bwt, c, start);
+                if (start.x[2] > 0) {
+                    take(root, start, c, 0, 0);
+                }
             }
         }
-        for (std::size_t step = 1; step < scheme.size() && !next.empty(); ++step) {
+        collect();
+        while (!next.empty()) {
             std::swap(alive, next);
             next.clear();
-            const Step& s = scheme[step];
-            const int side = s.backward ? 0 : 1;
+            // The side a string grows at next (that of its first next step; the steps
+            // after one node nearly always grow the same side).
             const auto prefetch = [&](const Alive& x) {
+                const StepTree::Node& node = tree.nodes[x.node];
+                if (node.children.empty()) {
+                    return;
+                }
+                const int side = tree.nodes[node.children.front()].key.backward ? 0 : 1;
                 prefetchBlock(bwt, x.at.x[side] - 1);
                 prefetchBlock(bwt, x.at.x[side] - 1 + x.at.x[2]);
             };
@@ -146,23 +204,29 @@ struct Search {
                     prefetch(alive[i + ahead]);
                 }
                 const Alive& x = alive[i];
-                bwtintv_t children[4];
-                if constexpr (Counted) {
-                    extendInterval(bwt, x.at, children, s.backward);
-                } else {
-                    bwt_extend(bwt, &x.at, children, s.backward ? 1 : 0);
-                }
-                for (int c = 0; c < 4; ++c) {
-                    // Appending c is prepending its complement to the reverse complement.
-                    const bwtintv_t& child = children[s.backward ? c : 3 - c];
-                    if (child.x[2] > 0) {
-                        take(s, child, c, x.all, x.end);
+                bwtintv_t grown[2][4]; // prepended, appended
+                bool done[2] = {false, false};
+                for (std::uint32_t child : tree.nodes[x.node].children) {
+                    const bool backward = tree.nodes[child].key.backward;
+                    bwtintv_t(&children)[4] = grown[backward ? 0 : 1];
+                    if (!done[backward ? 0 : 1]) {
+                        done[backward ? 0 : 1] = true;
+                        if constexpr (Counted) {
+                            extendInterval(bwt, x.at, children, backward);
+                        } else {
+                            bwt_extend(bwt, &x.at, children, backward ? 1 : 0);
+                        }
+                    }
+                    for (int c = 0; c < 4; ++c) {
+                        // Appending c is prepending its complement to the reverse complement.
+                        const bwtintv_t& iv = children[backward ? c : 3 - c];
+                        if (iv.x[2] > 0) {
+                            take(child, iv, c, x.all, x.end);
+                        }
                     }
                 }
             }
-        }
-        for (const Alive& x : next) {
-            found.push_back({x.at.x[0], x.at.x[2], x.all});
+            collect();
         }
     }
 };
@@ -170,16 +234,16 @@ struct Search {
 // The search with the extension counted by the popcount instruction, where the processor
 // has it (x86-64 before its v2 level may not: one binary runs on either).
 #if defined(__x86_64__)
-[[gnu::target("popcnt")]] void runCounted(Search& search, const std::vector<Step>& scheme) {
-    search.run<true>(scheme);
+[[gnu::target("popcnt")]] void runCounted(Search& search) {
+    search.run<true>();
 }
 bool popcountAvailable() {
     static const bool available = __builtin_cpu_supports("popcnt");
     return available;
 }
 #else
-void runCounted(Search& search, const std::vector<Step>& scheme) {
-    search.run<true>(scheme);
+void runCounted(Search& search) {
+    search.run<true>();
 }
 bool popcountAvailable() {
     return true;
@@ -285,63 +349,33 @@ std::size_t BwaGenomeIndex::memoryBytes() const {
            library_->pac.size();
 }
 
-SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
+namespace {
+
+// The sites of the strings a query's search found: counted over their distinct suffix-array
+// intervals, and located when no more than maxSites.
+SiteSearch locate(const bwt_t* bwt, const BwaIndexTable& table, std::vector<Found>& found, int n,
+                  std::size_t maxSites) {
     SiteSearch search;
-    const int n = static_cast<int>(query.primer.size());
-    if (n == 0 || n < query.endLength) {
-        return search;
-    }
-    Search walk{library_->bwt,
-                {},
-                std::vector<std::uint8_t>(query.primer.size(), 0),
-                n,
-                query.endMismatches,
-                query.endLength,
-                {},
-                {},
-                {}};
-    for (char c : query.primer) {
-        const int code = codeOf(c);
-        if (code < 0) {
-            return search;
-        }
-        walk.pattern.push_back(static_cast<std::uint8_t>(code));
-    }
-    for (std::size_t k : query.freePositions) {
-        if (k < walk.free.size()) {
-            walk.free[k] = 1;
-        }
-    }
-    const bwt_t* bwt = library_->bwt;
-    for (const std::vector<Step>& scheme :
-         schemesFor(n, std::max(query.mismatches, 0), n > 1 && walk.free.back() != 0)) {
-        if (popcountAvailable()) {
-            runCounted(walk, scheme);
-        } else {
-            walk.run<false>(scheme);
-        }
-    }
-    const auto byStart = [](const Search::Found& a, const Search::Found& b) { return a.k < b.k; };
-    std::sort(walk.found.begin(), walk.found.end(), byStart);
-    walk.found.erase(
-        std::unique(walk.found.begin(), walk.found.end(),
-                    [](const Search::Found& a, const Search::Found& b) { return a.k == b.k; }),
-        walk.found.end());
+    const auto byStart = [](const Found& a, const Found& b) { return a.k < b.k; };
+    std::sort(found.begin(), found.end(), byStart);
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Found& a, const Found& b) { return a.k == b.k; }),
+                found.end());
     std::uint64_t count = 0;
-    for (const Search::Found& f : walk.found) {
+    for (const Found& f : found) {
         count += f.size;
     }
     search.count = count;
-    if (count > query.maxSites) {
+    if (count > maxSites) {
         search.located = false;
         return search;
     }
     // Locate: the text is the genome (length L) then its reverse complement; a match at p
     // in the second half is the primer on the bottom strand at L - (p - L) - n.
-    const auto packed = static_cast<bwtint_t>(table_.packedLength);
-    const auto& contigs = table_.contigs;
-    const auto& holes = table_.holes;
-    for (const Search::Found& f : walk.found) {
+    const auto packed = static_cast<bwtint_t>(table.packedLength);
+    const auto& contigs = table.contigs;
+    const auto& holes = table.holes;
+    for (const Found& f : found) {
         for (bwtint_t t = f.k; t < f.k + f.size; ++t) {
             const bwtint_t p = bwt_sa(bwt, t);
             bwtint_t left = 0;
@@ -381,6 +415,79 @@ SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
     });
     search.count = search.hits.size();
     return search;
+}
+
+// The limits a tree of schemes is built for: queries with other limits walk a tree of
+// their own.
+struct Limits {
+    int mismatches;
+    int endMismatches;
+    int endLength;
+    auto operator<=>(const Limits&) const = default;
+};
+
+} // namespace
+
+SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
+    return std::move(findSitesOfAll({query}).front());
+}
+
+std::vector<SiteSearch>
+BwaGenomeIndex::findSitesOfAll(const std::vector<SiteQuery>& queries) const {
+    std::vector<SiteSearch> searches(queries.size());
+    // Each query's two schemes, added to the trees of its limits.
+    std::map<Limits, std::array<StepTree, 2>> trees;
+    std::vector<std::vector<Found>> found(queries.size());
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        const SiteQuery& query = queries[q];
+        const int n = static_cast<int>(query.primer.size());
+        if (n == 0 || n < query.endLength) {
+            continue;
+        }
+        std::vector<int> pattern; // base codes, 5' to 3'; 4 where any base counts
+        for (char c : query.primer) {
+            pattern.push_back(codeOf(c));
+        }
+        if (std::find(pattern.begin(), pattern.end(), -1) != pattern.end()) {
+            continue;
+        }
+        for (std::size_t k : query.freePositions) {
+            if (k < pattern.size()) {
+                pattern[k] = 4;
+            }
+        }
+        const int k = std::max(query.mismatches, 0);
+        std::array<StepTree, 2>& tree = trees[{k, query.endMismatches, query.endLength}];
+        const auto schemes = schemesFor(n, k, n > 1 && pattern.back() == 4);
+        for (std::size_t s = 0; s < schemes.size(); ++s) {
+            std::vector<StepKey> keys;
+            std::vector<int> uppers;
+            for (const Step& step : schemes[s]) {
+                keys.push_back({pattern[static_cast<std::size_t>(step.position)],
+                                n - step.position <= query.endLength, step.backward});
+                uppers.push_back(step.upper);
+            }
+            tree[s].add(keys, uppers, static_cast<std::uint32_t>(q));
+        }
+    }
+    const bwt_t* bwt = library_->bwt;
+    for (const auto& [limits, pair] : trees) {
+        for (const StepTree& tree : pair) {
+            Search walk{bwt, tree, limits.endMismatches, found, {}, {}};
+            if (popcountAvailable()) {
+                runCounted(walk);
+            } else {
+                walk.run<false>();
+            }
+        }
+    }
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        if (!found[q].empty()) {
+            searches[q] = locate(bwt, table_, found[q], static_cast<int>(queries[q].primer.size()),
+                                 queries[q].maxSites);
+        }
+    }
+    return searches;
 }
 
 std::string BwaGenomeIndex::fetch(std::size_t contig, std::size_t start, std::size_t length) const {

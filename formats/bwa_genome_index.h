@@ -28,6 +28,8 @@ public:
 
     const std::vector<GenomeContig>& contigs() const override { return contigs_; }
     SiteSearch findSites(const SiteQuery& query) const override;
+    // The queries' schemes walked together: the steps their primers share are taken once.
+    std::vector<SiteSearch> findSitesOfAll(const std::vector<SiteQuery>& queries) const override;
     std::string fetch(std::size_t contig, std::size_t start, std::size_t length) const override;
 
     // Bytes held in memory: the BWT with its counts, the suffix array samples, the

@@ -155,21 +155,18 @@ const StructureModel& SpecificityCheck::modelFor(const Design& design, double dn
     return found->second;
 }
 
-const SpecificityCheck::Primer&
-SpecificityCheck::primerSites(const DesignedPrimer& primer, PrimerRole role, const Design& design) {
-    const double concentration = isInner(role) ? design.parameters.cip : design.parameters.cop;
-    const StructureModel& model = modelFor(design, concentration);
-    const SiteQuery query = siteQueryOf(primer, role, rules_);
+std::string SpecificityCheck::cacheKey(const SiteQuery& query, double concentration) {
     std::string key = query.primer;
     for (std::size_t k : query.freePositions) {
         key += ',' + std::to_string(k);
     }
     key += '@' + std::to_string(concentration);
-    auto found = primers_.find(key);
-    if (found != primers_.end()) {
-        return found->second;
-    }
-    const SiteSearch search = index_.findSites(query);
+    return key;
+}
+
+SpecificityCheck::Primer SpecificityCheck::sitesOf(const SiteSearch& search, const SiteQuery& query,
+                                                   const DesignedPrimer& primer, PrimerRole role,
+                                                   const StructureModel& model) const {
     const std::vector<std::size_t> ownFree = ownFreePositions(primer, role);
     Primer result;
     result.count = search.count;
@@ -194,7 +191,56 @@ SpecificityCheck::primerSites(const DesignedPrimer& primer, PrimerRole role, con
         }
         result.sites.push_back(site);
     }
+    return result;
+}
+
+const SpecificityCheck::Primer&
+SpecificityCheck::primerSites(const DesignedPrimer& primer, PrimerRole role, const Design& design) {
+    const double concentration = isInner(role) ? design.parameters.cip : design.parameters.cop;
+    const StructureModel& model = modelFor(design, concentration);
+    const SiteQuery query = siteQueryOf(primer, role, rules_);
+    std::string key = cacheKey(query, concentration);
+    auto found = primers_.find(key);
+    if (found != primers_.end()) {
+        return found->second;
+    }
+    Primer result = sitesOf(index_.findSites(query), query, primer, role, model);
     return primers_.emplace(std::move(key), std::move(result)).first->second;
+}
+
+void SpecificityCheck::findPrimers(const Design& design) {
+    struct Missing {
+        const DesignedPrimer* primer;
+        PrimerRole role;
+        double concentration;
+        std::string key;
+    };
+    std::vector<Missing> missing;
+    std::vector<SiteQuery> queries;
+    for (const DesignedSet& set : design.sets) {
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            const auto role = static_cast<PrimerRole>(k);
+            const double concentration =
+                isInner(role) ? design.parameters.cip : design.parameters.cop;
+            modelFor(design, concentration); // another run's conditions empty the cache
+            SiteQuery query = siteQueryOf(set.primers[k], role, rules_);
+            std::string key = cacheKey(query, concentration);
+            const bool known = primers_.count(key) > 0 ||
+                               std::any_of(missing.begin(), missing.end(),
+                                           [&](const Missing& m) { return m.key == key; });
+            if (!known) {
+                missing.push_back({&set.primers[k], role, concentration, std::move(key)});
+                queries.push_back(std::move(query));
+            }
+        }
+    }
+    const std::vector<SiteSearch> searches = index_.findSitesOfAll(queries);
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        const Missing& m = missing[i];
+        Primer result =
+            sitesOf(searches[i], queries[i], *m.primer, m.role, modelFor(design, m.concentration));
+        primers_.emplace(m.key, std::move(result));
+    }
 }
 
 namespace {
@@ -405,6 +451,7 @@ void SpecificityCheck::checkSets(Design& design, const std::optional<GenomeLocus
     if (design.status != DesignStatus::Designed) {
         return;
     }
+    findPrimers(design);
     for (DesignedSet& set : design.sets) {
         set.specificity = check(design, set, target);
     }

@@ -71,6 +71,13 @@ public:
 
 private:
     const Primer& primerSites(const DesignedPrimer& primer, PrimerRole role, const Design& design);
+    // The sites of every primer of the design's sets not yet known, in one search of the
+    // index: a design's primers share much of their sequence, and the index walks the
+    // shared steps once.
+    void findPrimers(const Design& design);
+    Primer sitesOf(const SiteSearch& search, const SiteQuery& query, const DesignedPrimer& primer,
+                   PrimerRole role, const StructureModel& model) const;
+    static std::string cacheKey(const SiteQuery& query, double concentration);
     const StructureModel& modelFor(const Design& design, double dnaNanoMolar);
 
     const GenomeIndex& index_;

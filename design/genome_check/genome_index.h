@@ -50,6 +50,16 @@ public:
     // Every site of the query on both strands. A site never spans two contigs. A primer
     // shorter than the query's end length or with a base other than a c g t has no site.
     virtual SiteSearch findSites(const SiteQuery& query) const = 0;
+    // findSites of each query, in their order; an index may share the work of queries
+    // with common parts (a design's primers: several lengths from one end, both alleles).
+    virtual std::vector<SiteSearch> findSitesOfAll(const std::vector<SiteQuery>& queries) const {
+        std::vector<SiteSearch> searches;
+        searches.reserve(queries.size());
+        for (const SiteQuery& query : queries) {
+            searches.push_back(findSites(query));
+        }
+        return searches;
+    }
     // The top-strand bases from 1-based position start, at most length of them (fewer at
     // the contig's end), lower case; empty for a contig index or start out of range.
     virtual std::string fetch(std::size_t contig, std::size_t start, std::size_t length) const = 0;

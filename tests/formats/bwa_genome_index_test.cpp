@@ -189,6 +189,55 @@ TEST_F(BwaGenomeIndexTest, SitesAreExactlyTheScannersOnBothStrands) {
     EXPECT_EQ(index_->findSites(query("")).count, 0u);
 }
 
+TEST_F(BwaGenomeIndexTest, QueriesSearchedTogetherFindEachOnesSites) {
+    // Primers sharing their 3' end (several lengths, the last base free with either
+    // letter, a near-copy's bases), their 5' end, a repeat over the site limit, other
+    // limits, duplicates and queries with no site: together, each gets exactly its sites.
+    const std::string& a = genome_->contigs[0].bases;
+    const auto query = [](std::string text, std::vector<std::size_t> free = {}, int mismatches = 4,
+                          int end = 1, std::size_t max = 1000) {
+        SiteQuery q;
+        q.primer = std::move(text);
+        q.freePositions = std::move(free);
+        q.mismatches = mismatches;
+        q.endMismatches = end;
+        q.maxSites = max;
+        return q;
+    };
+    std::vector<SiteQuery> queries;
+    for (std::size_t n = 18; n <= 28; n += 2) {
+        const std::string primer = a.substr(1024 - n, n);
+        queries.push_back(query(primer));
+        queries.push_back(query(primer.substr(0, n - 1) + "a", {n - 1}));
+        queries.push_back(query(primer.substr(0, n - 1) + "t", {n - 1}));
+        queries.push_back(query(a.substr(1000, n)));
+    }
+    queries.push_back(query(mutate(genome_->primer, {8, 12})));
+    queries.push_back(query(genome_->primer, {}, 2, 0));
+    queries.push_back(query(genome_->primer, {3}, 0, 0));
+    queries.push_back(query(genome_->repeat));
+    queries.push_back(query(genome_->repeat, {}, 4, 1, 10));
+    queries.push_back(query(genome_->primer));
+    queries.push_back(query("acgtnacgtacgtacgtacg"));
+    queries.push_back(query(""));
+    queries.push_back(query(randomBases(22, 79)));
+    const std::vector<SiteSearch> together = index_->findSitesOfAll(queries);
+    ASSERT_EQ(together.size(), queries.size());
+    std::size_t located = 0;
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+        const SiteSearch alone = index_->findSites(queries[k]);
+        EXPECT_EQ(together[k].count, alone.count) << k << " " << queries[k].primer;
+        EXPECT_EQ(together[k].located, alone.located) << k;
+        EXPECT_EQ(together[k].hits, alone.hits) << k;
+        if (alone.located) {
+            EXPECT_EQ(together[k].hits, oracle::scanSites(genome_->contigs, queries[k])) << k;
+            located += together[k].hits.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_FALSE(together[queries.size() - 5].located) << "the repeat over its limit";
+    EXPECT_GE(located, 26u) << "a floor against silently empty searches";
+}
+
 // The faults: each one line naming `bwa index`, with the kind that gives 66 or 65.
 TEST(BwaIndexFaults, MissingPartialTruncatedAndForeignIndexes) {
     const fs::path dir = freshDir("bwa-faults");
