@@ -75,13 +75,14 @@ private:
 
 // The structure check of a set in a buffer with Mg2+: each dimer at the concentration of
 // its primers (cip for the inner, cop for the outer ones; the mean of the two for a pair of
-// an inner and an outer primer), hairpins (one strand, no concentration term) as before.
-// texts in PrimerRole order, so that 1 and 2 are the inner primers.
+// an inner and an outer primer), hairpins (one strand, no concentration term: the same at
+// any concentration) from the checker of the design. texts in PrimerRole order, so that 1
+// and 2 are the inner primers.
 class ConcentrationChecker {
 public:
     ConcentrationChecker(const StructureConditions& conditions, const StructureThresholds& limits,
-                         double innerNanoMolar, double outerNanoMolar)
-        : thresholds_(limits), inner_(at(conditions, innerNanoMolar), limits),
+                         double innerNanoMolar, double outerNanoMolar, StructureChecker& folds)
+        : thresholds_(limits), folds_(folds), inner_(at(conditions, innerNanoMolar), limits),
           outer_(at(conditions, outerNanoMolar), limits),
           mixed_(at(conditions, (innerNanoMolar + outerNanoMolar) / 2.0), limits) {}
 
@@ -89,7 +90,7 @@ public:
         const auto isInner = [](int k) { return k == 1 || k == 2; };
         const auto text = [&](int k) { return texts[static_cast<std::size_t>(k)]; };
         return judgeSetStructures(
-            thresholds_, [&](int k) { return inner_.hairpinOf(text(k)); },
+            thresholds_, [&](int k) { return folds_.hairpinOf(text(k)); },
             [&](int x, int y) {
                 StructureChecker& checker = isInner(x) && isInner(y)     ? inner_
                                             : !isInner(x) && !isInner(y) ? outer_
@@ -104,6 +105,7 @@ private:
         return conditions;
     }
     StructureThresholds thresholds_;
+    StructureChecker& folds_;
     StructureChecker inner_;
     StructureChecker outer_;
     StructureChecker mixed_;
@@ -116,10 +118,7 @@ char otherAllele(const DesignedSnp& snp, char allele) {
 
 } // namespace
 
-void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options) {
-    if (design.status != DesignStatus::Designed) {
-        return;
-    }
+StructureChecker assayChecker(const Design& design, const DesignOptions& options) {
     StructureConditions conditions;
     conditions.monovalentMilliMolar = design.parameters.cmc;
     conditions.divalentMilliMolar = options.divalentMilliMolar;
@@ -128,12 +127,29 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
     thresholds.dimerDg = options.structureLimits.dimerDg;
     thresholds.endDimerDg = options.structureLimits.endDimerDg;
     thresholds.hairpinDg = options.structureLimits.hairpinDg;
-    StructureChecker checker(conditions, thresholds);
+    return StructureChecker(conditions, thresholds);
+}
+
+void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options) {
+    if (design.status != DesignStatus::Designed) {
+        return;
+    }
+    StructureChecker checker = assayChecker(design, options);
+    AssayChecks(design, flanks, options, checker);
+}
+
+void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
+                 StructureChecker& checker) {
+    if (design.status != DesignStatus::Designed) {
+        return;
+    }
+    const StructureConditions& conditions = checker.conditions();
+    const StructureThresholds& thresholds = checker.thresholds();
     // With Mg2+ the buffer is the bench's own: the dimers at the primers' concentrations.
     std::optional<ConcentrationChecker> atPrimerConcentrations;
     if (options.divalentMilliMolar > 0.0) {
         atPrimerConcentrations.emplace(conditions, thresholds, design.parameters.cip,
-                                       design.parameters.cop);
+                                       design.parameters.cop, checker);
     }
 
     StructureConditions innerConditions = conditions;

@@ -6,6 +6,7 @@
 #include "design/core/design.h"
 #include "design/core/design_options.h"
 #include "design/core/records.h"
+#include "design/structure/primer_set_structure.h"
 
 namespace zelnor {
 
@@ -20,5 +21,14 @@ namespace zelnor {
 // template duplexes at the primer's own concentration (cip for inner, cop for outer
 // primers), the template strand at the same concentration.
 void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options);
+
+// The same with the caller's checker (assayChecker of the design), which keeps every
+// primer's folds for what runs after it (the end hairpins of BenchFlags).
+void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
+                 StructureChecker& checker);
+
+// The checker of a design's structures: the conditions and thresholds above, at 50 nM of
+// each strand.
+StructureChecker assayChecker(const Design& design, const DesignOptions& options);
 
 } // namespace zelnor

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace zelnor {
@@ -71,8 +70,14 @@ void BenchFlags(Design& design, const StructureConditions& conditions, const Ben
     if (design.status != DesignStatus::Designed) {
         return;
     }
-    const StructureModel model(conditions);
-    std::map<std::string, Structure> endHairpins; // by primer text
+    StructureChecker folds(conditions);
+    BenchFlags(design, limits, folds);
+}
+
+void BenchFlags(Design& design, const BenchLimits& limits, StructureChecker& folds) {
+    if (design.status != DesignStatus::Designed) {
+        return;
+    }
     for (DesignedSet& set : design.sets) {
         std::vector<BenchFlag> flags;
         const double ta =
@@ -80,14 +85,9 @@ void BenchFlags(Design& design, const StructureConditions& conditions, const Ben
         for (std::size_t k = 0; k < primerRoleCount; ++k) {
             const DesignedPrimer& primer = set.primers[k];
             const auto role = static_cast<PrimerRole>(k);
-            auto found = endHairpins.find(primer.sequence);
-            if (found == endHairpins.end()) {
-                const Structure end = primer.sequence.size() <= maxStructureLength
-                                          ? model.endHairpin(primer.sequence)
-                                          : Structure{};
-                found = endHairpins.emplace(primer.sequence, end).first;
-            }
-            const Structure& end = found->second;
+            const Structure end = primer.sequence.size() <= maxStructureLength
+                                      ? folds.endHairpinOf(primer.sequence)
+                                      : Structure{};
             flags.push_back(flag("end_hairpin", role,
                                  end.found ? std::optional<double>(end.dg) : std::nullopt,
                                  limits.endHairpinDg, end.found && end.dg < limits.endHairpinDg));

@@ -29,6 +29,7 @@
 
 #include "design/core/design.h"
 #include "design/core/design_options.h"
+#include "design/structure/primer_set_structure.h"
 #include "design/structure/secondary_structure.h"
 
 #include <string_view>
@@ -47,5 +48,9 @@ double separatingAgarose(int first, int second);
 // Fills benchFlags and benchFlagCount of every set of a designed record. The end
 // hairpins are computed under `conditions` (those of the structure check).
 void BenchFlags(Design& design, const StructureConditions& conditions, const BenchLimits& limits);
+
+// The same with the end hairpins from `folds`, the checker of the structure check (its
+// conditions), which keeps each primer's folds: a primer folded there is not folded again.
+void BenchFlags(Design& design, const BenchLimits& limits, StructureChecker& folds);
 
 } // namespace zelnor

@@ -173,15 +173,18 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
             "sqrt([Mg2+] - [dNTP])";
     }
     // The structure is needed to rank by it even when the caller does not show it.
-    if (options.checkStructure || options.ranking != SetRanking::Ta) {
-        AssayChecks(design, flanks, options);
-    }
-    if (options.checkStructure || options.ranking == SetRanking::Assay) {
-        StructureConditions conditions;
-        conditions.monovalentMilliMolar = design.parameters.cmc;
-        conditions.divalentMilliMolar = options.divalentMilliMolar;
-        conditions.dntpMilliMolar = options.dntpMilliMolar;
-        BenchFlags(design, conditions, options.benchLimits);
+    // One checker for both, so that each primer is folded once for its hairpin and its end
+    // hairpin.
+    const bool assayChecks = options.checkStructure || options.ranking != SetRanking::Ta;
+    const bool benchFlags = options.checkStructure || options.ranking == SetRanking::Assay;
+    if (design.status == DesignStatus::Designed && (assayChecks || benchFlags)) {
+        StructureChecker checker = assayChecker(design, options);
+        if (assayChecks) {
+            AssayChecks(design, flanks, options, checker);
+        }
+        if (benchFlags) {
+            BenchFlags(design, options.benchLimits, checker);
+        }
     }
     RankSets(design.sets, options);
     recountFlaggedSets(design);

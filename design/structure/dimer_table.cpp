@@ -59,6 +59,42 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
     fill();
 }
 
+bool DimerTable::keepsNothingFromFirstColumn(const std::vector<std::uint8_t>& a,
+                                             const std::vector<std::uint8_t>& bRev,
+                                             const Terms& terms, bool symmetric,
+                                             const Pruning& pruning) {
+    // As fill() takes the first column while no row above keeps a structure: the bound
+    // is still pruning.bound, and a cell there is only its start (no step leads to it).
+    if (pruning.rest == nullptr || pruning.lastRowRest != nullptr || bRev.empty()) {
+        return false;
+    }
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(bRev.size());
+    const double kelvin = terms.salt.kelvin;
+    const double initiationG = nn::initiationDH - kelvin * nn::initiationDS;
+    const EndTable& ends = symmetric ? terms.symmetricEnds : terms.ends;
+    for (int i = 0; i < n; ++i) {
+        if (!canPair(a[static_cast<std::size_t>(i)], bRev[0])) {
+            continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(m);
+        const double cap = pruning.bound + pruningMargin - pruning.rest[at];
+        if (pruning.otherRest != nullptr &&
+            pruning.otherRest[static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(n) +
+                              static_cast<std::size_t>(n - 1 - i)] -
+                    initiationG >=
+                cap) {
+            continue;
+        }
+        const Step start = ends[endIndex(bRev[0], a[static_cast<std::size_t>(i)], noBase,
+                                         i > 0 ? a[static_cast<std::size_t>(i - 1)] : noBase)];
+        if (start.dH - kelvin * start.dS < cap) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DimerTable::fill() {
     for (int i = 0; i < n_; ++i) {
         bool kept = false; // a cell of the row holds a structure

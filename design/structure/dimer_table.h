@@ -62,6 +62,14 @@ public:
         double g = inf;
     };
     const Complete& anywhere() const { return anywhere_; }
+
+    // True when the table of these strands with Starts::FirstColumn would keep no cell:
+    // none of its first column passes the tests the fill puts it to (so none after it
+    // either). The same answer as filling it, at the cost of its first column only.
+    static bool keepsNothingFromFirstColumn(const std::vector<std::uint8_t>& a,
+                                            const std::vector<std::uint8_t>& bRev,
+                                            const Terms& terms, bool symmetric,
+                                            const Pruning& pruning);
     // Of a whole table, or one given Pruning::lastRowRest: the best structure whose last
     // pair holds a's 3'-terminal base.
     const Complete& atFirstEnd() const { return atFirstEnd_; }

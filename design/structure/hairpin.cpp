@@ -41,18 +41,25 @@ Step triloopBonus(std::string_view sequence, int i) {
 } // namespace
 
 Structure StructureModel::hairpin(std::string_view sequence) const {
-    return fold(sequence, false);
+    return fold(sequence, true, false).hairpin;
 }
 
 Structure StructureModel::endHairpin(std::string_view sequence) const {
-    return fold(sequence, true);
+    return fold(sequence, false, true).endHairpin;
 }
 
-// The fold of one strand; with endPaired only the folds whose last stem is closed by the
-// 3'-terminal base (the hairpin a polymerase can extend from the primer's own 3' end).
-Structure StructureModel::fold(std::string_view sequence, bool endPaired) const {
+StructureModel::Folds StructureModel::folds(std::string_view sequence) const {
+    return fold(sequence, true, true);
+}
+
+// The folds of one strand: the stem-loops closed by each pair worked out once, then placed
+// along the strand for the hairpin (any fold) and the end hairpin (only the folds whose last
+// stem is closed by the 3'-terminal base, which a polymerase can extend from the primer's
+// own 3' end), each where wanted.
+StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFold,
+                                           bool endFold) const {
     checkLength(sequence);
-    Structure result;
+    Folds result;
     const int n = static_cast<int>(sequence.size());
     constexpr int minHairpinLoop = 3;
     if (n < minHairpinLoop + 2) {
@@ -76,7 +83,7 @@ Structure StructureModel::fold(std::string_view sequence, bool endPaired) const 
     };
     const LoopBounds& bounds = terms_->bounds;
     // inside[i * n + j]: the lowest g of the stem-loops closed by a pair within (i, j),
-    // the pair itself included; along[i * n + j], of those closed by (i, jj), jj <= j
+    // the pair itself included; alongRows[i * n + j], of those closed by (i, jj), jj <= j
     // (inf where there is none). A loop of at least gap unpaired bases costs at least
     // exactAtLeast[gap]: the search of a cell's loops ends a row of inner pairs where its
     // lowest g left plus that cannot beat the cell, and stops where not even the lowest g
@@ -84,14 +91,43 @@ Structure StructureModel::fold(std::string_view sequence, bool endPaired) const 
     // which can be stabilising, are behind. Every loop so left out would fail the test
     // below.
     std::vector<double> inside(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
-    std::vector<double> along(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
+    std::vector<double> alongRows(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
     auto insideOf = [&](int i, int j) -> double& {
         return inside[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
                       static_cast<std::size_t>(j)];
     };
     auto alongOf = [&](int i, int j) -> double& {
-        return along[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
-                     static_cast<std::size_t>(j)];
+        return alongRows[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                         static_cast<std::size_t>(j)];
+    };
+    // The places of each base, ascending, one base after the other (as the dimer table
+    // keeps its columns): an inner pair (ii, jj) forms only where jj holds the partner of
+    // s[ii], so the search of a row of inner pairs visits those places only. The tests
+    // it leaves out at the others could not change the cell: their stems are missing, and
+    // where one would have ended the row, so does the next place (lowest g along the
+    // row, and the least a loop costs, both grow towards the 5' end of the row, while the
+    // cell's g only falls).
+    std::vector<int> places(static_cast<std::size_t>(n) +
+                            1); // one spare, written past the last place
+    std::vector<int> firstAt(static_cast<std::size_t>(noBase + 1) *
+                             (static_cast<std::size_t>(n) + 1));
+    {
+        int place = 0;
+        for (int base = 0; base <= noBase; ++base) {
+            int* const starts =
+                firstAt.data() + static_cast<std::size_t>(base) * (static_cast<std::size_t>(n) + 1);
+            for (int x = 0; x < n; ++x) {
+                starts[x] = place;
+                places[static_cast<std::size_t>(place)] = x;
+                place += base < noBase && s[static_cast<std::size_t>(x)] == base ? 1 : 0;
+            }
+            starts[n] = place;
+        }
+    }
+    // The place in `places` of the first position at x or after that holds `base`.
+    auto placeOf = [&](int base, int x) {
+        return firstAt[static_cast<std::size_t>(base) * (static_cast<std::size_t>(n) + 1) +
+                       static_cast<std::size_t>(x)];
     };
     for (int span = minHairpinLoop + 1; span < n; ++span) {
         for (int i = 0; i + span < n; ++i) {
@@ -141,8 +177,15 @@ Structure StructureModel::fold(std::string_view sequence, bool endPaired) const 
                 if (gap1 >= 3 && insideOf(ii, j - 1) + bounds.exactAtLeast[gap1] >= cell.g) {
                     break;
                 }
-                for (int jj = j - 1;
-                     jj > ii + minHairpinLoop && gap1 + (j - jj - 1) <= nn::maxLoopLength; --jj) {
+                const int partner = partnerOf(s[static_cast<std::size_t>(ii)]);
+                if (partner == noBase) {
+                    continue;
+                }
+                const int lowest =
+                    std::max(ii + minHairpinLoop + 1, j - 1 - (nn::maxLoopLength - gap1));
+                const int* const rowBegin = places.data() + placeOf(partner, lowest);
+                for (const int* slot = places.data() + placeOf(partner, j); slot > rowBegin;) {
+                    const int jj = *--slot;
                     const int gap2 = j - jj - 1;
                     if (gap1 + gap2 == 0) {
                         continue;
@@ -172,10 +215,11 @@ Structure StructureModel::fold(std::string_view sequence, bool endPaired) const 
     // outer end pair: the A.T penalty, and one of a 5' dangling base, a 3' dangling base
     // or the terminal mismatch of both neighbours. prefix[x] is the fold of the first x
     // bases; a stem is taken when the fold stays stable (dG < 0 at the temperature)
-    // and its melting temperature rises.
+    // and its melting temperature rises. Both folds share the folds of the prefixes
+    // shorter than the strand; they differ only in the last base.
     std::vector<Partial> prefix(static_cast<std::size_t>(n) + 1, Partial{0.0, 0.0, 0});
-    for (int x = 1; x <= n; ++x) {
-        const bool endOnly = endPaired && x == n;
+    // The fold of the first x bases; endOnly: with its last stem closed by base x - 1.
+    auto foldOf = [&](int x, bool endOnly) {
         Partial best = endOnly ? Partial{0.0, 0.0, 0} : prefix[static_cast<std::size_t>(x) - 1];
         auto offer = [&](int before, const Partial& stem, const Step& end) {
             if (!allowed(end)) {
@@ -196,13 +240,21 @@ Structure StructureModel::fold(std::string_view sequence, bool endPaired) const 
             return Step{x1.dH + x2.dH, x1.dS + x2.dS};
         };
         // Stems ending at the last base of the prefix, and stems ending one base earlier
-        // with that base dangling on their 3' side.
+        // with that base dangling on their 3' side; a stem (i, j) only where i pairs with
+        // j (the others hold none), in the order of i.
         for (int j = x - 1; j >= x - 2 && j >= 0; --j) {
             const bool dangling3 = j == x - 2;
             if (endOnly && dangling3) {
                 break; // the 3'-terminal base dangles: not in the stem
             }
-            for (int i = 0; i + minHairpinLoop + 1 <= j; ++i) {
+            const int partner = partnerOf(s[static_cast<std::size_t>(j)]);
+            if (partner == noBase) {
+                continue;
+            }
+            const int* const past =
+                places.data() + placeOf(partner, std::max(0, j - minHairpinLoop));
+            for (const int* slot = places.data() + placeOf(partner, 0); slot < past; ++slot) {
+                const int i = *slot;
                 const Partial& stem = at(i, j);
                 if (stem.dH == inf) {
                     continue;
@@ -225,14 +277,25 @@ Structure StructureModel::fold(std::string_view sequence, bool endPaired) const 
                 }
             }
         }
-        prefix[static_cast<std::size_t>(x)] = best;
+        return best;
+    };
+    for (int x = 1; x < n; ++x) {
+        prefix[static_cast<std::size_t>(x)] = foldOf(x, false);
     }
-    const Partial& whole = prefix[static_cast<std::size_t>(n)];
-    if (whole.pairs == 0) {
-        return result;
+    auto finished = [&](const Partial& whole) {
+        if (whole.pairs == 0) {
+            return Structure{};
+        }
+        // One strand folding: no initiation or strand-concentration term in dG and Tm.
+        return finish(whole.dH, whole.dS, whole.pairs, 0.0, salt);
+    };
+    if (anyFold) {
+        result.hairpin = finished(foldOf(n, false));
     }
-    // One strand folding: no initiation or strand-concentration term in dG and Tm.
-    return finish(whole.dH, whole.dS, whole.pairs, 0.0, salt);
+    if (endFold) {
+        result.endHairpin = finished(foldOf(n, true));
+    }
+    return result;
 }
 
 } // namespace zelnor

@@ -29,17 +29,28 @@ int PrimerSetStructure::flagCount() const {
 StructureChecker::StructureChecker(StructureConditions conditions, StructureThresholds thresholds)
     : model_(conditions), thresholds_(thresholds) {}
 
-const StructureChecker::PrimerEntry& StructureChecker::primerEntry(std::string_view primer) {
-    auto found = primers_.find(primer);
-    if (found == primers_.end()) {
-        PrimerEntry entry{model_.hairpin(primer), model_.dimerBothModes(primer, primer)};
-        found = primers_.emplace(std::string(primer), entry).first;
+const StructureModel::Folds& StructureChecker::foldsOf(std::string_view primer) {
+    auto found = folds_.find(primer);
+    if (found == folds_.end()) {
+        found = folds_.emplace(std::string(primer), model_.folds(primer)).first;
+    }
+    return found->second;
+}
+
+const DimerPair& StructureChecker::selfDimersOf(std::string_view primer) {
+    auto found = selves_.find(primer);
+    if (found == selves_.end()) {
+        found = selves_.emplace(std::string(primer), model_.dimerBothModes(primer, primer)).first;
     }
     return found->second;
 }
 
 Structure StructureChecker::hairpinOf(std::string_view primer) {
-    return primerEntry(lowerCase(primer)).hairpin;
+    return foldsOf(lowerCase(primer)).hairpin;
+}
+
+Structure StructureChecker::endHairpinOf(std::string_view primer) {
+    return foldsOf(lowerCase(primer)).endHairpin;
 }
 
 StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::string_view b) {
@@ -49,7 +60,7 @@ StructureChecker::Dimers StructureChecker::dimersOf(std::string_view a, std::str
 StructureChecker::Dimers StructureChecker::lowerCaseDimers(std::string_view first,
                                                            std::string_view second) {
     if (first == second) {
-        const DimerPair& self = primerEntry(first).self;
+        const DimerPair& self = selfDimersOf(first);
         return {self.any, self.endOfFirst};
     }
     // One entry for both orders: kept under the smaller text first.
@@ -77,7 +88,7 @@ StructureChecker::check(const std::array<std::string_view, setPrimerCount>& prim
     }
     const auto at = [&](int k) -> const std::string& { return lower[static_cast<std::size_t>(k)]; };
     return judgeSetStructures(
-        thresholds_, [&](int k) { return primerEntry(at(k)).hairpin; },
+        thresholds_, [&](int k) { return foldsOf(at(k)).hairpin; },
         [&](int x, int y) { return lowerCaseDimers(at(x), at(y)); });
 }
 

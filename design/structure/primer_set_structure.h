@@ -65,6 +65,9 @@ public:
 
     // The parts, cached the same way.
     Structure hairpinOf(std::string_view primer);
+    // The hairpin whose stem holds the 3'-terminal base (StructureModel::endHairpin), from
+    // the same fold as hairpinOf.
+    Structure endHairpinOf(std::string_view primer);
     // The dimer anywhere, and the pair's 3'-end dimer: the more stable of the one with
     // a's 3' end paired and the one with b's (for two different primers that of the
     // primer whose lower-case text sorts first when both are equally stable).
@@ -78,12 +81,9 @@ public:
     const StructureThresholds& thresholds() const { return thresholds_; }
 
 private:
-    struct PrimerEntry {
-        Structure hairpin;
-        DimerPair self;
-    };
-    // Both take primers already in lower case.
-    const PrimerEntry& primerEntry(std::string_view primer);
+    // All take primers already in lower case.
+    const StructureModel::Folds& foldsOf(std::string_view primer);
+    const DimerPair& selfDimersOf(std::string_view primer);
     Dimers lowerCaseDimers(std::string_view a, std::string_view b);
 
     // Pairs of texts ordered as pairs of string views, so that a pair of views finds its
@@ -98,7 +98,8 @@ private:
 
     StructureModel model_;
     StructureThresholds thresholds_;
-    std::map<std::string, PrimerEntry, std::less<>> primers_;
+    std::map<std::string, StructureModel::Folds, std::less<>> folds_;
+    std::map<std::string, DimerPair, std::less<>> selves_;
     std::map<std::pair<std::string, std::string>, Dimers, PairOrder> pairs_;
 };
 

@@ -181,6 +181,13 @@ private:
         pruning.rest = rest;
         pruning.otherRest = otherRest;
         pruning.bound = bound;
+        // A table from the first column that would keep nothing is not built (b's 3'-end
+        // dimer where it cannot beat a's, mostly).
+        if (starts == DimerTable::Starts::FirstColumn &&
+            DimerTable::keepsNothingFromFirstColumn(strands.top, strands.bottom, terms_,
+                                                    strands.selfComplementary, pruning)) {
+            return {};
+        }
         const DimerTable table(strands.top, strands.bottom, terms_, strands.selfComplementary,
                                pruning, starts);
         return finished(table.anywhere(), strands, terms_);

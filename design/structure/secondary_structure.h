@@ -73,11 +73,18 @@ public:
     // the fold from which a polymerase extends the primer on itself. Not found when no
     // such stem forms.
     Structure endHairpin(std::string_view sequence) const;
+    // Both from one fold of the strand: each the same as the function of its name, at the
+    // cost of little more than one of them.
+    struct Folds {
+        Structure hairpin;
+        Structure endHairpin;
+    };
+    Folds folds(std::string_view sequence) const;
     Structure templateDuplex(std::string_view primer, std::string_view site) const;
     const StructureConditions& conditions() const;
 
 private:
-    Structure fold(std::string_view sequence, bool endPaired) const;
+    Folds fold(std::string_view sequence, bool anyFold, bool endFold) const;
 
     std::shared_ptr<const structure_internal::Terms> terms_;
 };
