@@ -136,52 +136,60 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         const std::size_t rowStart = static_cast<std::size_t>(i) * static_cast<std::size_t>(m);
         double* const anywhereOut = bounds.anywhere.get() + rowStart;
         double* const atFirstEndOut = Modes == 2 ? bounds.atFirstEnd.get() + rowStart : nullptr;
+        const ModePair lengthStep = both(restLengthStep);
         for (int k = m - 1; k >= 0; --k) {
             Work& here = row[k];
-            here.rest = none;
-            here.helix = none;
-            const bool pairs = p != noBase && B(k) == q;
-            if (pairs) {
-                const int after = B(k + 1);
-                const double closeG = close5[after];
-                const ModePair start = {closeG, i == n - 1 ? closeG : inf};
-                ModePair best = start;
-                auto step = [&best](const Work& next, double g) {
-                    best = lower(best, both(g) + next.rest);
-                };
-                // The stack and the loops of one and two bases. A target that cannot pair
-                // has a rest bound of inf (as have the margins beyond the table, and the
-                // terms of a base that is not a, c, g, t), so every step is taken without
-                // a test: the pairs of random strands are too irregular to branch on.
-                step(row1[k + 1], stack);
-                const ModePair helix = lower(start, both(stack) + row1[k + 1].helix);
-                here.helix = helix;
-                // The plain helices that open here.
-                const double openG = open5[B(k - 1)];
-                helicesAnywhere = std::min(helicesAnywhere, openG + helix[0]);
-                helicesAtFirstEnd = std::min(helicesAtFirstEnd, openG + helix[1]);
-                if (k == 0) {
-                    bounds.helices.fromFirstColumn =
-                        std::min(bounds.helices.fromFirstColumn, openG + helix[0]);
-                }
-                step(row2[k + 1], bulgeDown);
-                step(row1[k + 2], bulgeAlong);
-                step(row2[k + 2], mismatch5[after]);
-                step(row3[k + 1], bulgeTwoDown);
-                step(row1[k + 3], bulgeTwoAlong);
-                const ModePair internal = both(internal5[after]);
-                const Work& inside = row2[k + 2];
-                const Work& along = row1[k + 4];
-                const Work& down = row4[k + 1];
-                here.rest = lower(lower(best, internal + inside.internalReach),
-                                  both(bulge) + lower(along.bulgeRow, down.bulgeColumn));
-            }
-            // A pair that cannot form (rest inf) only passes the reach on.
-            const ModePair near = both(pairs ? near5[B(k - 1)] : inf);
-            const ModePair closing = both(pairs ? penalty : inf);
-            const ModePair lengthStep = both(restLengthStep);
             const Work& right = row[k + 1];
             const Work& below = row1[k];
+            const bool pairs = p != noBase && B(k) == q;
+            if (!pairs) {
+                // A pair that cannot form (rest inf) only passes the reaches on.
+                here.rest = none;
+                here.helix = none;
+                here.internalReach = lower(right.internalReach, below.internalReach) + lengthStep;
+                here.bulgeRow = right.bulgeRow + lengthStep;
+                here.bulgeColumn = below.bulgeColumn + lengthStep;
+                anywhereOut[k] = inf;
+                if (Modes == 2) {
+                    atFirstEndOut[k] = inf;
+                }
+                continue;
+            }
+            const int after = B(k + 1);
+            const double closeG = close5[after];
+            const ModePair start = {closeG, i == n - 1 ? closeG : inf};
+            ModePair best = start;
+            auto step = [&best](const Work& next, double g) {
+                best = lower(best, both(g) + next.rest);
+            };
+            // The stack and the loops of one and two bases. A target that cannot pair
+            // has a rest bound of inf (as have the margins beyond the table, and the
+            // terms of a base that is not a, c, g, t), so every step is taken without
+            // a test: the pairs of random strands are too irregular to branch on.
+            step(row1[k + 1], stack);
+            const ModePair helix = lower(start, both(stack) + row1[k + 1].helix);
+            here.helix = helix;
+            // The plain helices that open here.
+            const double openG = open5[B(k - 1)];
+            helicesAnywhere = std::min(helicesAnywhere, openG + helix[0]);
+            helicesAtFirstEnd = std::min(helicesAtFirstEnd, openG + helix[1]);
+            if (k == 0) {
+                bounds.helices.fromFirstColumn =
+                    std::min(bounds.helices.fromFirstColumn, openG + helix[0]);
+            }
+            step(row2[k + 1], bulgeDown);
+            step(row1[k + 2], bulgeAlong);
+            step(row2[k + 2], mismatch5[after]);
+            step(row3[k + 1], bulgeTwoDown);
+            step(row1[k + 3], bulgeTwoAlong);
+            const ModePair internal = both(internal5[after]);
+            const Work& inside = row2[k + 2];
+            const Work& along = row1[k + 4];
+            const Work& down = row4[k + 1];
+            here.rest = lower(lower(best, internal + inside.internalReach),
+                              both(bulge) + lower(along.bulgeRow, down.bulgeColumn));
+            const ModePair near = both(near5[B(k - 1)]);
+            const ModePair closing = both(penalty);
             here.internalReach = lower(
                 here.rest + near, lower(right.internalReach, below.internalReach) + lengthStep);
             here.bulgeRow = lower(here.rest + closing, right.bulgeRow + lengthStep);
