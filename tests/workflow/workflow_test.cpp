@@ -164,6 +164,27 @@ TEST_F(Workflow, AReferenceWithoutAnIndexIsIndexedBeforeTheJobs) {
     }
 }
 
+// A reference that cannot be indexed stops the run before any job, with zelnor-cli's
+// own line saying why.
+TEST_F(Workflow, AReferenceThatCannotBeIndexedStopsTheRunBeforeAnyJob) {
+    const fs::path work = dir / "unindexable";
+    fs::create_directories(work);
+    std::ofstream(work / "genome.fa") << "not a FASTA file\n";
+    const std::string command =
+        "cd " + quoted(work) + " && snakemake -q -s '" + std::string(ZELNOR_SNAKEFILE) +
+        "' --cores 1 --config vcf=" + quoted(fixture.vcfGz) + " reference=genome.fa" +
+        " output=joined.tsv zelnor_cli='" + ZELNOR_CLI_PATH + "' > snakemake.log 2>&1";
+    EXPECT_NE(shell(command), 0);
+    const std::string log = readFile(work / "snakemake.log");
+    EXPECT_NE(log.find("zelnor workflow: the reference 'genome.fa' has no index and it cannot be "
+                       "built (zelnor-cli: cannot index the reference 'genome.fa'"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(fs::exists(work / "zelnor-parts"));
+    EXPECT_FALSE(fs::exists(work / "joined.tsv"));
+    EXPECT_FALSE(fs::exists(work / "genome.fa.fai"));
+}
+
 TEST_F(Workflow, ARerunClearsTheTemporaryPartsOfKilledJobs) {
     // A job killed while zelnor-cli wrote its part leaves PART.zelnor-XXXXXX behind; so
     // does one whose part number a later configuration no longer has.
