@@ -9,8 +9,6 @@ namespace zelnor::formats {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 std::string rounded(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
@@ -34,42 +32,60 @@ std::vector<std::string> specificityFields(const DesignedSet& set) {
     return fields;
 }
 
-Json specificityJson(const SetSpecificity& s) {
-    Json j;
-    j["genome"] = s.genome;
-    j["target_found"] = s.targetFound;
-    j["rules"] = {{"mismatches", s.rules.mismatches}, {"end_mismatches", s.rules.endMismatches},
-                  {"end_length", s.rules.endLength},  {"max_product", s.rules.maxProduct},
-                  {"tm_margin", s.rules.tmMargin},    {"max_sites", s.rules.maxSites}};
-    Json primers = Json::object();
+void writeSpecificity(JsonText& j, const SetSpecificity& s) {
+    j.beginObject().member("genome", s.genome).member("target_found", s.targetFound);
+    j.key("rules")
+        .beginObject()
+        .member("mismatches", s.rules.mismatches)
+        .member("end_mismatches", s.rules.endMismatches)
+        .member("end_length", s.rules.endLength)
+        .member("max_product", s.rules.maxProduct)
+        .member("tm_margin", s.rules.tmMargin)
+        .member("max_sites", s.rules.maxSites)
+        .endObject();
+    j.key("primers").beginObject();
     for (const RoleName& role : roleNames) {
         const PrimerSites& p = s.primers[static_cast<std::size_t>(role.role)];
-        Json listed = Json::array();
+        j.key(role.key)
+            .beginObject()
+            .member("sites", p.sites)
+            .member("repetitive", p.repetitive)
+            .key("listed")
+            .beginArray();
         for (const BindingSite& site : p.listed) {
-            listed.push_back({{"contig", site.contig},
-                              {"position", site.position},
-                              {"strand", std::string(1, site.strand)},
-                              {"mismatches", site.mismatches},
-                              {"dg", site.dg},
-                              {"tm", site.tm},
-                              {"intended", site.own}});
+            j.beginObject()
+                .member("contig", site.contig)
+                .member("position", site.position)
+                .member("strand", std::string(1, site.strand))
+                .member("mismatches", site.mismatches)
+                .member("dg", site.dg)
+                .member("tm", site.tm)
+                .member("intended", site.own)
+                .endObject();
         }
-        primers[role.key] = {{"sites", p.sites}, {"repetitive", p.repetitive}, {"listed", listed}};
+        j.endArray().endObject();
     }
-    j["primers"] = std::move(primers);
-    Json products = Json::array();
+    j.endObject().key("off_target_products").beginArray();
     for (const OffTargetProduct& product : s.offTargetProducts) {
-        products.push_back({{"primers", {roleKey(product.primers[0]), roleKey(product.primers[1])}},
-                            {"contig", product.contig},
-                            {"start", product.start},
-                            {"end", product.end},
-                            {"size", product.size},
-                            {"tm", {product.tm[0], product.tm[1]}},
-                            {"predicted", product.predicted}});
+        j.beginObject()
+            .key("primers")
+            .beginArray()
+            .value(roleKey(product.primers[0]))
+            .value(roleKey(product.primers[1]))
+            .endArray()
+            .member("contig", product.contig)
+            .member("start", product.start)
+            .member("end", product.end)
+            .member("size", product.size)
+            .key("tm")
+            .beginArray()
+            .value(product.tm[0])
+            .value(product.tm[1])
+            .endArray()
+            .member("predicted", product.predicted)
+            .endObject();
     }
-    j["off_target_products"] = std::move(products);
-    j["specific"] = s.specific;
-    return j;
+    j.endArray().member("specific", s.specific).endObject();
 }
 
 std::vector<std::string> specificityWarnings(const DesignedRecord& record) {

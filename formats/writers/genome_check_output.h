@@ -3,9 +3,9 @@
 #pragma once
 
 #include "formats/input_record.h"
+#include "formats/writers/json_text.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -25,9 +25,10 @@ inline constexpr std::array<const char*, 7> specificityColumns{"outer_forward_si
 // The fields of those columns; all empty for a set that was not checked.
 std::vector<std::string> specificityFields(const DesignedSet& set);
 
-// The JSON object "specificity" of a set: genome, target_found, rules, primers (each with
-// sites, repetitive and its listed sites), off_target_products and specific.
-nlohmann::ordered_json specificityJson(const SetSpecificity& specificity);
+// The JSON object "specificity" of a set, written as the next value of j: genome,
+// target_found, rules, primers (each with sites, repetitive and its listed sites),
+// off_target_products and specific.
+void writeSpecificity(JsonText& j, const SetSpecificity& specificity);
 
 // One line per set of the record that is not specific, naming the set, the record and
 // why: "set 2 of 'rs1' is not specific in chrX.fa: 3 predicted off-target products, the

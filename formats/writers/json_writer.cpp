@@ -5,6 +5,7 @@
 #include "formats/writers/field_text.h"
 #include "formats/writers/genome_check_output.h"
 #include "formats/writers/genome_placement.h"
+#include "formats/writers/json_text.h"
 #include "formats/writers/writer_factories.h"
 #include "formats/writers/writer_fields.h"
 
@@ -16,329 +17,435 @@ namespace zelnor::formats {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // dg and tm are null when no structure forms (no base pair is possible), rather than a
-// 0 that would read as a structure melting at 0 degC.
-Json figureJson(Json j, const StructureFigure& figure, bool withTm) {
-    j["dg"] = figure.found ? Json(figure.dg) : Json(nullptr);
+// 0 that would read as a structure melting at 0 degC. The caller has opened the object
+// and written what names the structure.
+void figureMembers(JsonText& j, const StructureFigure& figure, bool withTm) {
+    j.key("dg");
+    figure.found ? j.value(figure.dg) : j.value(nullptr);
     if (withTm) {
-        j["tm"] = figure.found ? Json(figure.tm) : Json(nullptr);
+        j.key("tm");
+        figure.found ? j.value(figure.tm) : j.value(nullptr);
     }
-    j["flagged"] = figure.flagged;
-    return j;
+    j.member("flagged", figure.flagged);
 }
 
 // The bench checks of a set, one object per check and primer (the set's own checks with
 // primer null).
-Json flagsJson(const DesignedSet& set) {
-    Json flags = Json::array();
+void writeFlags(JsonText& j, const DesignedSet& set) {
+    j.beginArray();
     for (const BenchFlag& f : set.benchFlags) {
-        Json j;
-        j["name"] = f.name;
-        j["primer"] = f.primer ? Json(roleKey(*f.primer)) : Json(nullptr);
-        j["value"] = f.value ? Json(*f.value) : Json(nullptr);
-        j["threshold"] = f.threshold;
-        j["flagged"] = f.flagged;
+        j.beginObject().member("name", f.name).key("primer");
+        f.primer ? j.value(roleKey(*f.primer)) : j.value(nullptr);
+        j.member("value", f.value).member("threshold", f.threshold).member("flagged", f.flagged);
         if (f.name == "band_separation") {
-            j["agarose_percent"] = f.agarosePercent ? Json(*f.agarosePercent) : Json(nullptr);
+            j.member("agarose_percent", f.agarosePercent);
         }
-        flags.push_back(std::move(j));
+        j.endObject();
     }
-    return flags;
+    j.endArray();
+}
+
+void writePrimerPair(JsonText& j, PrimerRole first, PrimerRole second) {
+    j.key("primers").beginArray().value(roleKey(first)).value(roleKey(second)).endArray();
 }
 
 // The structure object of a set; primers named by their keys in "primers".
-Json structureJson(const SetStructure& s) {
-    Json hairpins = Json::array();
+void writeStructure(JsonText& j, const SetStructure& s) {
+    j.beginObject().key("hairpins").beginArray();
     for (const PrimerStructure& entry : s.hairpins) {
-        hairpins.push_back(figureJson({{"primer", roleKey(entry.primer)}}, entry.figure, true));
+        j.beginObject().member("primer", roleKey(entry.primer));
+        figureMembers(j, entry.figure, true);
+        j.endObject();
     }
-    Json selfDimers = Json::array();
+    j.endArray().key("self_dimers").beginArray();
     for (const PairStructure& entry : s.selfDimers) {
-        selfDimers.push_back(figureJson({{"primer", roleKey(entry.first)}}, entry.figure, true));
+        j.beginObject().member("primer", roleKey(entry.first));
+        figureMembers(j, entry.figure, true);
+        j.endObject();
     }
-    const auto pairs = [](const auto& entries, bool withTm) {
-        Json list = Json::array();
+    const auto pairs = [&j](const auto& entries, bool withTm) {
+        j.beginArray();
         for (const PairStructure& entry : entries) {
-            list.push_back(figureJson({{"primers", {roleKey(entry.first), roleKey(entry.second)}}},
-                                      entry.figure, withTm));
+            j.beginObject();
+            writePrimerPair(j, entry.first, entry.second);
+            figureMembers(j, entry.figure, withTm);
+            j.endObject();
         }
-        return list;
+        j.endArray();
     };
-    return {{"hairpins", std::move(hairpins)},
-            {"self_dimers", std::move(selfDimers)},
-            {"cross_dimers", pairs(s.crossDimers, true)},
-            {"end_dimers", pairs(s.endDimers, false)}};
+    j.endArray().key("cross_dimers");
+    pairs(s.crossDimers, true);
+    j.key("end_dimers");
+    pairs(s.endDimers, false);
+    j.endObject();
 }
 
-Json primerJson(const DesignedRecord& r, const DesignedPrimer& p) {
-    Json j;
-    j["sequence"] = upperCase(p.sequence);
-    j["length"] = p.length;
-    j["tm"] = p.tm;
-    j["strand"] = p.strand == Strand::Forward ? "+" : "-";
+void writePrimer(JsonText& j, const DesignedRecord& r, const DesignedPrimer& p) {
+    j.beginObject()
+        .member("sequence", upperCase(p.sequence))
+        .member("length", p.length)
+        .member("tm", p.tm)
+        .member("strand", p.strand == Strand::Forward ? "+" : "-");
     if (r.location) {
-        j["chrom"] = r.location->chrom;
+        j.member("chrom", r.location->chrom);
     }
-    j["start"] = placed(r, p.start);
-    j["end"] = placed(r, p.end);
+    j.member("start", placed(r, p.start)).member("end", placed(r, p.end));
     if (p.hasMismatch) {
-        j["mismatch"] = {{"position", placed(r, p.mismatchPosition)},
-                         {"base", upperBase(p.mismatchBase)}};
+        j.key("mismatch")
+            .beginObject()
+            .member("position", placed(r, p.mismatchPosition))
+            .member("base", upperBase(p.mismatchBase))
+            .endObject();
     }
     if (p.allele != '\0') {
-        j["allele"] = upperBase(p.allele);
+        j.member("allele", upperBase(p.allele));
     }
     // Assay checks.
     if (p.templateTm) {
-        j["template_tm"] = *p.templateTm;
+        j.member("template_tm", *p.templateTm);
     }
     if (p.templateTmOtherAllele) {
-        j["template_tm_other_allele"] = *p.templateTmOtherAllele;
+        j.member("template_tm_other_allele", *p.templateTmOtherAllele);
     }
-    return j;
+    j.endObject();
 }
 
-Json productJson(const DesignedProduct& product) {
-    return {{"allele", upperBase(product.allele)},
-            {"size", product.size},
-            {"tm", product.tm},
-            {"annealing_temp", product.annealingTemp}};
+void writeProduct(JsonText& j, const DesignedProduct& product) {
+    j.beginObject()
+        .member("allele", upperBase(product.allele))
+        .member("size", product.size)
+        .member("tm", product.tm)
+        .member("annealing_temp", product.annealingTemp)
+        .endObject();
 }
 
-Json setJson(const DesignedRecord& r, const DesignedSet& set) {
-    Json j;
-    j["rank"] = set.rank;
-    j["ta_difference"] = set.taDifference;
-    j["orientation"] = set.swapped ? "swapped" : "standard";
-    if (set.score) {
-        j["score"] = *set.score;
-        Json parts = Json::object();
-        for (const auto& [name, value] : set.scoreParts) {
-            parts[name] = value;
+void writeVariantsUnderPrimers(JsonText& j, const DesignedRecord& r, const DesignedSet& set) {
+    j.beginArray();
+    for (const VariantUnderPrimers& under : variantsUnderPrimers(r, set)) {
+        j.beginObject()
+            .member("name", under.variant->name)
+            .member("chrom", r.location->chrom)
+            .member("start", under.variant->start)
+            .member("end", under.variant->end)
+            .key("primers")
+            .beginArray();
+        for (const PrimerRole role : under.roles) {
+            j.value(roleKey(role));
         }
-        j["score_parts"] = std::move(parts);
+        j.endArray().endObject();
     }
-    Json primers = Json::object();
+    j.endArray();
+}
+
+void writeSet(JsonText& j, const DesignedRecord& r, const DesignedSet& set) {
+    j.beginObject()
+        .member("rank", set.rank)
+        .member("ta_difference", set.taDifference)
+        .member("orientation", set.swapped ? "swapped" : "standard");
+    if (set.score) {
+        j.member("score", *set.score).key("score_parts").beginObject();
+        // The part names are distinct (assayScore names each part once).
+        for (const auto& [name, value] : set.scoreParts) {
+            j.member(name, value);
+        }
+        j.endObject();
+    }
+    j.key("primers").beginObject();
     for (const RoleName& role : roleNames) {
-        primers[role.key] = primerJson(r, set.primer(role.role));
+        j.key(role.key);
+        writePrimer(j, r, set.primer(role.role));
     }
-    j["primers"] = std::move(primers);
-    j["products"] = {{"inner_forward", productJson(set.forwardProduct)},
-                     {"inner_reverse", productJson(set.reverseProduct)},
-                     {"outer", {{"size", set.outerProductSize}}}};
-    Json genotypes = Json::array();
+    j.endObject().key("products").beginObject().key("inner_forward");
+    writeProduct(j, set.forwardProduct);
+    j.key("inner_reverse");
+    writeProduct(j, set.reverseProduct);
+    j.key("outer").beginObject().member("size", set.outerProductSize).endObject();
+    j.endObject().key("genotypes").beginArray();
     for (const GenotypeBands& g : set.genotypes) {
-        genotypes.push_back({{"genotype", g.genotype}, {"bands", g.bands}});
+        j.beginObject().member("genotype", g.genotype).key("bands").beginArray();
+        for (const int band : g.bands) {
+            j.value(band);
+        }
+        j.endArray().endObject();
     }
-    j["genotypes"] = std::move(genotypes);
+    j.endArray();
     // Assay checks.
     if (set.structure) {
-        j["structure"] = structureJson(*set.structure);
-        j["flags"] = flagsJson(set);
+        j.key("structure");
+        writeStructure(j, *set.structure);
+        j.key("flags");
+        writeFlags(j, set);
     }
     if (set.specificity) {
-        j["specificity"] = specificityJson(*set.specificity);
+        j.key("specificity");
+        writeSpecificity(j, *set.specificity);
     }
     if (set.targetTaDistance) {
-        j["target_ta_distance"] = *set.targetTaDistance;
+        j.member("target_ta_distance", *set.targetTaDistance);
     }
     if (r.location) {
-        Json variants = Json::array();
-        for (const VariantUnderPrimers& under : variantsUnderPrimers(r, set)) {
-            Json roles = Json::array();
-            for (const PrimerRole role : under.roles) {
-                roles.push_back(roleKey(role));
-            }
-            variants.push_back({{"name", under.variant->name},
-                                {"chrom", r.location->chrom},
-                                {"start", under.variant->start},
-                                {"end", under.variant->end},
-                                {"primers", std::move(roles)}});
-        }
-        j["variants_under_primers"] = std::move(variants);
+        j.key("variants_under_primers");
+        writeVariantsUnderPrimers(j, r, set);
     }
-    return j;
+    j.endObject();
 }
 
-// The VCF record's place and alleles.
-Json locationJson(const GenomeLocation& at) {
-    return {{"chrom", at.chrom}, {"position", at.position}, {"ref", at.ref}, {"alt", at.alt}};
+// The VCF record's place and alleles, as the members of the open object "snp".
+void locationMembers(JsonText& j, const GenomeLocation& at) {
+    j.member("chrom", at.chrom)
+        .member("position", at.position)
+        .member("ref", at.ref)
+        .member("alt", at.alt);
 }
 
-Json changeJson(const ParameterChange& change) {
-    return {{"parameter", change.parameter}, {"from", change.from}, {"to", change.to}};
+void writeChange(JsonText& j, const ParameterChange& change) {
+    j.member("parameter", change.parameter).member("from", change.from).member("to", change.to);
+}
+
+void writeFunnel(JsonText& j, const Funnel& funnel) {
+    j.beginArray();
+    for (const FunnelCount& entry : funnel.counts) {
+        j.beginObject()
+            .member("stage", funnelStageKey(entry.stage))
+            .member("count", entry.count)
+            .endObject();
+    }
+    j.endArray();
 }
 
 // The funnel of every explained record; for a not-found one also the suggestions (at most
 // the five shown), the best pair when no single change helps, and the boxes that cannot.
-Json explanationJson(const Explanation& e) {
-    Json j;
-    Json funnel = Json::array();
-    for (const FunnelCount& entry : e.funnel.counts) {
-        funnel.push_back({{"stage", funnelStageKey(entry.stage)}, {"count", entry.count}});
-    }
-    j["funnel"] = std::move(funnel);
+void writeExplanation(JsonText& j, const Explanation& e) {
+    j.beginObject().key("funnel");
+    writeFunnel(j, e.funnel);
+    j.key("first_empty");
     const auto empty = e.funnel.firstEmpty();
-    j["first_empty"] = empty ? Json(funnelStageKey(*empty)) : Json(nullptr);
+    empty ? j.value(funnelStageKey(*empty)) : j.value(nullptr);
     if (e.orientationFunnels.size() == 2) {
         // Under both orientations `funnel` is the run's (both summed); each one's here.
-        Json orientations = Json::object();
+        j.key("orientations").beginObject();
         const char* names[] = {"standard", "swapped"};
         for (std::size_t k = 0; k < 2; ++k) {
             const Funnel& one = e.orientationFunnels[k];
-            Json counts = Json::array();
-            for (const FunnelCount& entry : one.counts) {
-                counts.push_back({{"stage", funnelStageKey(entry.stage)}, {"count", entry.count}});
-            }
+            j.key(names[k]).beginObject().key("funnel");
+            writeFunnel(j, one);
+            j.key("first_empty");
             const auto oneEmpty = one.firstEmpty();
-            orientations[names[k]] = {
-                {"funnel", std::move(counts)},
-                {"first_empty", oneEmpty ? Json(funnelStageKey(*oneEmpty)) : Json(nullptr)}};
+            oneEmpty ? j.value(funnelStageKey(*oneEmpty)) : j.value(nullptr);
+            j.endObject();
         }
-        j["orientations"] = std::move(orientations);
+        j.endObject();
     }
     if (e.status != DesignStatus::NotFound) {
-        return j;
+        j.endObject();
+        return;
     }
-    Json suggestions = Json::array();
+    j.key("suggestions").beginArray();
     for (std::size_t k = 0; k < e.suggestions.size() && k < shownSuggestions; ++k) {
-        Json suggestion = changeJson(e.suggestions[k].changes.front());
-        suggestion["sets"] = e.suggestions[k].sets;
-        suggestions.push_back(std::move(suggestion));
+        j.beginObject();
+        writeChange(j, e.suggestions[k].changes.front());
+        j.member("sets", e.suggestions[k].sets).endObject();
     }
-    j["suggestions"] = std::move(suggestions);
+    j.endArray().key("pair");
     if (e.pair) {
-        Json changes = Json::array();
+        j.beginObject().key("changes").beginArray();
         for (const ParameterChange& change : e.pair->changes) {
-            changes.push_back(changeJson(change));
+            j.beginObject();
+            writeChange(j, change);
+            j.endObject();
         }
-        j["pair"] = {{"changes", std::move(changes)}, {"sets", e.pair->sets}};
+        j.endArray().member("sets", e.pair->sets).endObject();
     } else {
-        j["pair"] = nullptr;
+        j.value(nullptr);
     }
-    j["cannot_help"] = e.cannotHelp;
-    return j;
+    j.key("cannot_help").beginArray();
+    for (const std::string& box : e.cannotHelp) {
+        j.value(box);
+    }
+    j.endArray().endObject();
 }
 
 // The input checks' results of a designed or not-found record: the SNP, the flanks used,
 // the accepted parameters and the reaction conditions.
-void checkedInputJson(Json& j, const DesignedRecord& r) {
+void writeCheckedInput(JsonText& j, const DesignedRecord& r) {
     const Design& d = r.design;
-    j["snp"] = r.location ? locationJson(*r.location) : Json{{"position", d.snp.position}};
-    j["snp"]["code"] = std::string(1, d.snp.code);
-    j["snp"]["alleles"] = {upperBase(d.snp.alleles[0]), upperBase(d.snp.alleles[1])};
-    j["flanks"] = {{"left", d.leftFlankLength}, {"right", d.rightFlankLength}};
-    Json parameters = Json::object();
+    j.key("snp").beginObject();
+    if (r.location) {
+        locationMembers(j, *r.location);
+    } else {
+        j.member("position", d.snp.position);
+    }
+    j.member("code", std::string(1, d.snp.code))
+        .key("alleles")
+        .beginArray()
+        .value(upperBase(d.snp.alleles[0]))
+        .value(upperBase(d.snp.alleles[1]))
+        .endArray()
+        .endObject();
+    j.key("flanks")
+        .beginObject()
+        .member("left", d.leftFlankLength)
+        .member("right", d.rightFlankLength)
+        .endObject();
+    j.key("parameters").beginObject();
     for (const ParameterInfo& info : parameterTable) {
         const double value = parameterValue(d.parameters, info);
         if (info.wholeNumber) {
-            parameters[std::string(info.name)] = static_cast<int>(value);
+            j.member(info.name, static_cast<int>(value));
         } else {
-            parameters[std::string(info.name)] = value;
+            j.member(info.name, value);
         }
     }
-    j["parameters"] = std::move(parameters);
-    j["conditions"] = {{"tm_model", d.conditions.tmModel},
-                       {"monovalent_mM", d.conditions.monovalentMilliMolar},
-                       {"inner_primer_nM", d.conditions.innerPrimerNanoMolar},
-                       {"outer_primer_nM", d.conditions.outerPrimerNanoMolar},
-                       {"mg_mM", d.conditions.divalentMilliMolar},
-                       {"dntp_mM", d.conditions.dntpMilliMolar},
-                       {"product_tm_formula", d.conditions.productTmFormula},
-                       {"annealing_formula", d.conditions.annealingFormula}};
+    j.endObject();
+    j.key("conditions")
+        .beginObject()
+        .member("tm_model", d.conditions.tmModel)
+        .member("monovalent_mM", d.conditions.monovalentMilliMolar)
+        .member("inner_primer_nM", d.conditions.innerPrimerNanoMolar)
+        .member("outer_primer_nM", d.conditions.outerPrimerNanoMolar)
+        .member("mg_mM", d.conditions.divalentMilliMolar)
+        .member("dntp_mM", d.conditions.dntpMilliMolar)
+        .member("product_tm_formula", d.conditions.productTmFormula)
+        .member("annealing_formula", d.conditions.annealingFormula)
+        .endObject();
+}
+
+void writeStatus(JsonText& j, const DesignedRecord& r) {
+    const Design& d = r.design;
+    if (r.skipped) {
+        // Not a design's input: the VCF record and why it was not designed.
+        j.member("status", "skipped").member("message", *r.skipped);
+    } else {
+        j.member("status", statusName(d.status))
+            .member("message", d.status == DesignStatus::Designed ? std::string() : reasonText(d));
+    }
+    j.key("refusal");
+    if (!r.skipped && d.status == DesignStatus::Refused) {
+        j.beginObject()
+            .member("kind", refusalKindName(d.refusal))
+            .member("detail", refusalDetailText(d.refusal, d.detail))
+            .endObject();
+    } else {
+        j.value(nullptr);
+    }
 }
 
 // Every record has the same top-level keys, in this order, whatever its status; a key
 // that does not apply to the record is null (a reader of JSON Lines can take the first
 // record's keys as the columns of all). A new top-level key is set for every record, null
 // where it does not apply, and named in the README's key table and the writer test.
+// Each record is written token by token into its line; no tree of values is built.
 class JsonWriter final : public RecordWriter {
 public:
     JsonWriter(const std::optional<RunConditions>& conditions,
                const std::optional<RunProvenance>& provenance)
         : populationMask_(conditions && conditions->populationMask) {
+        // The program and the options of the run, the same in every record: their text is
+        // made once.
+        using Json = nlohmann::ordered_json;
+        Json program = nullptr;
+        Json options = nullptr;
         if (provenance) {
-            program_ = {{"name", provenance->program}, {"version", provenance->version}};
-            options_ = Json::object();
+            program = {{"name", provenance->program}, {"version", provenance->version}};
+            options = Json::object();
             for (const auto& [name, value] : provenance->options) {
-                options_[name] = std::visit([](const auto& v) { return Json(v); }, value);
+                options[name] = std::visit([](const auto& v) { return Json(v); }, value);
             }
         }
+        const auto text = [](const Json& value) {
+            return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        };
+        tail_ = ",\"program\":" + text(program) + ",\"options\":" + text(options) + "}\n";
     }
     std::string header() const override { return {}; }
     std::string record(const DesignedRecord& r) const override {
         const Design& d = r.design;
         const bool checked = !r.skipped && d.status != DesignStatus::Refused;
-        Json j;
-        j["schema"] = 1;
-        j["name"] = r.name;
-        if (r.skipped) {
-            // Not a design's input: the VCF record and why it was not designed.
-            j["status"] = "skipped";
-            j["message"] = *r.skipped;
-        } else {
-            j["status"] = statusName(d.status);
-            j["message"] = d.status == DesignStatus::Designed ? std::string() : reasonText(d);
-        }
-        j["refusal"] = nullptr;
-        if (!r.skipped && d.status == DesignStatus::Refused) {
-            j["refusal"] = {{"kind", refusalKindName(d.refusal)},
-                            {"detail", refusalDetailText(d.refusal, d.detail)}};
-        }
-        j["snp"] = r.location ? locationJson(*r.location) : Json(nullptr);
-        j["flanks"] = nullptr;
-        j["parameters"] = nullptr;
-        j["conditions"] = nullptr;
+        std::string line;
+        line.reserve(lineCapacity(r));
+        JsonText j(line);
+        j.beginObject().member("schema", 1).member("name", r.name);
+        writeStatus(j, r);
         if (checked) {
-            checkedInputJson(j, r);
+            writeCheckedInput(j, r);
+        } else {
+            j.key("snp");
+            if (r.location) {
+                j.beginObject();
+                locationMembers(j, *r.location);
+                j.endObject();
+            } else {
+                j.value(nullptr);
+            }
+            j.member("flanks", nullptr).member("parameters", nullptr).member("conditions", nullptr);
         }
-        Json sets = Json::array();
+        j.key("sets").beginArray();
         for (const DesignedSet& set : d.sets) {
-            sets.push_back(setJson(r, set));
+            writeSet(j, r, set);
         }
-        j["sets"] = std::move(sets);
+        j.endArray();
         // Assay checks: how many sets carry a structure flag.
-        j["flagged_sets"] = checked && d.flaggedSets ? Json(*d.flaggedSets) : Json(nullptr);
-        j["explain"] = checked && r.explanation ? explanationJson(*r.explanation) : Json(nullptr);
+        j.key("flagged_sets");
+        checked&& d.flaggedSets ? j.value(*d.flaggedSets) : j.value(nullptr);
+        j.key("explain");
+        if (checked && r.explanation) {
+            writeExplanation(j, *r.explanation);
+        } else {
+            j.value(nullptr);
+        }
         // The Ns and IUPAC codes no primer may cover, in the record's coordinates.
-        Json masked = Json::array();
+        j.key("masked").beginArray();
         const std::size_t offset = r.location ? r.location->offset : 0;
         for (const MaskedLetter& letter : r.masked) {
-            masked.push_back(
-                {{"position", letter.position + offset}, {"base", std::string(1, letter.base)}});
+            j.beginObject()
+                .member("position", letter.position + offset)
+                .member("base", std::string(1, letter.base))
+                .endObject();
         }
-        j["masked"] = std::move(masked);
+        j.endArray();
         // The population's variants no primer may cover (a run with a population VCF),
         // [] where none lies under the record's text; null in a run without one.
-        j["masked_variants"] = nullptr;
+        j.key("masked_variants");
         if (populationMask_) {
-            Json variants = Json::array();
+            j.beginArray();
             for (const MaskedVariant& v : r.maskedVariants) {
-                variants.push_back(
-                    {{"name", v.name},
-                     {"start", v.start},
-                     {"end", v.end},
-                     {"af", v.alleleFrequency ? Json(*v.alleleFrequency) : Json(nullptr)}});
+                j.beginObject()
+                    .member("name", v.name)
+                    .member("start", v.start)
+                    .member("end", v.end)
+                    .member("af", v.alleleFrequency)
+                    .endObject();
             }
-            j["masked_variants"] = std::move(variants);
+            j.endArray();
+        } else {
+            j.value(nullptr);
         }
-        j["relaxed"] = !r.skipped && d.relaxed ? Json{{"parameter", d.relaxed->parameter},
-                                                      {"from", d.relaxed->from},
-                                                      {"to", d.relaxed->to}}
-                                               : Json(nullptr);
-        // The program and the options of the run, the same in every record.
-        j["program"] = program_;
-        j["options"] = options_;
-        // Invalid UTF-8 in a name or a detail is replaced, never a thrown error.
-        return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        j.key("relaxed");
+        if (!r.skipped && d.relaxed) {
+            j.beginObject()
+                .member("parameter", d.relaxed->parameter)
+                .member("from", d.relaxed->from)
+                .member("to", d.relaxed->to)
+                .endObject();
+        } else {
+            j.value(nullptr);
+        }
+        // Closes the record, as one line.
+        line += tail_;
+        return line;
     }
 
 private:
+    // Room for the whole line at once: a set takes about 1.5 kB, 5 kB with the structure
+    // check, more with a genome's sites; a record without a set under 2 kB.
+    static std::size_t lineCapacity(const DesignedRecord& r) {
+        const bool checked = !r.design.sets.empty() && r.design.sets.front().structure;
+        return 2048 + r.design.sets.size() * (checked ? 5120 : 1536);
+    }
+
     bool populationMask_;
-    Json program_ = nullptr;
-    Json options_ = nullptr;
+    std::string tail_; // ,"program":...,"options":...}\n
 };
 
 } // namespace

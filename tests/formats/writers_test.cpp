@@ -438,6 +438,93 @@ TEST(JsonWriter, EveryRecordHasTheSameTopLevelKeysWhateverItsStatus) {
     EXPECT_TRUE(bare.at("options").is_null());
 }
 
+// Each line is written token by token; parsed back, nlohmann-json dumps it to the same
+// bytes (no stray comma, space or escape, every double in the dump's own form), and so
+// for a record of every shape: the structure check and bench flags, a genome's sites and
+// products, an explanation, refusals, a skipped record, masks and a population's masked
+// variants, a relaxed box, names and
+// options that need escaping or are not UTF-8.
+TEST(JsonWriter, EveryLineIsTheDumpOfItsOwnParse) {
+    const std::string good = designableSequence();
+    DesignOptions checks;
+    checks.checkStructure = true;
+    checks.ranking = SetRanking::Assay;
+    checks.bothOrientations = true;
+    checks.targetTa = 60.0;
+    DesignWorkspace workspace;
+    DesignedRecord checked = designed("q\"uote\\d\ttab\x01", good);
+    checked.design = runDesign(good, ParameterTexts{}, checks, workspace);
+    ASSERT_FALSE(checked.design.sets.empty());
+    ASSERT_TRUE(checked.design.sets.front().structure.has_value());
+    SetSpecificity specificity;
+    specificity.genome = "genome \xc3\xa9.fa";
+    specificity.primers[1].listed.push_back({"chr\xff", 1234, '-', 2, -12.25, 51.5, false});
+    specificity.primers[2].repetitive = true;
+    specificity.primers[2].sites = 4000;
+    specificity.offTargetProducts.push_back({{PrimerRole::OuterForward, PrimerRole::InnerReverse},
+                                             "chr2",
+                                             100,
+                                             911,
+                                             812,
+                                             {58.0, 61.125},
+                                             true});
+    specificity.predictedProducts = 1;
+    checked.design.sets.front().specificity = specificity;
+    checked.masked = {{12, 'N'}, {40, 'y'}};
+    checked.design.relaxed = Relaxation{"maxfragsize", "400", "450"};
+    checked.maskedVariants = {{"pop\"1", 100, 101, 0.25}, {"pop2", 200, 200, std::nullopt}};
+
+    DesignedRecord vcf;
+    vcf.name = "caf\xc3\xa9\xe2\x82";
+    vcf.kind = InputKind::Vcf;
+    vcf.design = runDesign(good, ParameterTexts{});
+    vcf.location = GenomeLocation{"chr7", 1000, 1301, "A", "G,T"};
+    const DesignedPrimer& outer = vcf.design.sets.front().primer(PrimerRole::OuterForward);
+    vcf.nearbyVariants = {{"v\"1", outer.start + 1000, outer.start + 1002}};
+    DesignedRecord skipped;
+    skipped.name = "del1";
+    skipped.kind = InputKind::Vcf;
+    skipped.skipped = "indel (REF AT, ALT A)";
+    skipped.location = GenomeLocation{"chr7", 0, 5000, "AT", "A"};
+    ParameterTexts twoBlocks = emptyRatioWindow();
+    twoBlocks.dtm = "0";
+    ParameterTexts badBox;
+    badBox.dtm = "1e999";
+
+    const RunProvenance provenance{"zelnor-cli",
+                                   "1.2.3",
+                                   {{"rank", std::string("assay")},
+                                    {"mg", 1.5},
+                                    {"nop", 20},
+                                    {"genome", nullptr},
+                                    {"relax", true},
+                                    {"name", std::string("x\"\xff")}}};
+    // Explained under both orientations: the run's funnel and each orientation's.
+    DesignOptions both;
+    both.bothOrientations = true;
+    DesignedRecord twoWays = designed("both", good, emptyRatioWindow());
+    twoWays.explanation = explainDesign(good, checkRequest(emptyRatioWindow(), both));
+    ASSERT_EQ(twoWays.explanation->orientationFunnels.size(), 2u);
+
+    RunConditions conditions;
+    conditions.populationMask = true;
+    const auto writer = makeWriter(OutputFormat::Json, InputKind::Vcf, conditions, provenance);
+    for (const DesignedRecord& record :
+         {checked, vcf, skipped, twoWays, explained("n", good, emptyRatioWindow()),
+          explained("p", good, twoBlocks), explained("d", good), designed("short", "acgtRacgt"),
+          designed("box", good, badBox), designed("", "xyz")}) {
+        SCOPED_TRACE(record.name);
+        const std::string line = writer->record(record);
+        ASSERT_FALSE(line.empty());
+        ASSERT_EQ(line.back(), '\n');
+        const std::string text = line.substr(0, line.size() - 1);
+        EXPECT_EQ(text.find('\n'), std::string::npos);
+        const auto parsed = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(parsed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+                  text);
+    }
+}
+
 TEST(TsvWriter, TheReasonOfAnExplainedNotFoundRowNamesTheFilterAndTheBestChange) {
     const DesignedRecord record = explained("n", designableSequence(), emptyRatioWindow());
     ASSERT_FALSE(record.explanation->suggestions.empty());
