@@ -100,6 +100,24 @@ void mergeOrientations(Design& design, Design other, int nop) {
     }
 }
 
+// The checks of the assembled sets: the structure check and the template Tms (AssayChecks)
+// when asked for, then the bench flags where the caller shows them or the assay ranking
+// scores them. One checker for both, so that each primer is folded once for its hairpin
+// and its end hairpin.
+void setChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
+               bool structure) {
+    const bool benchFlags = options.checkStructure || options.ranking == SetRanking::Assay;
+    if (design.status == DesignStatus::Designed && (structure || benchFlags)) {
+        StructureChecker checker = assayChecker(design, options);
+        if (structure) {
+            AssayChecks(design, flanks, options, checker);
+        }
+        if (benchFlags) {
+            BenchFlags(design, options.benchLimits, checker);
+        }
+    }
+}
+
 } // namespace
 
 std::optional<double> productMonovalentMilliMolar(const DesignParameters& parameters,
@@ -173,19 +191,7 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
             "sqrt([Mg2+] - [dNTP])";
     }
     // The structure is needed to rank by it even when the caller does not show it.
-    // One checker for both, so that each primer is folded once for its hairpin and its end
-    // hairpin.
-    const bool assayChecks = options.checkStructure || options.ranking != SetRanking::Ta;
-    const bool benchFlags = options.checkStructure || options.ranking == SetRanking::Assay;
-    if (design.status == DesignStatus::Designed && (assayChecks || benchFlags)) {
-        StructureChecker checker = assayChecker(design, options);
-        if (assayChecks) {
-            AssayChecks(design, flanks, options, checker);
-        }
-        if (benchFlags) {
-            BenchFlags(design, options.benchLimits, checker);
-        }
-    }
+    setChecks(design, flanks, options, options.checkStructure || options.ranking != SetRanking::Ta);
     RankSets(design.sets, options);
     recountFlaggedSets(design);
     if (!options.checkStructure) {
@@ -201,6 +207,24 @@ void recountFlaggedSets(Design& design) {
                 return set.structure && set.structure->flagCount > 0;
             }));
     }
+}
+
+void checkChosenSets(std::string_view source, const DesignRequest& request, Design& design,
+                     const DesignOptions& options) {
+    if (design.status != DesignStatus::Designed || request.parameters() == nullptr) {
+        return;
+    }
+    // The flanks the run took (the scan and the extraction alone: cheap beside the check).
+    auto scanned = SourceSequenceScan(source);
+    if (std::holds_alternative<Warning>(scanned)) {
+        return;
+    }
+    const SequenceScan scan = std::get<SequenceScan>(std::move(scanned));
+    auto extracted = FlankExtraction(source, scan, *request.parameters());
+    if (std::holds_alternative<Warning>(extracted)) {
+        return;
+    }
+    setChecks(design, std::get<SnpFlanks>(extracted), options, true);
 }
 
 void dropRankingOnlyChecks(Design& design, bool keepFlaggedCount) {

@@ -67,6 +67,14 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
 // genome check may leave some of them out afterwards.
 void recountFlaggedSets(Design& design);
 
+// The checks runDesign runs on the assembled sets (the structure check and the template
+// Tms; the bench flags when options.checkStructure asks for them or the ranking is Assay),
+// run instead on the sets a caller has chosen: `design` is a run of `source` under
+// `request` made without them, its sets narrowed down by the caller. flaggedSets then
+// counts the flagged sets among these. Nothing happens to a design without sets.
+void checkChosenSets(std::string_view source, const DesignRequest& request, Design& design,
+                     const DesignOptions& options);
+
 // Takes out of a design's sets what was worked out only to rank them, when the caller did
 // not ask for the structure check: the structures, the bench flags and the template Tms,
 // and the count of flagged sets unless the ranking by structure reports it.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace zelnor {
@@ -425,6 +426,106 @@ TEST(SpecificDesign, SpecificOnlyAndTheRankingSkipTheSetsThatAreNotSpecific) {
     const Design refused =
         runSpecificDesign(f.record, checkRequest(texts, DesignOptions{}), workspace, check, only);
     EXPECT_EQ(refused.status, DesignStatus::Refused);
+}
+
+// What --specific-only reports when every one of the search's 99 sets is checked first:
+// the sets in the order the caller's ranking gives them, each tried for its specificity
+// until nop are specific (with the distinct choice, one that is one assay with a set
+// already kept is left out); flaggedSets counts the flagged ones among them.
+Design checkedFirst(const std::string& record, int nop, const DesignOptions& options,
+                    SpecificityCheck& check) {
+    DesignOptions all = options;
+    all.checkStructure = true;
+    all.distinct = false;
+    ParameterTexts wide;
+    wide.nop = "99";
+    DesignWorkspace workspace;
+    Design design = runDesign(record, wide, all, workspace);
+    std::vector<DesignedSet> kept;
+    for (DesignedSet& set : design.sets) {
+        if (static_cast<int>(kept.size()) >= nop) {
+            break;
+        }
+        if (options.distinct && std::any_of(kept.begin(), kept.end(), [&](const DesignedSet& k) {
+                return sameAssay(k, set, options.distinctBases);
+            })) {
+            continue;
+        }
+        set.specificity = check.check(design, set, knownLocus);
+        if (set.specificity->specific) {
+            kept.push_back(set);
+        }
+    }
+    design.sets = kept;
+    design.parameters.nop = static_cast<std::int16_t>(nop);
+    int flagged = 0;
+    for (std::size_t r = 0; r < design.sets.size(); ++r) {
+        design.sets[r].rank = static_cast<int>(r + 1);
+        flagged += design.sets[r].structure->flagCount > 0 ? 1 : 0;
+    }
+    design.flaggedSets = flagged;
+    if (design.sets.empty()) {
+        design.status = DesignStatus::NotFound;
+    }
+    if (!options.checkStructure) {
+        dropRankingOnlyChecks(design, options.ranking == SetRanking::Structure);
+    }
+    return design;
+}
+
+// --specific-only checks the structure only of sets it can report, and reports what
+// checking all 99 first gives: the same sets in the same order with the same figures,
+// under the ta and the structure ranking, with and without the distinct choice and the
+// structure check shown, for a few sets and for so many that the flagged sets are reached.
+TEST(SpecificDesign, SpecificOnlyReportsWhatCheckingEverySetFirstGives) {
+    const Fixture& f = fixture();
+    const DesignedSet& best = f.best();
+    const std::string of = upper(best.primer(PrimerRole::OuterForward).sequence);
+    const std::string orSite =
+        reverseComplementOf(upper(best.primer(PrimerRole::OuterReverse).sequence));
+    const ScannedGenome genome(
+        {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}});
+    SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+    SpecificDesignOptions only;
+    only.specificOnly = true;
+    only.target = knownLocus;
+    DesignWorkspace workspace;
+    bool reachedFlagged = false;
+    for (const SetRanking ranking : {SetRanking::Ta, SetRanking::Structure}) {
+        for (const bool distinct : {false, true}) {
+            for (const bool shown : {false, true}) {
+                for (const int nop : {5, 60}) {
+                    DesignOptions options;
+                    options.ranking = ranking;
+                    options.distinct = distinct;
+                    options.checkStructure = shown;
+                    options.targetTa = nop == 60 ? std::optional<double>(60.0) : std::nullopt;
+                    SCOPED_TRACE(::testing::Message()
+                                 << "ranking " << static_cast<int>(ranking) << ", distinct "
+                                 << distinct << ", shown " << shown << ", nop " << nop);
+                    ParameterTexts texts;
+                    texts.nop = std::to_string(nop);
+                    const Design design = runSpecificDesign(f.record, checkRequest(texts, options),
+                                                            workspace, check, only);
+                    const Design expected = checkedFirst(f.record, nop, options, check);
+                    ASSERT_FALSE(expected.sets.empty());
+                    EXPECT_EQ(design.sets.size(), expected.sets.size());
+                    EXPECT_TRUE(design.sets == expected.sets);
+                    EXPECT_EQ(design.flaggedSets, expected.flaggedSets);
+                    EXPECT_EQ(design.status, expected.status);
+                    EXPECT_EQ(design.parameters.nop, nop);
+                    if (ranking == SetRanking::Structure && shown) {
+                        reachedFlagged =
+                            reachedFlagged || std::any_of(design.sets.begin(), design.sets.end(),
+                                                          [](const DesignedSet& set) {
+                                                              return set.structure->flagCount > 0;
+                                                          });
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(reachedFlagged) << "no case reported a flagged set after the unflagged ones";
 }
 
 // The assay ranking counts the specificity: with the rank-1 set's outer primers copied
