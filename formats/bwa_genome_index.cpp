@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <tuple>
 
 namespace zelnor::formats {
@@ -351,13 +352,83 @@ std::size_t BwaGenomeIndex::memoryBytes() const {
 
 namespace {
 
-// The sites of the strings a query's search found: counted over their distinct suffix-array
-// intervals, and located when no more than maxSites.
-SiteSearch locate(const bwt_t* bwt, const BwaIndexTable& table, std::vector<Found>& found, int n,
-                  std::size_t maxSites) {
-    SiteSearch search;
-    const auto byStart = [](const Found& a, const Found& b) { return a.k < b.k; };
-    std::sort(found.begin(), found.end(), byStart);
+// bwt_sa for many suffix-array ranks at once (positions in place of ranks): each walks
+// back along the text to a sampled rank, one occurrence block read a step, and the walks
+// run side by side, the block of each asked for a round before its use, so that their
+// loads overlap instead of each waiting on its own.
+void locateAll(const bwt_t* bwt, std::vector<bwtint_t>& ranks) {
+    constexpr std::size_t lanes = 16;
+    const bwtint_t mask = static_cast<bwtint_t>(bwt->sa_intv) - 1;
+    struct Walk {
+        std::size_t item;
+        bwtint_t k;
+        bwtint_t steps;
+    };
+    std::vector<Walk> walks;
+    std::vector<Walk> sampled; // walks that reached a sampled rank
+    sampled.reserve(ranks.size());
+    std::size_t nextItem = 0;
+    const auto start = [&](Walk& w) {
+        while (nextItem < ranks.size()) {
+            w = {nextItem, ranks[nextItem], 0};
+            ++nextItem;
+            if ((w.k & mask) == 0) {
+                sampled.push_back(w);
+                continue;
+            }
+            prefetchBlock(bwt, w.k);
+            return true;
+        }
+        return false;
+    };
+    for (std::size_t l = 0; l < lanes; ++l) {
+        Walk w{};
+        if (start(w)) {
+            walks.push_back(w);
+        }
+    }
+    while (!walks.empty()) {
+        for (std::size_t l = 0; l < walks.size();) {
+            Walk& w = walks[l];
+            // One step back: the inverse of psi, as the library's bwt_invPsi.
+            if (w.k == bwt->primary) {
+                w.k = 0;
+            } else {
+                const bwtint_t x = w.k - (w.k > bwt->primary ? 1 : 0);
+                const auto c = static_cast<int>(bwt_B0(bwt, x));
+                bwtint_t counts[4];
+                occurrences4(bwt, w.k, counts);
+                w.k = bwt->L2[c] + counts[c];
+            }
+            ++w.steps;
+            if ((w.k & mask) != 0) {
+                prefetchBlock(bwt, w.k);
+                ++l;
+                continue;
+            }
+            sampled.push_back(w);
+            if (!start(w)) {
+                walks[l] = walks.back();
+                walks.pop_back();
+            } else {
+                ++l;
+            }
+        }
+    }
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < sampled.size(); ++i) {
+        if (i + ahead < sampled.size()) {
+            prefetchLine(
+                reinterpret_cast<const char*>(bwt->sa + sampled[i + ahead].k / (mask + 1)));
+        }
+        ranks[sampled[i].item] = sampled[i].steps + bwt->sa[sampled[i].k / (mask + 1)];
+    }
+}
+
+// The strings a query's search found, each kept once (two schemes may find one), and
+// their number of sites.
+std::uint64_t distinctFound(std::vector<Found>& found) {
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.k < b.k; });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const Found& a, const Found& b) { return a.k == b.k; }),
                 found.end());
@@ -365,56 +436,43 @@ SiteSearch locate(const bwt_t* bwt, const BwaIndexTable& table, std::vector<Foun
     for (const Found& f : found) {
         count += f.size;
     }
-    search.count = count;
-    if (count > maxSites) {
-        search.located = false;
-        return search;
-    }
-    // Locate: the text is the genome (length L) then its reverse complement; a match at p
-    // in the second half is the primer on the bottom strand at L - (p - L) - n.
+    return count;
+}
+
+// The site of a primer of n bases at text position p with the search's mismatches, if it
+// lies on one contig outside the gaps. The text is the genome (length L) then its reverse
+// complement; a match at p in the second half is the primer on the bottom strand at
+// L - (p - L) - n.
+std::optional<GenomeHit> siteAt(const BwaIndexTable& table, bwtint_t p, int n, int mismatches) {
     const auto packed = static_cast<bwtint_t>(table.packedLength);
     const auto& contigs = table.contigs;
     const auto& holes = table.holes;
-    for (const Found& f : found) {
-        for (bwtint_t t = f.k; t < f.k + f.size; ++t) {
-            const bwtint_t p = bwt_sa(bwt, t);
-            bwtint_t left = 0;
-            bool reverse = false;
-            if (p + static_cast<bwtint_t>(n) <= packed) {
-                left = p;
-            } else if (p >= packed && p + static_cast<bwtint_t>(n) <= 2 * packed) {
-                left = 2 * packed - p - static_cast<bwtint_t>(n);
-                reverse = true;
-            } else {
-                continue; // runs over the join of the two strands
-            }
-            const auto at = static_cast<std::int64_t>(left);
-            // The contig holding it; a match over the join of two contigs is none.
-            auto contig =
-                std::upper_bound(contigs.begin(), contigs.end(), at,
-                                 [](std::int64_t x, const BwaContig& c) { return x < c.offset; });
-            --contig;
-            if (at + n > contig->offset + contig->length) {
-                continue;
-            }
-            // A match over a gap of N (held as random bases) is none either.
-            auto hole =
-                std::upper_bound(holes.begin(), holes.end(), at + n - 1,
-                                 [](std::int64_t x, const BwaHole& h) { return x < h.offset; });
-            if (hole != holes.begin() && std::prev(hole)->offset + std::prev(hole)->length > at) {
-                continue;
-            }
-            search.hits.push_back({static_cast<std::size_t>(contig - contigs.begin()),
-                                   static_cast<std::size_t>(at - contig->offset + 1), reverse,
-                                   f.mismatches});
-        }
+    bwtint_t left = 0;
+    bool reverse = false;
+    if (p + static_cast<bwtint_t>(n) <= packed) {
+        left = p;
+    } else if (p >= packed && p + static_cast<bwtint_t>(n) <= 2 * packed) {
+        left = 2 * packed - p - static_cast<bwtint_t>(n);
+        reverse = true;
+    } else {
+        return std::nullopt; // runs over the join of the two strands
     }
-    std::sort(search.hits.begin(), search.hits.end(), [](const GenomeHit& a, const GenomeHit& b) {
-        return std::tie(a.contig, a.position, a.reverse) <
-               std::tie(b.contig, b.position, b.reverse);
-    });
-    search.count = search.hits.size();
-    return search;
+    const auto at = static_cast<std::int64_t>(left);
+    // The contig holding it; a match over the join of two contigs is none.
+    auto contig = std::upper_bound(contigs.begin(), contigs.end(), at,
+                                   [](std::int64_t x, const BwaContig& c) { return x < c.offset; });
+    --contig;
+    if (at + n > contig->offset + contig->length) {
+        return std::nullopt;
+    }
+    // A match over a gap of N (held as random bases) is none either.
+    auto hole = std::upper_bound(holes.begin(), holes.end(), at + n - 1,
+                                 [](std::int64_t x, const BwaHole& h) { return x < h.offset; });
+    if (hole != holes.begin() && std::prev(hole)->offset + std::prev(hole)->length > at) {
+        return std::nullopt;
+    }
+    return GenomeHit{static_cast<std::size_t>(contig - contigs.begin()),
+                     static_cast<std::size_t>(at - contig->offset + 1), reverse, mismatches};
 }
 
 // The limits a tree of schemes is built for: queries with other limits walk a tree of
@@ -481,11 +539,43 @@ BwaGenomeIndex::findSitesOfAll(const std::vector<SiteQuery>& queries) const {
             }
         }
     }
+    // Counted, then located when no more than maxSites: the text positions of every
+    // query's intervals looked up together.
+    std::vector<bwtint_t> ranks;
+    std::vector<std::pair<std::size_t, int>> owner; // query, mismatches of each rank
     for (std::size_t q = 0; q < queries.size(); ++q) {
-        if (!found[q].empty()) {
-            searches[q] = locate(bwt, table_, found[q], static_cast<int>(queries[q].primer.size()),
-                                 queries[q].maxSites);
+        searches[q].count = distinctFound(found[q]);
+        if (searches[q].count > queries[q].maxSites) {
+            searches[q].located = false;
+            continue;
         }
+        for (const Found& f : found[q]) {
+            for (bwtint_t t = f.k; t < f.k + f.size; ++t) {
+                ranks.push_back(t);
+                owner.emplace_back(q, f.mismatches);
+            }
+        }
+    }
+    locateAll(bwt, ranks);
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        const std::size_t q = owner[i].first;
+        const auto hit =
+            siteAt(table_, ranks[i], static_cast<int>(queries[q].primer.size()), owner[i].second);
+        if (hit) {
+            searches[q].hits.push_back(*hit);
+        }
+    }
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        SiteSearch& search = searches[q];
+        if (!search.located) {
+            continue;
+        }
+        std::sort(search.hits.begin(), search.hits.end(),
+                  [](const GenomeHit& a, const GenomeHit& b) {
+                      return std::tie(a.contig, a.position, a.reverse) <
+                             std::tie(b.contig, b.position, b.reverse);
+                  });
+        search.count = search.hits.size();
     }
     return searches;
 }

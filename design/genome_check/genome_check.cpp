@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -173,6 +175,9 @@ SpecificityCheck::Primer SpecificityCheck::sitesOf(const SiteSearch& search, con
     result.located = search.located;
     result.length = query.primer.size();
     result.sites.reserve(search.hits.size());
+    // Sites reading the same bases (the copies of a repeat) have one duplex, worked out
+    // once: the duplex is most of a located site's cost.
+    std::map<std::string, std::pair<double, double>> duplexes; // bases: dG, Tm
     for (const GenomeHit& hit : search.hits) {
         Site site;
         site.hit = hit;
@@ -185,9 +190,13 @@ SpecificityCheck::Primer SpecificityCheck::sitesOf(const SiteSearch& search, con
         site.ownMismatches = mismatchesOf(query.primer, bases, rules_.endLength, &ownFree).first;
         site.withinRules = all <= rules_.mismatches && end <= rules_.endMismatches;
         if (query.primer.size() <= maxStructureLength && bases.size() == query.primer.size()) {
-            const Structure duplex = model.templateDuplex(query.primer, bases);
-            site.dg = duplex.dg;
-            site.tm = duplex.tm;
+            auto [known, fresh] = duplexes.try_emplace(bases);
+            if (fresh) {
+                const Structure duplex = model.templateDuplex(query.primer, bases);
+                known->second = {duplex.dg, duplex.tm};
+            }
+            site.dg = known->second.first;
+            site.tm = known->second.second;
         }
         result.sites.push_back(site);
     }
