@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sys/mman.h>
 #include <tuple>
 
 namespace zelnor::formats {
@@ -275,9 +276,12 @@ std::vector<std::vector<Step>> schemesFor(int n, int k, bool freeEnd) {
 }
 
 // The BWT and its counts as bwt_restore_bwt reads them (a header of the primary and L2[1..4],
-// 64-bit, then 32-bit words), into memory aligned to the 64-byte occurrence blocks: the
+// 64-bit, then 32-bit words), into memory aligned to the 64-byte occurrence blocks (the
 // library's calloc lays each block over two cache lines, and a search step waits on
-// each. Freed by bwt_destroy (free() takes aligned_alloc's memory).
+// each) and held in 2 MB pages where the kernel grants them: a search reads blocks all
+// over the BWT, and with 4 kB pages nearly every read of a 70 MB BWT also misses the
+// TLB (36 ms against 26 ms a design on human chrX). Freed by bwt_destroy (free() takes
+// aligned_alloc's memory).
 bwt_t* restoreBwt(const std::string& fasta) {
     const std::string path = fasta + ".bwt";
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -298,10 +302,15 @@ bwt_t* restoreBwt(const std::string& fasta) {
     }
     bwt->bwt_size = static_cast<bwtint_t>(bytes - header) / 4;
     const std::size_t words = static_cast<std::size_t>(bwt->bwt_size);
-    bwt->bwt = static_cast<std::uint32_t*>(std::aligned_alloc(64, (words * 4 + 63) / 64 * 64));
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    const std::size_t allocated = (words * 4 + hugePage - 1) / hugePage * hugePage;
+    bwt->bwt = static_cast<std::uint32_t*>(std::aligned_alloc(hugePage, allocated));
     if (!bwt->bwt) {
         throw std::bad_alloc();
     }
+#ifdef MADV_HUGEPAGE
+    ::madvise(bwt->bwt, allocated, MADV_HUGEPAGE); // advice only: 4 kB pages work as well
+#endif
     in.seekg(0);
     in.read(reinterpret_cast<char*>(&bwt->primary), sizeof(bwtint_t));
     in.read(reinterpret_cast<char*>(bwt->L2 + 1), 4 * sizeof(bwtint_t));
