@@ -197,4 +197,38 @@ EndTable endTable(double kelvin, double offsetS) {
     return table;
 }
 
+RestTerms restTerms(const EndTable& ends, const FreeEnergies& free, double kelvin) {
+    RestTerms terms;
+    const double initiationG = nn::initiationDH - kelvin * nn::initiationDS;
+    for (int p = 0; p <= noBase; ++p) {
+        const int q = partnerOf(p);
+        for (int x = 0; x <= noBase; ++x) {
+            for (int base = 0; base <= noBase; ++base) {
+                if (p == noBase) {
+                    terms.close[p][x][base] = terms.open[p][x][base] = terms.internal[p][x][base] =
+                        terms.near[p][x][base] = inf;
+                    for (int p2 = 0; p2 <= noBase; ++p2) {
+                        terms.mismatch[p][x][p2][base] = inf;
+                    }
+                    continue;
+                }
+                // x is p1 (the base after p) for close, internal and mismatch, p0 (the base
+                // before it) for open and near.
+                const Step& close = ends[endIndex(p, q, x, base)];
+                terms.close[p][x][base] = close.dH - kelvin * close.dS + initiationG;
+                terms.internal[p][x][base] =
+                    free.internalMismatch[p][x][q][base] + free.internalBase + 2.0 * restLengthStep;
+                const Step& open = ends[endIndex(q, p, base, x)];
+                terms.open[p][x][base] = open.dH - kelvin * open.dS;
+                terms.near[p][x][base] = free.internalMismatch[q][base][p][x];
+                for (int p2 = 0; p2 <= noBase; ++p2) {
+                    terms.mismatch[p][x][p2][base] =
+                        free.mismatch[p][x][q][base] + free.mismatch[partnerOf(p2)][base][p2][x];
+                }
+            }
+        }
+    }
+    return terms;
+}
+
 } // namespace zelnor::structure_internal

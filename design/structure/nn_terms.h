@@ -170,6 +170,22 @@ inline std::size_t endIndex(int p, int q, int over, int under) {
 // initiation enthalpy and the entropy offset offsetS (initiation and strand term).
 EndTable endTable(double kelvin, double offsetS);
 
+// The terms a rest-bound pass (restBounds) takes for a row of the table, by the row's
+// base p, its neighbours in the strand and the one base of the other strand next to the
+// cell that the term depends on ([..][base], noBase included; inf for a row base that is
+// not a, c, g, t): worked out once per model instead of once per row. q is p's partner.
+struct RestTerms {
+    double close[5][5][5];       // [p][p1][after]: closing end (ends, q, p1 over) + initiation
+    double open[5][5][5];        // [p][p0][before]: opening end (ends)
+    double mismatch[5][5][5][5]; // [p][p1][p2][after]: the two mismatch stacks of a 1 x 1 loop
+    double internal[5][5][5];    // [p][p1][after]: internal loop, far side, and its length
+    double near[5][5][5];        // [p][p0][before]: internal loop mismatch on the near side
+};
+
+// The rest-bound terms with the end terms `ends` (of two strands or of one
+// self-complementary strand).
+RestTerms restTerms(const EndTable& ends, const FreeEnergies& free, double kelvin);
+
 } // namespace zelnor::structure_internal
 
 namespace zelnor::structure_internal {
@@ -184,6 +200,8 @@ struct Terms {
     EndTable ends;          // two strands: offsets with R ln(C / 4)
     EndTable symmetricEnds; // one self-complementary strand: R ln(C)
     FreeEnergies free;
+    RestTerms rest;          // with ends
+    RestTerms symmetricRest; // with symmetricEnds
 };
 
 } // namespace zelnor::structure_internal

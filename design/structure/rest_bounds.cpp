@@ -22,11 +22,10 @@ inline ModePair lower(ModePair a, ModePair b) {
 
 template <int Modes>
 RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
-                        const EndTable& ends, const FreeEnergies& free, double kelvin) {
+                        const RestTerms& terms, const FreeEnergies& free) {
     const int n = static_cast<int>(a.size());
     const int m = static_cast<int>(bRev.size());
     const double* const penalties = free.atPenalty;
-    const double initiationG = nn::initiationDH - kelvin * nn::initiationDS;
 
     // Per cell, for both modes side by side (anywhere, at a's 3' end; ModePair): the rest
     // bound, and the lowest of rest plus the closing term a pair takes from a long loop
@@ -98,26 +97,11 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         const int q = partnerOf(p);
         // By the base after k: closing end, 1 x 1 loop, internal loop; by the base before
         // it: opening end, the internal-loop mismatch on the pair's near side.
-        double close5[5];
-        double mismatch5[5];
-        double internal5[5];
-        double open5[5];
-        double near5[5];
-        for (int base = 0; base <= noBase; ++base) {
-            if (p == noBase) {
-                close5[base] = mismatch5[base] = internal5[base] = open5[base] = near5[base] = inf;
-                continue;
-            }
-            const Step& close = ends[endIndex(p, q, p1, base)];
-            close5[base] = close.dH - kelvin * close.dS + initiationG;
-            mismatch5[base] =
-                free.mismatch[p][p1][q][base] + free.mismatch[partnerOf(p2)][base][p2][p1];
-            internal5[base] =
-                free.internalMismatch[p][p1][q][base] + free.internalBase + 2.0 * restLengthStep;
-            const Step& open = ends[endIndex(q, p, base, p0)];
-            open5[base] = open.dH - kelvin * open.dS;
-            near5[base] = free.internalMismatch[q][base][p][p0];
-        }
+        const double* const close5 = terms.close[p][p1];
+        const double* const mismatch5 = terms.mismatch[p][p1][p2];
+        const double* const internal5 = terms.internal[p][p1];
+        const double* const open5 = terms.open[p][p0];
+        const double* const near5 = terms.near[p][p0];
         const double stack = free.stack[p][p1][q][partnerOf(p1)];
         const double bulgeDown = free.stack[p][p2][q][partnerOf(p2)] + free.bulgeOne;
         const double bulgeAlong = stack + free.bulgeOne;
@@ -208,10 +192,9 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
 } // namespace
 
 RestBounds restBounds(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
-                      const EndTable& ends, const FreeEnergies& free, double kelvin,
-                      bool atFirstEnd) {
-    return atFirstEnd ? restBoundsOf<2>(a, bRev, ends, free, kelvin)
-                      : restBoundsOf<1>(a, bRev, ends, free, kelvin);
+                      const RestTerms& terms, const FreeEnergies& free, bool atFirstEnd) {
+    return atFirstEnd ? restBoundsOf<2>(a, bRev, terms, free)
+                      : restBoundsOf<1>(a, bRev, terms, free);
 }
 
 } // namespace zelnor::structure_internal

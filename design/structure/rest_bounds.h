@@ -42,8 +42,8 @@ struct RestBounds {
 
 // The rest bounds for structures anywhere, and with `atFirstEnd` also those for
 // structures that end on a's 3'-terminal base (empty otherwise).
+// `terms`: those of the model with the end terms of the table (restTerms).
 RestBounds restBounds(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
-                      const EndTable& ends, const FreeEnergies& free, double kelvin,
-                      bool atFirstEnd);
+                      const RestTerms& terms, const FreeEnergies& free, bool atFirstEnd);
 
 } // namespace zelnor::structure_internal

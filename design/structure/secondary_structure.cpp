@@ -41,6 +41,8 @@ StructureModel::StructureModel(const StructureConditions& conditions) {
     terms->symmetricEnds =
         endTable(terms->salt.kelvin, nn::initiationDS + terms->symmetricStrandTerm);
     terms->free = freeEnergies(terms->salt.kelvin);
+    terms->rest = restTerms(terms->ends, terms->free, terms->salt.kelvin);
+    terms->symmetricRest = restTerms(terms->symmetricEnds, terms->free, terms->salt.kelvin);
     terms_ = std::move(terms);
 }
 
@@ -101,10 +103,8 @@ public:
     PairAlignment(std::string_view a, std::string_view b, const Terms& terms, bool withEnds = true)
         : terms_(terms), forward_(a, b, terms), back_(b, a, terms), n_(static_cast<int>(a.size())),
           m_(static_cast<int>(b.size())),
-          ends_(forward_.selfComplementary ? terms.symmetricEnds : terms.ends) {
-        const double kelvin = terms.salt.kelvin;
-        forwardRest_ =
-            restBounds(forward_.top, forward_.bottom, ends_, terms.free, kelvin, withEnds);
+          rest_(forward_.selfComplementary ? terms.symmetricRest : terms.rest) {
+        forwardRest_ = restBounds(forward_.top, forward_.bottom, rest_, terms.free, withEnds);
         if (forwardRest_.helices.anywhere == inf) {
             return; // no base pairs with any other: nothing to align
         }
@@ -112,7 +112,7 @@ public:
         if (sameTables) {
             backRest_ = &forwardRest_;
         } else if (withEnds) {
-            ownBackRest_ = restBounds(back_.top, back_.bottom, ends_, terms.free, kelvin, true);
+            ownBackRest_ = restBounds(back_.top, back_.bottom, rest_, terms.free, true);
         }
     }
 
@@ -198,7 +198,7 @@ private:
     DimerStrands back_;
     int n_;
     int m_;
-    const EndTable& ends_;
+    const RestTerms& rest_;
     RestBounds forwardRest_;
     RestBounds ownBackRest_;
     // The rest bounds of the table read from the other strand: ownBackRest_, or
