@@ -171,8 +171,10 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
                 const Step stack = nn::stack[s[i]][s[i + 1]][s[j]][s[j - 1]];
                 consider(cell, stacked.dH + stack.dH, stacked.dS + stack.dS, stacked.pairs + 1);
             }
-            // Inner pair (ii, jj) with gap1 bases on the 5' side and gap2 on the 3' side.
-            for (int ii = i + 1; ii <= i + 1 + nn::maxLoopLength && ii < j; ++ii) {
+            // Inner pair (ii, jj) with gap1 bases on the 5' side and gap2 on the 3' side;
+            // an inner pair closes a loop of its own, so ii lies at least that far from j.
+            for (int ii = i + 1; ii <= i + 1 + nn::maxLoopLength && ii + minHairpinLoop + 1 < j;
+                 ++ii) {
                 const int gap1 = ii - i - 1;
                 if (gap1 >= 3 && insideOf(ii, j - 1) + bounds.exactAtLeast[gap1] >= cell.g) {
                     break;
