@@ -116,8 +116,9 @@ int printForCli(const CLI::App& app, const CLI::Error& request, std::string_view
 
 // --recommended: the bench practice in one switch, each part only where the command line
 // does not say otherwise: matched outer primers, both orientations, --rank assay,
-// --distinct, the structure check (and its warning lines for the report), the bench flag
-// columns, and with --genome --specific-only. Returns a usage message, or empty.
+// --distinct, --avoid-flags, --relax, the structure check (and its warning lines for the
+// report), the bench flag columns, and with --genome --specific-only. Returns a usage message, or
+// empty.
 std::string applyRecommended(const CLI::App& app, Options& options) {
     if (!options.recommended) {
         return {};
@@ -140,6 +141,7 @@ std::string applyRecommended(const CLI::App& app, Options& options) {
     options.checkStructure = true;
     options.benchFlags = true;
     options.relax = true;
+    options.design.avoidFlags = true;
     if (app.count("--genome") > 0) {
         options.specificOnly = true;
     }
@@ -407,8 +409,13 @@ void addAssayOptions(CLI::App& app, Options& options) {
     zelnor::BenchLimits& bench = options.design.benchLimits;
     app.add_flag("--recommended", options.recommended,
                  "the bench practice in one switch: --outer-primers matched, --orientations "
-                 "both, --rank assay, --distinct, --relax, the structure check, --bench-flags "
+                 "both, --rank assay, --distinct, --avoid-flags, --relax, the structure check, "
+                 "--bench-flags "
                  "and with --genome --specific-only (options given explicitly win)");
+    app.add_flag("--avoid-flags", options.design.avoidFlags,
+                 "report only sets without a structure or bench flag, the search looking past "
+                 "every flagged set; a record with none reports its flagged sets as without "
+                 "the option");
     app.add_flag("--relax", options.relax,
                  "a record with no set is designed again with the one box changed that the "
                  "explanation finds smallest (JSON relaxed; one line per record on standard "

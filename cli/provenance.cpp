@@ -49,7 +49,12 @@ formats::RunProvenance runProvenance(const Options& options) {
     add("mg", d.divalentMilliMolar);
     add("dntp", d.dntpMilliMolar);
     add("check_structure", d.checkStructure);
-    if (d.checkStructure) {
+    // The limits shape the sets whenever the sets are judged by them; --avoid-flags is
+    // named only when on, so that the runs without it write what they always wrote.
+    if (d.avoidFlags) {
+        add("avoid_flags", true);
+    }
+    if (d.checkStructure || d.avoidFlags) {
         add("dimer_dg", d.structureLimits.dimerDg);
         add("end_dimer_dg", d.structureLimits.endDimerDg);
         add("hairpin_dg", d.structureLimits.hairpinDg);

@@ -183,8 +183,18 @@ formats::RecordDesigner relaxing(formats::RecordDesigner designer, const DesignR
         if (design.status != DesignStatus::NotFound) {
             return design;
         }
+        // Whether a change gives a set does not depend on the order of the sets or on
+        // near-duplicates left out (the best set always stays): the trials count without
+        // them, and so without a structure check per trial. Only a single change is
+        // applied: no pair is searched for.
+        const DesignRequest asked = request.withRecordPositions(record.options);
+        DesignOptions counting = asked.options();
+        counting.ranking = SetRanking::Ta;
+        counting.distinct = false;
+        ExplainOptions singleChanges;
+        singleChanges.pairRunBudget = 0;
         const Explanation explanation =
-            explainDesign(record.sequence, request.withRecordPositions(record.options));
+            explainDesign(record.sequence, asked.withOptions(std::move(counting)), singleChanges);
         if (explanation.suggestions.empty()) {
             return design;
         }

@@ -29,6 +29,7 @@ GENOMES = {
 CODES = {frozenset("AC"): "M", frozenset("AG"): "R", frozenset("AT"): "W",
          frozenset("CG"): "S", frozenset("CT"): "Y", frozenset("GT"): "K"}
 RUNS = [
+    ("--avoid-flags", ["--avoid-flags"]),
     ("defaults", []),
     ("--outer-primers matched", ["--outer-primers", "matched"]),
     ("--orientations both", ["--orientations", "both"]),

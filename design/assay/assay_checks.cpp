@@ -118,16 +118,53 @@ char otherAllele(const DesignedSnp& snp, char allele) {
 
 } // namespace
 
-StructureChecker assayChecker(const Design& design, const DesignOptions& options) {
+StructureConditions assayConditions(const DesignParameters& parameters,
+                                    const DesignOptions& options) {
     StructureConditions conditions;
-    conditions.monovalentMilliMolar = design.parameters.cmc;
+    conditions.monovalentMilliMolar = parameters.cmc;
     conditions.divalentMilliMolar = options.divalentMilliMolar;
     conditions.dntpMilliMolar = options.dntpMilliMolar;
+    return conditions;
+}
+
+namespace {
+
+StructureChecker checkerFor(const DesignParameters& parameters, const DesignOptions& options) {
     StructureThresholds thresholds;
     thresholds.dimerDg = options.structureLimits.dimerDg;
     thresholds.endDimerDg = options.structureLimits.endDimerDg;
     thresholds.hairpinDg = options.structureLimits.hairpinDg;
-    return StructureChecker(conditions, thresholds);
+    return StructureChecker(assayConditions(parameters, options), thresholds);
+}
+
+} // namespace
+
+StructureChecker assayChecker(const Design& design, const DesignOptions& options) {
+    return checkerFor(design.parameters, options);
+}
+
+class AssayStructureChecker::AtPrimerConcentrations {
+public:
+    AtPrimerConcentrations(const DesignParameters& parameters, StructureChecker& folds)
+        : checker(folds.conditions(), folds.thresholds(), parameters.cip, parameters.cop, folds) {}
+    ConcentrationChecker checker;
+};
+
+AssayStructureChecker::AssayStructureChecker(const DesignParameters& parameters,
+                                             const DesignOptions& options)
+    : folds_(checkerFor(parameters, options)) {
+    // With Mg2+ the buffer is the bench's own: the dimers at the primers' concentrations.
+    if (options.divalentMilliMolar > 0.0) {
+        atPrimerConcentrations_ = std::make_unique<AtPrimerConcentrations>(parameters, folds_);
+    }
+}
+
+AssayStructureChecker::~AssayStructureChecker() = default;
+
+PrimerSetStructure
+AssayStructureChecker::check(const std::array<std::string_view, setPrimerCount>& texts) {
+    return atPrimerConcentrations_ ? atPrimerConcentrations_->checker.check(texts)
+                                   : folds_.check(texts);
 }
 
 void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options) {

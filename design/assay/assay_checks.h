@@ -8,6 +8,10 @@
 #include "design/core/records.h"
 #include "design/structure/primer_set_structure.h"
 
+#include <array>
+#include <memory>
+#include <string_view>
+
 namespace zelnor {
 
 // Fills DesignedSet::structure, each primer's templateTm (and, for the inner primers,
@@ -30,5 +34,31 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
 // The checker of a design's structures: the conditions and thresholds above, at 50 nM of
 // each strand.
 StructureChecker assayChecker(const Design& design, const DesignOptions& options);
+
+// The conditions of that checker: [Na+] = cmc, Mg2+ and dNTPs from the options, 37 degC,
+// 50 nM of each strand.
+StructureConditions assayConditions(const DesignParameters& parameters,
+                                    const DesignOptions& options);
+
+// The structure check of whole sets as AssayChecks makes it, before there is a design:
+// the checker of the structures (folds(), the one AssayChecks and BenchFlags then take, so
+// that nothing is folded twice) and, with Mg2+ in the options, the dimers at the primers'
+// concentrations. Texts in PrimerRole order. Not thread-safe (one per thread).
+class AssayStructureChecker {
+public:
+    AssayStructureChecker(const DesignParameters& parameters, const DesignOptions& options);
+    ~AssayStructureChecker();
+    AssayStructureChecker(const AssayStructureChecker&) = delete;
+    AssayStructureChecker& operator=(const AssayStructureChecker&) = delete;
+
+    PrimerSetStructure check(const std::array<std::string_view, setPrimerCount>& texts);
+    StructureChecker& folds() { return folds_; }
+
+    class AtPrimerConcentrations;
+
+private:
+    StructureChecker folds_;
+    std::unique_ptr<AtPrimerConcentrations> atPrimerConcentrations_;
+};
 
 } // namespace zelnor

@@ -69,6 +69,11 @@ struct DesignOptions {
     // primer and with the other one, all sets ranked together (DesignedSet::swapped).
     bool bothOrientations = false;
 
+    // Report only sets without a structure flag or a bench flag, the search looking past
+    // every flagged set (design/flags/flag_avoidance.h); a record with no such set reports
+    // the flagged sets of the run without this option, so no record loses its design.
+    bool avoidFlags = false;
+
     // Post-processing of the sets found (design/ranking/); the defaults keep the search's
     // order and every set.
     SetRanking ranking = SetRanking::Ta;

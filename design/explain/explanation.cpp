@@ -272,6 +272,9 @@ std::vector<Knob> knobsWith(const Knob& moved, std::string_view source,
 DesignOptions countingOptions(const DesignOptions& options) {
     DesignOptions counting = options;
     counting.checkStructure = false;
+    // Whether a record is designed does not depend on it (a record with no set without a
+    // flag reports its flagged sets), and it costs a structure check per set.
+    counting.avoidFlags = false;
     if (!counting.distinct) {
         counting.ranking = SetRanking::Ta;
     }

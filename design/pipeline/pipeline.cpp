@@ -2,6 +2,7 @@
 
 #include "design/assay/assay_checks.h"
 #include "design/flags/bench_flags.h"
+#include "design/flags/flag_avoidance.h"
 #include "design/input/flank_extraction.h"
 #include "design/input/parameter_checks.h"
 #include "design/input/sequence_scan.h"
@@ -28,12 +29,31 @@ namespace zelnor {
 
 namespace {
 
+// How prepare runs: the orientation, and whether the outer primer tables of the workspace are those
+// of the other orientation of the same record (they do not depend on the orientation: only the
+// inner primers do), kept rather than built again. outerReady is set once they are built.
+struct Preparation {
+    bool swapped = false;
+    bool outerReady = false;
+};
+
+// Empties the tables that depend on the orientation, keeping the outer primer tables.
+void clearKeepingOuter(DesignWorkspace& workspace) {
+    workspace.innerForwardPrimers.clear();
+    workspace.innerReversePrimers.clear();
+    workspace.innerForwardTm.clear();
+    workspace.innerReverseTm.clear();
+    workspace.innerReverseProducts.clear();
+    workspace.innerForwardProducts.clear();
+    workspace.resultList.clear();
+}
+
 // The checks and the stages up to Tm matching, into the given workspace. Returns the
 // warning of the first checking stage that refuses the input.
 std::optional<Warning> prepare(std::string_view source, const DesignRequest& request,
                                SequenceScan& scan, DesignParameters& parameters, SnpFlanks& flanks,
                                DesignWorkspace& workspace, std::optional<double>& productMonovalent,
-                               bool swapped = false) {
+                               Preparation& how) {
     const DesignOptions& options = request.options();
     // The three checking stages; the first warning ends the run.
     auto scanned = SourceSequenceScan(source);
@@ -56,8 +76,12 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
     flanks = std::get<SnpFlanks>(std::move(extracted));
 
     // From here on no stage looks at the raw text, and none can fail.
-    workspace.clear();
-    const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks, swapped);
+    if (how.outerReady) {
+        clearKeepingOuter(workspace);
+    } else {
+        workspace.clear();
+    }
+    const InnerPrimerEnds ends = buildInnerPrimerEnds(scan.snpSite, flanks, how.swapped);
     buildInnerPrimers(flanks, ends, parameters, workspace);
     // Known variants: candidates that cover one are left out before their Tm is computed.
     const std::size_t snp = scan.snpSite.letterPos;
@@ -69,11 +93,15 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
         // outer primers and the products, often the bulk of a run, are never built.
         return std::nullopt;
     }
-    buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace,
-                      options.outerPrimers == OuterPrimerDesign::Matched);
-    AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
-    AvoidMaskedEndsInOuterPrimers(workspace, flanks, snp, options.endMaskPositions);
-    OuterPrimerTmTables(workspace, parameters, options.divalentMilliMolar, options.dntpMilliMolar);
+    if (!how.outerReady) {
+        buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace,
+                          options.outerPrimers == OuterPrimerDesign::Matched);
+        AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
+        AvoidMaskedEndsInOuterPrimers(workspace, flanks, snp, options.endMaskPositions);
+        OuterPrimerTmTables(workspace, parameters, options.divalentMilliMolar,
+                            options.dntpMilliMolar);
+        how.outerReady = true;
+    }
     productMonovalent = productMonovalentMilliMolar(parameters, options);
     TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates, productMonovalent);
     return std::nullopt;
@@ -105,10 +133,16 @@ void mergeOrientations(Design& design, Design other, int nop) {
 // scores them. One checker for both, so that each primer is folded once for its hairpin
 // and its end hairpin.
 void setChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
-               bool structure) {
-    const bool benchFlags = options.checkStructure || options.ranking == SetRanking::Assay;
+               bool structure, AssayStructureChecker* shared = nullptr) {
+    const bool benchFlags =
+        options.checkStructure || options.ranking == SetRanking::Assay || options.avoidFlags;
     if (design.status == DesignStatus::Designed && (structure || benchFlags)) {
-        StructureChecker checker = assayChecker(design, options);
+        // The search's checker, when it has one, knows most of these primers already.
+        std::optional<StructureChecker> own;
+        if (shared == nullptr) {
+            own.emplace(assayChecker(design, options));
+        }
+        StructureChecker& checker = shared != nullptr ? shared->folds() : *own;
         if (structure) {
             AssayChecks(design, flanks, options, checker);
         }
@@ -143,8 +177,9 @@ DesignWorkspace& DesignScratch::workspace() {
 
 StageResult<PreparedDesign> prepareDesign(std::string_view source, const DesignRequest& request) {
     PreparedDesign prepared;
+    Preparation how;
     if (auto warning = prepare(source, request, prepared.scan, prepared.parameters, prepared.flanks,
-                               prepared.workspace, prepared.productMonovalentMilliMolar)) {
+                               prepared.workspace, prepared.productMonovalentMilliMolar, how)) {
         return std::move(*warning);
     }
     return prepared;
@@ -155,6 +190,32 @@ Design runDesign(std::string_view source, const DesignRequest& request,
     return runDesign(source, request, workspace, &PrimerSetSearch);
 }
 
+namespace {
+
+bool carriesFlag(const DesignedSet& set) {
+    return (set.structure && set.structure->flagCount > 0) || set.benchFlagCount > 0;
+}
+
+// One orientation's sets: the search asked for; with avoidFlags the best sets without a
+// flag, or, when there is none, the search's own sets on the same tables (clean tells
+// which).
+Design searchOrientation(DesignWorkspace& workspace, const DesignParameters& parameters,
+                         const SequenceScan& scan, const SnpFlanks& flanks,
+                         const DesignOptions& options, SetSearchFunction search,
+                         AssayStructureChecker* structures, bool& clean) {
+    clean = false;
+    if (structures != nullptr) {
+        FlagFreeSetSearch(workspace, parameters, options, *structures);
+        clean = !workspace.resultList.empty();
+    }
+    if (!clean) {
+        search(workspace, parameters);
+    }
+    return DesignAssembly(workspace, parameters, scan, flanks, options.outerPrimers);
+}
+
+} // namespace
+
 Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& scratch,
                  SetSearchFunction search) {
     const DesignOptions& options = request.options();
@@ -162,24 +223,41 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
     DesignParameters parameters;
     SnpFlanks flanks;
     std::optional<double> productMonovalent;
+    Preparation how;
     if (auto warning =
-            prepare(source, request, scan, parameters, flanks, scratch, productMonovalent)) {
+            prepare(source, request, scan, parameters, flanks, scratch, productMonovalent, how)) {
         Design refused;
         refused.status = DesignStatus::Refused;
         refused.refusal = warning->kind;
         refused.detail = std::move(warning->detail);
         return refused;
     }
-    search(scratch, parameters);
-    Design design = DesignAssembly(scratch, parameters, scan, flanks, options.outerPrimers);
+    // With avoidFlags the structure check of the search, kept for the sets' own check.
+    std::optional<AssayStructureChecker> structures;
+    if (options.avoidFlags) {
+        structures.emplace(parameters, options);
+    }
+    AssayStructureChecker* checker = structures ? &*structures : nullptr;
+    bool clean = false;
+    Design design =
+        searchOrientation(scratch, parameters, scan, flanks, options, search, checker, clean);
     if (options.bothOrientations && design.status != DesignStatus::Refused) {
-        // The other orientation on the same record, its sets ranked with these.
+        // The other orientation on the same record, its sets ranked with these; the outer
+        // primers and their Tm are the same.
         SequenceScan swappedScan;
+        how.swapped = true;
         if (!prepare(source, request, swappedScan, parameters, flanks, scratch, productMonovalent,
-                     true)) {
-            search(scratch, parameters);
-            Design other =
-                DesignAssembly(scratch, parameters, swappedScan, flanks, options.outerPrimers);
+                     how)) {
+            bool otherClean = false;
+            Design other = searchOrientation(scratch, parameters, swappedScan, flanks, options,
+                                             search, checker, otherClean);
+            // Sets without a flag, where either orientation has them, before flagged ones.
+            if (clean && !otherClean) {
+                other.sets.clear();
+            } else if (otherClean && !clean) {
+                design.sets.clear();
+            }
+            clean = clean || otherClean;
             mergeOrientations(design, std::move(other), parameters.nop);
         }
     }
@@ -190,9 +268,21 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
             "81.5 + 16.6 log10([Na+]eq) + 0.41 %GC - 600/size, [Na+]eq = [Na+] + 120 "
             "sqrt([Mg2+] - [dNTP])";
     }
-    // The structure is needed to rank by it even when the caller does not show it.
-    setChecks(design, flanks, options, options.checkStructure || options.ranking != SetRanking::Ta);
+    // The structure is needed to rank by it even when the caller does not show it, and to
+    // tell the sets without a flag.
+    setChecks(design, flanks, options,
+              options.checkStructure || options.ranking != SetRanking::Ta || options.avoidFlags,
+              checker);
     RankSets(design.sets, options);
+    if (clean) {
+        // The search judges the sets as the checks do; should a set still carry a flag, it
+        // goes after the clean ones.
+        std::stable_partition(design.sets.begin(), design.sets.end(),
+                              [](const DesignedSet& set) { return !carriesFlag(set); });
+        for (std::size_t k = 0; k < design.sets.size(); ++k) {
+            design.sets[k].rank = static_cast<int>(k) + 1;
+        }
+    }
     recountFlaggedSets(design);
     if (!options.checkStructure) {
         dropRankingOnlyChecks(design, options.ranking == SetRanking::Structure);

@@ -89,9 +89,12 @@ private:
 // temperature are the groups of the walk near a reverse product.
 class ForwardCandidates {
 public:
-    ForwardCandidates(const DesignWorkspace& workspace, const DesignParameters& parameters)
+    // usable: when given, one entry per forward product, 0 for a product left out whatever
+    // its windows.
+    ForwardCandidates(const DesignWorkspace& workspace, const DesignParameters& parameters,
+                      const std::vector<char>* usable)
         : forward_(workspace.innerForwardProducts), outers_(workspace.outerReversePrimers),
-          parameters_(parameters) {
+          parameters_(parameters), usable_(usable) {
         for (std::size_t m = 0; m < forward_.size(); ++m) {
             if (passes(m)) {
                 const double tm = outerTmOf(m);
@@ -159,7 +162,10 @@ public:
     }
 
 private:
-    bool passes(std::size_t m) const { return passesWindows(forward_[m], parameters_); }
+    bool passes(std::size_t m) const {
+        return (usable_ == nullptr || (*usable_)[m] != 0) &&
+               passesWindows(forward_[m], parameters_);
+    }
     double outerTmOf(std::size_t m) const { return outers_[forward_[m].outerSlot].tm; }
     Candidate candidateOf(std::uint32_t m) const {
         const AlleleProduct& product = forward_[m];
@@ -169,6 +175,7 @@ private:
     const std::vector<AlleleProduct>& forward_;
     const std::vector<OuterReversePrimer>& outers_;
     const DesignParameters& parameters_;
+    const std::vector<char>* usable_;
     double minOuterTm_ = std::numeric_limits<double>::infinity();
     double maxOuterTm_ = -std::numeric_limits<double>::infinity();
     int largestSize_ = std::numeric_limits<int>::min();
@@ -308,9 +315,13 @@ struct Turn {
 // is the one of the exhaustive comparison, in the same order.
 class SetSearch {
 public:
-    SetSearch(DesignWorkspace& workspace, const DesignParameters& parameters, int usable)
+    SetSearch(DesignWorkspace& workspace, const DesignParameters& parameters, int usable,
+              SetAcceptance* acceptance)
         : workspace_(workspace), parameters_(parameters), ranked_(workspace.resultList, usable),
-          candidates_(workspace, parameters) {}
+          forwardUsable_(usableProducts(workspace.innerForwardProducts, acceptance, false)),
+          reverseUsable_(usableProducts(workspace.innerReverseProducts, acceptance, true)),
+          candidates_(workspace, parameters, acceptance != nullptr ? &forwardUsable_ : nullptr),
+          acceptance_(acceptance) {}
 
     void run() {
         if (!candidates_.any()) {
@@ -337,6 +348,22 @@ public:
     }
 
 private:
+    // Which products of a table the acceptance may use at all (empty without one).
+    static std::vector<char> usableProducts(const std::vector<AlleleProduct>& table,
+                                            SetAcceptance* acceptance, bool reverse) {
+        std::vector<char> usable;
+        if (acceptance == nullptr) {
+            return usable;
+        }
+        usable.resize(table.size());
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            const int index = static_cast<int>(k);
+            usable[k] =
+                (reverse ? acceptance->usesReverse(index) : acceptance->usesForward(index)) ? 1 : 0;
+        }
+        return usable;
+    }
+
     const std::vector<AlleleProduct>& reverse() const { return workspace_.innerReverseProducts; }
 
     Turn turnOf(std::uint32_t reverseIndex) const {
@@ -352,7 +379,8 @@ private:
         std::vector<char> pairs(reverse().size());
         for (std::size_t n = 0; n < reverse().size(); ++n) {
             pairs[n] =
-                passesWindows(reverse()[n], parameters_) &&
+                (reverseUsable_.empty() || reverseUsable_[n] != 0) &&
+                        passesWindows(reverse()[n], parameters_) &&
                         candidates_.outerTmInReach(turnOf(static_cast<std::uint32_t>(n)).outerTm)
                     ? 1
                     : 0;
@@ -405,6 +433,9 @@ private:
     void tryCandidate(const Turn& turn, const Candidate& candidate, double d) {
         if (!tmWithinDtm(turn.outerTm, candidate.outerTm, parameters_.dtm) ||
             !ratioOf(turn).accepts(candidate.size)) {
+            return;
+        }
+        if (acceptance_ != nullptr && !acceptance_->accepts(turn.n, candidate.index)) {
             return;
         }
         ranked_.insert({d, turn.n, candidate.index});
@@ -567,6 +598,8 @@ private:
     DesignWorkspace& workspace_;
     const DesignParameters& parameters_;
     RankedSets ranked_;
+    std::vector<char> forwardUsable_; // with an acceptance: its usesForward of each product
+    std::vector<char> reverseUsable_; // and its usesReverse
     ForwardCandidates candidates_;
     SizeIndex sizeIndex_;
     std::optional<RatioTestCache> ratioTests_;
@@ -577,17 +610,28 @@ private:
     std::size_t visitedBefore_ = 0;
     std::size_t costlyProducts_ = 0;
     std::size_t costlyVisits_ = 0;
+    SetAcceptance* acceptance_; // or none: every set that passes the windows
 };
 
-} // namespace
-
-void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters) {
+void searchSets(DesignWorkspace& workspace, const DesignParameters& parameters,
+                SetAcceptance* acceptance) {
     const int usable = std::min<int>(parameters.nop, resultCapacity);
     if (usable <= 0) {
         workspace.resultList.clear();
         return;
     }
-    SetSearch(workspace, parameters, usable).run();
+    SetSearch(workspace, parameters, usable, acceptance).run();
+}
+
+} // namespace
+
+void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    searchSets(workspace, parameters, nullptr);
+}
+
+void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters,
+                     SetAcceptance& acceptance) {
+    searchSets(workspace, parameters, &acceptance);
 }
 
 } // namespace zelnor

@@ -14,6 +14,26 @@ namespace zelnor {
 // and maxfracratio. Returns the same list as an exhaustive comparison of every pair.
 void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters);
 
+// What a caller asks of a set beyond the windows: whether it may be kept. Asked only of
+// sets that pass every window and would enter the list at that moment, so an expensive
+// judgement is made for few sets.
+class SetAcceptance {
+public:
+    virtual ~SetAcceptance() = default;
+    // reverseProduct and forwardProduct index innerReverseProducts and innerForwardProducts.
+    virtual bool accepts(int reverseProduct, int forwardProduct) = 0;
+    // Whether any set with this product can be accepted; asked once per product before the
+    // search, so that the search never visits the products no set may hold.
+    virtual bool usesReverse(int reverseProduct) = 0;
+    virtual bool usesForward(int forwardProduct) = 0;
+};
+
+// The best nop sets that `acceptance` accepts, in the same order: the search looks past
+// every set it turns down, so the list is the one of an exhaustive comparison of the
+// accepted sets.
+void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters,
+                     SetAcceptance& acceptance);
+
 // The signature shared by the production search and the exhaustive reference.
 using SetSearchFunction = void (*)(DesignWorkspace&, const DesignParameters&);
 
