@@ -116,6 +116,13 @@ void oneHairpin(benchmark::State& state) {
 BENCHMARK(checkDesign)->Unit(benchmark::kMicrosecond);
 BENCHMARK(designOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(designWithAssayChecks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Fixed counts of runs, for instruction counts that do not depend on the machine's load:
+// under callgrind with --toggle-collect on the benchmark, (21 runs - 1 run) / 20 is one
+// run without the setup (docs/performance.md, "Checked designs").
+BENCHMARK(checkDesign)->Iterations(1);
+BENCHMARK(checkDesign)->Iterations(21);
+BENCHMARK(designWithAssayChecks)->Arg(1)->Iterations(1);
+BENCHMARK(designWithAssayChecks)->Arg(1)->Iterations(21);
 BENCHMARK(oneDimer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oneHairpin)->Unit(benchmark::kMicrosecond);
 

@@ -83,7 +83,7 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
     };
     const LoopBounds& bounds = terms_->bounds;
     // inside[i * n + j]: the lowest g of the stem-loops closed by a pair within (i, j),
-    // the pair itself included; alongRows[i * n + j], of those closed by (i, jj), jj <= j
+    // the pair itself included; along[i * n + j], of those closed by (i, jj), jj <= j
     // (inf where there is none). A loop of at least gap unpaired bases costs at least
     // exactAtLeast[gap]: the search of a cell's loops ends a row of inner pairs where its
     // lowest g left plus that cannot beat the cell, and stops where not even the lowest g
@@ -91,14 +91,14 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
     // which can be stabilising, are behind. Every loop so left out would fail the test
     // below.
     std::vector<double> inside(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
-    std::vector<double> alongRows(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
+    std::vector<double> along(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
     auto insideOf = [&](int i, int j) -> double& {
         return inside[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
                       static_cast<std::size_t>(j)];
     };
     auto alongOf = [&](int i, int j) -> double& {
-        return alongRows[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
-                         static_cast<std::size_t>(j)];
+        return along[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                     static_cast<std::size_t>(j)];
     };
     // The places of each base, ascending, one base after the other (as the dimer table
     // keeps its columns): an inner pair (ii, jj) forms only where jj holds the partner of
@@ -107,8 +107,9 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
     // where one would have ended the row, so does the next place (lowest g along the
     // row, and the least a loop costs, both grow towards the 5' end of the row, while the
     // cell's g only falls).
-    std::vector<int> places(static_cast<std::size_t>(n) +
-                            1); // one spare, written past the last place
+    // (One place spare: every position is written at the next place, which moves on only
+    // for the base's own, so the last pass writes one past the places kept.)
+    std::vector<int> places(static_cast<std::size_t>(n) + 1);
     std::vector<int> firstAt(static_cast<std::size_t>(noBase + 1) *
                              (static_cast<std::size_t>(n) + 1));
     {
