@@ -29,18 +29,51 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
     struct Item {
         InputRecord input;
         DesignedRecord output;
-        std::string text; // the output's text, when a format is given
+        std::string text;  // the output's text, when a format is given
+        int designer = -1; // the arena slot of the thread that designed it, if any
     };
+    // A written record goes back to the thread that designed it, which frees it before its
+    // next record: malloc then takes its blocks back into that thread's own arena, where
+    // the writing thread's frees of them took the arena's lock while its owner allocated
+    // (most of the time the threads of a 15-thread run spent blocked). What waits here is
+    // at most as many records as the tokens in flight; what is left at the end goes with
+    // the batch.
+    struct Returned {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Item>> items;
+    };
+    std::vector<Returned> returned(threads);
     std::mutex liveMutex;
     std::vector<std::unique_ptr<Item>> live;
     const auto release = [&](Item* item) {
-        const std::lock_guard lock(liveMutex);
-        for (auto& slot : live) {
-            if (slot.get() == item) {
-                std::swap(slot, live.back());
-                live.pop_back();
-                return;
+        std::unique_ptr<Item> done;
+        {
+            const std::lock_guard lock(liveMutex);
+            for (auto& slot : live) {
+                if (slot.get() == item) {
+                    std::swap(slot, live.back());
+                    done = std::move(live.back());
+                    live.pop_back();
+                    break;
+                }
             }
+        }
+        if (done && done->designer >= 0 && static_cast<std::size_t>(done->designer) < threads) {
+            Returned& home = returned[static_cast<std::size_t>(done->designer)];
+            const std::lock_guard lock(home.mutex);
+            home.items.push_back(std::move(done));
+        }
+    };
+    // Frees what the calling thread designed and the writer is done with.
+    const auto freeReturned = [&](int slot) {
+        if (slot < 0 || static_cast<std::size_t>(slot) >= threads) {
+            return;
+        }
+        std::vector<std::unique_ptr<Item>> items;
+        Returned& home = returned[static_cast<std::size_t>(slot)];
+        {
+            const std::lock_guard lock(home.mutex);
+            items.swap(home.items);
         }
     };
 
@@ -61,6 +94,10 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         return raw;
     };
     const auto work = [&](Item* item) -> Item* {
+        if (threads > 1) {
+            item->designer = tbb::this_task_arena::current_thread_index();
+            freeReturned(item->designer);
+        }
         DesignedRecord& out = item->output;
         out.index = item->input.index;
         out.name = item->input.name;
