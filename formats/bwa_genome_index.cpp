@@ -168,6 +168,23 @@ struct Search {
         }
     }
 
+    // The one child of a string of one row, for each of its next steps.
+    [[gnu::always_inline]] void extendOnce(const Alive& x) {
+        bwtintv_t grown[2];
+        int base[2] = {-2, -2}; // not yet read
+        for (std::uint32_t child : tree.nodes[x.node].children) {
+            const bool backward = tree.nodes[child].key.backward;
+            const int side = backward ? 0 : 1;
+            if (base[side] == -2) {
+                base[side] = extendOneRow(bwt, x.at, grown[side], backward);
+            }
+            if (base[side] >= 0) {
+                // Appending c is prepending its complement to the reverse complement.
+                take(child, grown[side], backward ? base[side] : 3 - base[side], x.all, x.end);
+            }
+        }
+    }
+
     // Counted: the extension counted here with the popcount instruction (see
     // bwt_occurrences.h), else the library's bwt_extend; the same intervals either way.
     template <bool Counted> [[gnu::always_inline]] void run() {
@@ -206,6 +223,13 @@ struct Search {
                     prefetch(alive[i + ahead]);
                 }
                 const Alive& x = alive[i];
+                if constexpr (Counted) {
+                    // A string that occurs once (about half of all steps) has one child.
+                    if (x.at.x[2] == 1) {
+                        extendOnce(x);
+                        continue;
+                    }
+                }
                 bwtintv_t grown[2][4]; // prepended, appended
                 bool done[2] = {false, false};
                 for (std::uint32_t child : tree.nodes[x.node].children) {

@@ -76,4 +76,50 @@ namespace zelnor::formats {
     ok[0].x[other] = ok[1].x[other] + ok[1].x[2];
 }
 
+// The one string an interval of one row (ik.x[2] == 1) grows into: the BWT's base at that
+// row is the only one with a child, so one base and its count are read in place of the
+// four counts at both ends. Returns the base the string is extended by, as bwt_extend
+// numbers its children (prepended base c, or the complement of the appended one), and
+// sets child as bwt_extend sets ok[base]; -1 when the row is that of the $ (no child).
+[[gnu::always_inline]] inline int extendOneRow(const bwt_t* bwt, const bwtintv_t& ik,
+                                               bwtintv_t& child, bool backward) {
+    const int grown = backward ? 0 : 1;
+    const bwtint_t row = ik.x[grown];
+    if (row == bwt->primary) {
+        return -1;
+    }
+    const bwtint_t at = row - (row > bwt->primary ? 1 : 0); // the $ is not held
+    const auto base = static_cast<int>(bwt_B0(bwt, at));
+    // The count of base at rows 0 to row - 1, as occurrences4 gives it.
+    bwtint_t before = 0;
+    if (row != 0) {
+        const bwtint_t k = row - 1 - (row - 1 >= bwt->primary ? 1 : 0);
+        const std::uint32_t* block = bwt->bwt + ((k >> 7) << 4);
+        std::memcpy(&before, block + 2 * base, sizeof(bwtint_t));
+        const std::uint32_t* bases = block + 8;
+        const auto counted = static_cast<unsigned>(k & 127) + 1;
+        const unsigned words = (counted + 31) >> 5;
+        constexpr std::uint64_t lowBits = 0x5555555555555555ULL;
+        const std::uint64_t pattern = lowBits * static_cast<std::uint64_t>(base);
+        std::uint64_t same = 0;
+        for (unsigned w = 0; w < words; ++w) {
+            const std::uint64_t word =
+                static_cast<std::uint64_t>(bases[2 * w]) << 32 | bases[2 * w + 1];
+            const std::uint64_t differ = word ^ pattern; // 00 where the base is base
+            std::uint64_t match = ~(differ | differ >> 1) & lowBits;
+            if (w + 1 == words) {
+                const unsigned last = counted - 32 * (words - 1);
+                match &= ~0ULL << (64 - 2 * last);
+            }
+            same += static_cast<std::uint64_t>(__builtin_popcountll(match));
+        }
+        before += same;
+    }
+    child.x[grown] = bwt->L2[base] + 1 + before;
+    child.x[2] = 1;
+    child.x[1 - grown] = ik.x[1 - grown];
+    child.info = 0;
+    return base;
+}
+
 } // namespace zelnor::formats

@@ -1,4 +1,4 @@
-// The popcount occurrence counts and interval extension against the library's own
+// The popcount occurrence counts and interval extensions against the library's own
 // bwt_occ4 and bwt_extend, on the BWT of a small random genome of three contigs (188
 // blocks of 128 bases, the $ somewhere inside one of them).
 #include "formats/bwa_index_files.h"
@@ -119,6 +119,39 @@ TEST_F(BwtOccurrencesTest, ExtensionsAreTheLibrarys) {
             extendInterval(bwt_, used, mine, backward);
             bwt_extend(bwt_, &used, library, backward ? 1 : 0);
             expectSameIntervals(mine, library, used, backward);
+        }
+    }
+}
+
+TEST_F(BwtOccurrencesTest, AStringOfOneRowHasTheLibrarysOneChild) {
+    // Every row, both ways, the $'s row included: the one non-empty child of bwt_extend,
+    // or none.
+    test::Random random(11);
+    for (bwtint_t row = 0; row <= bwt_->seq_len; ++row) {
+        const auto other =
+            static_cast<bwtint_t>(test::uniformInt(random, 1, static_cast<int>(bwt_->seq_len)));
+        for (const bool backward : {true, false}) {
+            bwtintv_t from{{row, other, 1}, 0};
+            if (!backward) {
+                std::swap(from.x[0], from.x[1]);
+            }
+            bwtintv_t library[4];
+            bwt_extend(bwt_, &from, library, backward ? 1 : 0);
+            int expected = -1;
+            for (int c = 0; c < 4; ++c) {
+                if (library[c].x[2] > 0) {
+                    ASSERT_EQ(expected, -1) << "row " << row << ": two children";
+                    expected = c;
+                }
+            }
+            bwtintv_t mine{};
+            const int base = extendOneRow(bwt_, from, mine, backward);
+            ASSERT_EQ(base, expected) << "row " << row << (backward ? " backward" : " forward");
+            if (base >= 0) {
+                for (int i = 0; i < 3; ++i) {
+                    ASSERT_EQ(mine.x[i], library[base].x[i]) << "row " << row << " x[" << i << "]";
+                }
+            }
         }
     }
 }
