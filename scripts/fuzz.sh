@@ -29,7 +29,8 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
             -DZELNOR_BUILD_FUZZ=ON
     fi
 fi
-cmake --build "$build" --target fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader fuzz_fasta_index
+cmake --build "$build" --target fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader fuzz_fasta_index \
+    fuzz_population_variants
 
 # Per-target options. The set search is exhaustive, and its work can grow with the product
 # of the two product table sizes, which grow with the square of the number of primer
@@ -43,6 +44,7 @@ declare -A options=(
     [fuzz_number_reader]="-max_len=64 -timeout=5 -dict=$root/fuzz/number_reader.dict"
     [fuzz_fasta_reader]="-max_len=4096 -timeout=30 -rss_limit_mb=4096"
     [fuzz_vcf_reader]="-max_len=4096 -timeout=30 -rss_limit_mb=4096"
+    [fuzz_population_variants]="-max_len=4096 -timeout=30 -rss_limit_mb=4096"
     [fuzz_fasta_index]="-max_len=4096 -timeout=10"
 )
 declare -A corpus=(
@@ -50,12 +52,14 @@ declare -A corpus=(
     [fuzz_number_reader]=number_reader
     [fuzz_fasta_reader]=fasta_reader
     [fuzz_vcf_reader]=vcf_reader
+    [fuzz_population_variants]=population_variants
     [fuzz_fasta_index]=fasta_index
 )
 
 mkdir -p "$work"
 pids=()
-for target in fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader fuzz_fasta_index; do
+for target in fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader fuzz_fasta_index \
+    fuzz_population_variants; do
     dir=$work/$target
     rm -rf "$dir/corpus" "$dir/findings.previous"
     if [[ -d $dir/findings ]]; then
@@ -80,7 +84,8 @@ done
 
 status=0
 i=0
-for target in fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader fuzz_fasta_index; do
+for target in fuzz_pipeline fuzz_number_reader fuzz_fasta_reader fuzz_vcf_reader fuzz_fasta_index \
+    fuzz_population_variants; do
     if wait "${pids[$i]}"; then
         rc=0
     else

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/kstring.h>
@@ -63,7 +64,18 @@ struct PopulationVariants::State {
     char* text = nullptr; // bcf_get_info_string's buffer
     int textSize = 0;
 
+    // The stream of one contig's masked records (see overlapping).
+    std::string contig;
+    std::size_t lastFirst = 0; // the first position of the last stretch asked for
+    hts_itr_t* iterator = nullptr;
+    bool ended = false;                 // the iterator has no more records
+    std::deque<MaskedVariant> window;   // records read that may still overlap a stretch
+    std::optional<MaskedVariant> ahead; // the first record read past the last stretch
+
     ~State() {
+        if (iterator != nullptr) {
+            hts_itr_destroy(iterator);
+        }
         free(line.s);
         free(values);
         free(text);
@@ -164,20 +176,22 @@ struct PopulationVariants::State {
                 return;
             }
         }
+        // The first three names, and the same contigs named the other way.
         std::string listed;
+        std::string renamed;
         for (std::size_t k = 0; k < std::min<std::size_t>(sorted.size(), 3); ++k) {
             listed += (k == 0 ? "" : ", ") + sorted[k];
+            renamed += (k == 0 ? "" : ", ") + otherNaming(sorted[k]);
         }
         if (sorted.size() > 3) {
             listed += ", ...";
+            renamed += ", ...";
         }
-        const std::string& first = sorted.front();
-        if (isReferenceContig(otherNaming(first))) {
-            fail(FaultKind::Malformed,
-                 name + " names its contigs " + listed + " and the reference " + first + " as " +
-                     otherNaming(first) +
-                     ": rename them (bcftools annotate --rename-chrs) so that both name "
-                     "them alike");
+        if (isReferenceContig(otherNaming(sorted.front()))) {
+            fail(FaultKind::Malformed, name + " names its contigs " + listed +
+                                           " where the reference has " + renamed +
+                                           ": rename them (bcftools annotate --rename-chrs) so "
+                                           "that both name them alike");
         }
         fail(FaultKind::Malformed,
              "none of the contigs of " + name + " (" + listed + ") is a contig of the reference");
@@ -283,35 +297,13 @@ struct PopulationVariants::State {
         return largest;
     }
 
-    std::vector<MaskedVariant> overlapping(const std::string& chrom, std::size_t first,
-                                           std::size_t last) {
-        std::vector<MaskedVariant> found;
-        if (contigs.count(chrom) == 0) {
-            if (contigs.count(otherNaming(chrom)) > 0) {
-                fail(FaultKind::Malformed, name + " names the contig " + chrom + " as " +
-                                               otherNaming(chrom) +
-                                               ": rename its contigs (bcftools annotate "
-                                               "--rename-chrs) so that both name them alike");
-            }
-            return found; // no variant of the population on this contig
-        }
-        const std::string where =
-            "reading " + chrom + ":" + std::to_string(first) + "-" + std::to_string(last);
-        const int tid =
-            binary ? bcf_hdr_name2id(header, chrom.c_str()) : tbx_name2id(tabix, chrom.c_str());
-        const auto begin = static_cast<hts_pos_t>(first - 1);
-        const auto end = static_cast<hts_pos_t>(last);
-        hts_itr_t* iterator = binary ? bcf_itr_queryi(index, tid, begin, end)
-                                     : tbx_itr_queryi(tabix, tid, begin, end);
-        if (iterator == nullptr) {
-            fail(FaultKind::Malformed, name + ": its index cannot be read for " + chrom);
-        }
-        const std::unique_ptr<hts_itr_t, void (*)(hts_itr_t*)> owned(iterator, hts_itr_destroy);
+    // The next masked record of the stream (the iterator's), or nothing at its end.
+    std::optional<MaskedVariant> pull(const std::string& chrom, const std::string& where) {
         for (;;) {
             const int status = binary ? bcf_itr_next(file, iterator, record)
                                       : tbx_itr_next(file, tabix, iterator, &line);
             if (status == -1) {
-                return found;
+                return std::nullopt;
             }
             if (status < -1) {
                 readFailed(where);
@@ -343,7 +335,7 @@ struct PopulationVariants::State {
             for (int k = 1; k < record->n_allele; ++k) {
                 call.alts.emplace_back(record->d.allele[k]);
             }
-            if (!isKnownVariant(call) || call.end < first || call.position > last) {
+            if (!isKnownVariant(call)) {
                 continue;
             }
             const std::string place = chrom + ":" + std::to_string(call.position);
@@ -351,8 +343,80 @@ struct PopulationVariants::State {
             if (rules.minAlleleFrequency && frequency && *frequency < *rules.minAlleleFrequency) {
                 continue;
             }
-            found.push_back({callName(call), call.position, call.end, frequency});
+            return MaskedVariant{callName(call), call.position, call.end, frequency};
         }
+    }
+
+    // Reads the contig from `first` on: the records that overlap it or start after it.
+    void restart(const std::string& chrom, std::size_t first) {
+        if (iterator != nullptr) {
+            hts_itr_destroy(iterator);
+            iterator = nullptr;
+        }
+        window.clear();
+        ahead.reset();
+        ended = false;
+        const int tid =
+            binary ? bcf_hdr_name2id(header, chrom.c_str()) : tbx_name2id(tabix, chrom.c_str());
+        // Open-ended as HTS_POS_MAX, the end htslib's own region parser gives (see the VCF
+        // reader: htslib 1.16 mishandles a large finite end).
+        const auto begin = static_cast<hts_pos_t>(first - 1);
+        iterator = binary ? bcf_itr_queryi(index, tid, begin, HTS_POS_MAX)
+                          : tbx_itr_queryi(tabix, tid, begin, HTS_POS_MAX);
+        if (iterator == nullptr) {
+            fail(FaultKind::Malformed, name + ": its index cannot be read for " + chrom);
+        }
+        contig = chrom;
+    }
+
+    // Records come to a VCF run in the calls' file order, so the stretches asked for on a
+    // contig mostly move forward: the stream of the contig is kept open and read only as
+    // far as the last stretch reaches, and each record of the population is read once
+    // (read through the index for every stretch, a file of a variant every 10 bases costs
+    // some 5 times more: docs/performance.md). A stretch that starts before the last one,
+    // or on another contig, starts the stream again through the index.
+    std::vector<MaskedVariant> overlapping(const std::string& chrom, std::size_t first,
+                                           std::size_t last) {
+        std::vector<MaskedVariant> found;
+        if (contigs.count(chrom) == 0) {
+            if (contigs.count(otherNaming(chrom)) > 0) {
+                fail(FaultKind::Malformed, name + " names the contig " + chrom + " as " +
+                                               otherNaming(chrom) +
+                                               ": rename its contigs (bcftools annotate "
+                                               "--rename-chrs) so that both name them alike");
+            }
+            return found; // no variant of the population on this contig
+        }
+        const std::string where =
+            "reading " + chrom + ":" + std::to_string(first) + "-" + std::to_string(last);
+        if (iterator == nullptr || chrom != contig || first < lastFirst) {
+            restart(chrom, first);
+        }
+        lastFirst = first;
+        // A record that ends before this stretch ends before every later one.
+        window.erase(std::remove_if(window.begin(), window.end(),
+                                    [&](const MaskedVariant& v) { return v.end < first; }),
+                     window.end());
+        while (!ended) {
+            if (!ahead) {
+                ahead = pull(chrom, where);
+                if (!ahead) {
+                    ended = true;
+                    break;
+                }
+            }
+            if (ahead->start > last) {
+                break;
+            }
+            window.push_back(std::move(*ahead));
+            ahead.reset();
+        }
+        for (const MaskedVariant& v : window) {
+            if (v.end >= first && v.start <= last) {
+                found.push_back(v);
+            }
+        }
+        return found;
     }
 };
 

@@ -241,7 +241,7 @@ TEST_F(PopulationMaskCli, FilesThatCannotServeEndWithOneLineAndNoOutput) {
          "is not a VCF or BCF file"},
         {"contigs named without chr",
          vcf + " --mask-vcf " + quoted(population("renamed", {renamed}, afHeader, false, {"1"})),
-         65, "names its contigs 1 and the reference 1 as chr1: rename them"},
+         65, "names its contigs 1 where the reference has chr1: rename them"},
         {"another genome's contigs",
          vcf + " --mask-vcf " +
              quoted(population("other", {"scaffold9 10 x A G AF=0.1"}, afHeader, false,
