@@ -1,5 +1,6 @@
 #include "formats/writers/genome_check_output.h"
 
+#include "formats/writers/field_text.h"
 #include "formats/writers/writer_fields.h"
 
 #include <cstdio>
@@ -54,7 +55,7 @@ void writeSpecificity(JsonText& j, const SetSpecificity& s) {
             .beginArray();
         for (const BindingSite& site : p.listed) {
             j.beginObject()
-                .member("contig", site.contig)
+                .member("contig", losslessUtf8(site.contig))
                 .member("position", site.position)
                 .member("strand", std::string(1, site.strand))
                 .member("mismatches", site.mismatches)
@@ -73,7 +74,7 @@ void writeSpecificity(JsonText& j, const SetSpecificity& s) {
             .value(roleKey(product.primers[0]))
             .value(roleKey(product.primers[1]))
             .endArray()
-            .member("contig", product.contig)
+            .member("contig", losslessUtf8(product.contig))
             .member("start", product.start)
             .member("end", product.end)
             .member("size", product.size)

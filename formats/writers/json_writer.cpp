@@ -11,11 +11,17 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace zelnor::formats {
 
 namespace {
+
+// Every text that came with the input (a record's name, a contig, a VCF ID, REF or ALT, a
+// box text, and the messages that quote them) is written as losslessUtf8 gives it: a JSON
+// string holds only UTF-8, and a byte outside it would otherwise be replaced, the name
+// lost; percent-decoded, each reads back as the input's bytes, as the TSV's fields do.
 
 // dg and tm are null when no structure forms (no base pair is possible), rather than a
 // 0 that would read as a structure melting at 0 degC. The caller has opened the object
@@ -88,7 +94,7 @@ void writePrimer(JsonText& j, const DesignedRecord& r, const DesignedPrimer& p) 
         .member("tm", p.tm)
         .member("strand", p.strand == Strand::Forward ? "+" : "-");
     if (r.location) {
-        j.member("chrom", r.location->chrom);
+        j.member("chrom", losslessUtf8(r.location->chrom));
     }
     j.member("start", placed(r, p.start)).member("end", placed(r, p.end));
     if (p.hasMismatch) {
@@ -124,8 +130,8 @@ void writeVariantsUnderPrimers(JsonText& j, const DesignedRecord& r, const Desig
     j.beginArray();
     for (const VariantUnderPrimers& under : variantsUnderPrimers(r, set)) {
         j.beginObject()
-            .member("name", under.variant->name)
-            .member("chrom", r.location->chrom)
+            .member("name", losslessUtf8(under.variant->name))
+            .member("chrom", losslessUtf8(r.location->chrom))
             .member("start", under.variant->start)
             .member("end", under.variant->end)
             .key("primers")
@@ -193,14 +199,16 @@ void writeSet(JsonText& j, const DesignedRecord& r, const DesignedSet& set) {
 
 // The VCF record's place and alleles, as the members of the open object "snp".
 void locationMembers(JsonText& j, const GenomeLocation& at) {
-    j.member("chrom", at.chrom)
+    j.member("chrom", losslessUtf8(at.chrom))
         .member("position", at.position)
-        .member("ref", at.ref)
-        .member("alt", at.alt);
+        .member("ref", losslessUtf8(at.ref))
+        .member("alt", losslessUtf8(at.alt));
 }
 
 void writeChange(JsonText& j, const ParameterChange& change) {
-    j.member("parameter", change.parameter).member("from", change.from).member("to", change.to);
+    j.member("parameter", change.parameter)
+        .member("from", losslessUtf8(change.from))
+        .member("to", losslessUtf8(change.to));
 }
 
 void writeFunnel(JsonText& j, const Funnel& funnel) {
@@ -315,16 +323,17 @@ void writeStatus(JsonText& j, const DesignedRecord& r) {
     const Design& d = r.design;
     if (r.skipped) {
         // Not a design's input: the VCF record and why it was not designed.
-        j.member("status", "skipped").member("message", *r.skipped);
+        j.member("status", "skipped").member("message", losslessUtf8(*r.skipped));
     } else {
         j.member("status", statusName(d.status))
-            .member("message", d.status == DesignStatus::Designed ? std::string() : reasonText(d));
+            .member("message", d.status == DesignStatus::Designed ? std::string()
+                                                                  : losslessUtf8(reasonText(d)));
     }
     j.key("refusal");
     if (!r.skipped && d.status == DesignStatus::Refused) {
         j.beginObject()
             .member("kind", refusalKindName(d.refusal))
-            .member("detail", refusalDetailText(d.refusal, d.detail))
+            .member("detail", losslessUtf8(refusalDetailText(d.refusal, d.detail)))
             .endObject();
     } else {
         j.value(nullptr);
@@ -350,7 +359,15 @@ public:
             program = {{"name", provenance->program}, {"version", provenance->version}};
             options = Json::object();
             for (const auto& [name, value] : provenance->options) {
-                options[name] = std::visit([](const auto& v) { return Json(v); }, value);
+                options[name] = std::visit(
+                    [](const auto& v) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+                            return Json(losslessUtf8(v));
+                        } else {
+                            return Json(v);
+                        }
+                    },
+                    value);
             }
         }
         const auto text = [](const Json& value) {
@@ -365,7 +382,7 @@ public:
         std::string line;
         line.reserve(lineCapacity(r));
         JsonText j(line);
-        j.beginObject().member("schema", 1).member("name", r.name);
+        j.beginObject().member("schema", 1).member("name", losslessUtf8(r.name));
         writeStatus(j, r);
         if (checked) {
             writeCheckedInput(j, r);
@@ -411,7 +428,7 @@ public:
             j.beginArray();
             for (const MaskedVariant& v : r.maskedVariants) {
                 j.beginObject()
-                    .member("name", v.name)
+                    .member("name", losslessUtf8(v.name))
                     .member("start", v.start)
                     .member("end", v.end)
                     .member("af", v.alleleFrequency)
@@ -425,8 +442,8 @@ public:
         if (!r.skipped && d.relaxed) {
             j.beginObject()
                 .member("parameter", d.relaxed->parameter)
-                .member("from", d.relaxed->from)
-                .member("to", d.relaxed->to)
+                .member("from", losslessUtf8(d.relaxed->from))
+                .member("to", losslessUtf8(d.relaxed->to))
                 .endObject();
         } else {
             j.value(nullptr);

@@ -271,19 +271,26 @@ TEST_F(TsvReaders, FastaNamesOfAnyBytesComeBackWhole) {
     expected.push_back("bad#\"\xff");
     EXPECT_EQ(recordNames(table), expected);
 
-    // Each reason, decoded, is the record's message as JSON gives it.
+    // JSON holds only UTF-8: each name, decoded, is the header's word there too, and each
+    // reason, decoded, is the record's message decoded.
     const CliRun json = cli("--format json --nop 2 --no-check-structure names.fa");
     std::istringstream lines(json.out);
     std::size_t row = 0;
+    std::vector<std::string> jsonNames;
     for (std::string line; std::getline(lines, line);) {
         const nlohmann::json record = nlohmann::json::parse(line);
         ASSERT_LT(row, table.rows.size());
+        jsonNames.push_back(decoded(record["name"]));
         if (record["status"] != "designed") {
-            EXPECT_EQ(decoded(table.field(row, "reason")), record["message"]);
+            EXPECT_EQ(decoded(table.field(row, "reason")), decoded(record["message"]));
         }
         row += std::max<std::size_t>(1, record["sets"].size());
     }
     EXPECT_EQ(row, table.rows.size());
+    EXPECT_EQ(jsonNames, expected);
+    // A name that is UTF-8 without '%' is written as it is.
+    EXPECT_NE(json.out.find("\"name\":\"a#b\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"name\":\"ff%FF\""), std::string::npos);
 }
 
 TEST_F(TsvReaders, VcfIdsContigNamesAndVariantListsComeBackWhole) {
@@ -328,6 +335,29 @@ TEST_F(TsvReaders, VcfIdsContigNamesAndVariantListsComeBackWhole) {
         }
     }
     EXPECT_GT(listed, 0); // the list was tried
+
+    // The same names and contig, decoded, in JSON.
+    const CliRun json = cli("--format json --nop 3 --vcf calls.vcf --reference genome.fa");
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::istringstream lines(json.out);
+    std::vector<std::string> jsonNames;
+    int jsonListed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json record = nlohmann::json::parse(line);
+        jsonNames.push_back(decoded(record["name"]));
+        const std::string contig = decoded(record["snp"]["chrom"]);
+        EXPECT_TRUE(contig == chrom || contig == "chrB" || contig == "chrM") << contig;
+        for (const auto& set : record["sets"]) {
+            EXPECT_EQ(decoded(set["primers"]["outer_forward"]["chrom"]), contig);
+            for (const auto& variant : set["variants_under_primers"]) {
+                EXPECT_EQ(decoded(variant["name"]), under);
+                EXPECT_EQ(decoded(variant["chrom"]), contig);
+                ++jsonListed;
+            }
+        }
+    }
+    EXPECT_EQ(jsonNames, recordNames(table));
+    EXPECT_EQ(jsonListed, listed);
 }
 
 TEST_F(TsvReaders, ThePlainTextsEmptyNameStaysEmpty) {
