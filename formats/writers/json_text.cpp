@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace zelnor::formats {
@@ -54,17 +55,38 @@ void appendEscaped(std::string& out, unsigned char c) {
     }
 }
 
-} // namespace
-
-void appendJsonString(std::string& out, std::string_view text) {
+std::size_t plainPrefix(std::string_view text) {
     std::size_t plain = 0;
     while (plain < text.size() && plainBytes[static_cast<unsigned char>(text[plain])]) {
         ++plain;
     }
+    return plain;
+}
+
+// [','] '"' text '"' [':'] for a text without a byte to escape, in one growth of out (the
+// keys and most values: a few thousand of them a record).
+void appendPlain(std::string& out, bool comma, std::string_view text, bool colon) {
+    const std::size_t at = out.size();
+    out.resize(at + (comma ? 1 : 0) + text.size() + 2 + (colon ? 1 : 0));
+    char* p = out.data() + at;
+    if (comma) {
+        *p++ = ',';
+    }
+    *p++ = '"';
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    *p++ = '"';
+    if (colon) {
+        *p = ':';
+    }
+}
+
+} // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+    const std::size_t plain = plainPrefix(text);
     if (plain == text.size()) {
-        out += '"';
-        out += text;
-        out += '"';
+        appendPlain(out, false, text, false);
         return;
     }
     for (std::size_t k = plain; k < text.size(); ++k) {
@@ -98,14 +120,23 @@ void appendJsonNumber(std::string& out, double number) {
 }
 
 JsonText& JsonText::key(std::string_view name) {
-    separate();
-    appendJsonString(out_, name);
-    out_ += ':';
+    if (plainPrefix(name) == name.size()) {
+        appendPlain(out_, !first_, name, true);
+    } else {
+        separate();
+        appendJsonString(out_, name);
+        out_ += ':';
+    }
     first_ = true;
     return *this;
 }
 
 JsonText& JsonText::value(std::string_view text) {
+    if (plainPrefix(text) == text.size()) {
+        appendPlain(out_, !first_, text, false);
+        first_ = false;
+        return *this;
+    }
     separate();
     appendJsonString(out_, text);
     return *this;

@@ -454,11 +454,12 @@ public:
     }
 
 private:
-    // Room for the whole line at once: a set takes about 1.5 kB, 5 kB with the structure
-    // check, more with a genome's sites; a record without a set under 2 kB.
+    // Room for the whole line at once: a set takes about 1.2 kB, 5.7 kB with the structure
+    // check (7.1 kB at most over 20000 random records), more with a genome's sites; a
+    // record without a set under 2 kB.
     static std::size_t lineCapacity(const DesignedRecord& r) {
         const bool checked = !r.design.sets.empty() && r.design.sets.front().structure;
-        return 2048 + r.design.sets.size() * (checked ? 5120 : 1536);
+        return 2048 + r.design.sets.size() * (checked ? 6144 : 1536);
     }
 
     bool populationMask_;
