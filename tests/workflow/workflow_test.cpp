@@ -107,6 +107,26 @@ TEST_F(Workflow, TheJoinedJsonOfTheBcfAvoidingVariantsIsTheSingleRunByteForByte)
     EXPECT_EQ(workflow(fixture.bcf, "json", "avoid_variants=true 'parameters={nop: \"3\"}'"), json);
 }
 
+// With a population VCF (here the calls themselves, as a population without AF values):
+// every job masks its variants, and the joined output is the single run's with
+// --mask-vcf; mask_min_af without mask_vcf stops the workflow before any job.
+TEST_F(Workflow, WithAPopulationTheJoinedJsonIsTheSingleRunByteForByte) {
+    const std::string json = single("json", "--mask-vcf " + quoted(fixture.vcfGz) + " --nop 2");
+    ASSERT_NE(json.find("\"masked_variants\":[{\"name\""), std::string::npos);
+    EXPECT_EQ(workflow(fixture.vcfGz, "json",
+                       "mask_vcf=" + quoted(fixture.vcfGz) + " 'parameters={nop: \"2\"}'"),
+              json);
+    const fs::path work = dir / "no-population";
+    fs::create_directories(work);
+    EXPECT_NE(shell("cd " + quoted(work) + " && snakemake -q -s '" + std::string(ZELNOR_SNAKEFILE) +
+                    "' --cores 1 --config vcf=" + quoted(fixture.vcfGz) +
+                    " reference=" + quoted(fixture.reference) + " mask_min_af=0.01 zelnor_cli='" +
+                    ZELNOR_CLI_PATH + "' > log 2>&1"),
+              0);
+    EXPECT_NE(readFile(work / "log").find("mask_min_af needs mask_vcf"), std::string::npos)
+        << readFile(work / "log");
+}
+
 // With a genome: the workflow builds its index once before the jobs, and the joined
 // output is the single run's with --genome.
 TEST_F(Workflow, WithAGenomeTheJoinedJsonIsTheSingleRunByteForByte) {
