@@ -193,6 +193,7 @@ formats::RecordDesigner relaxing(formats::RecordDesigner designer, const DesignR
         counting.distinct = false;
         ExplainOptions singleChanges;
         singleChanges.pairRunBudget = 0;
+        singleChanges.smallestOnly = true;
         const Explanation explanation =
             explainDesign(record.sequence, asked.withOptions(std::move(counting)), singleChanges);
         if (explanation.suggestions.empty()) {

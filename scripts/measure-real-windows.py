@@ -9,7 +9,7 @@ A record has an orderable rank-1 set when it is designed and its set 1 carries n
 structure flag and no bench flag (and is specific, once a genome is checked).
 
 Usage: scripts/measure-real-windows.py [--cli build/bin/zelnor-cli] [--windows 200]
-       [--seed 21] [--threads 6]
+       [--seed 21] [--threads 6] [--keep windows.fa]
 Prints a Markdown table and the timing of --recommended against the default TSV with the
 structure check.
 """
@@ -29,7 +29,6 @@ GENOMES = {
 CODES = {frozenset("AC"): "M", frozenset("AG"): "R", frozenset("AT"): "W",
          frozenset("CG"): "S", frozenset("CT"): "Y", frozenset("GT"): "K"}
 RUNS = [
-    ("--avoid-flags", ["--avoid-flags"]),
     ("defaults", []),
     ("--outer-primers matched", ["--outer-primers", "matched"]),
     ("--orientations both", ["--orientations", "both"]),
@@ -37,6 +36,7 @@ RUNS = [
     ("--distinct", ["--distinct"]),
     ("--rank structure", ["--rank", "structure"]),
     ("--relax", ["--relax"]),
+    ("--avoid-flags", ["--avoid-flags"]),
     ("--recommended", ["--recommended"]),
 ]
 
@@ -98,6 +98,7 @@ def main():
     parser.add_argument("--windows", type=int, default=200)
     parser.add_argument("--seed", type=int, default=21)
     parser.add_argument("--threads", type=int, default=6)
+    parser.add_argument("--keep", help="also write the windows to this FASTA file")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     per_genome = args.windows // len(GENOMES)
@@ -111,6 +112,8 @@ def main():
         with open(fasta, "w") as out:
             for k, (name, position, text) in enumerate(records):
                 out.write(f">w{k + 1}_{'chrX' if 'chrX' in name else 'ecoli'}_{position}\n{text}\n")
+        if args.keep:
+            Path(args.keep).write_text(Path(fasta).read_text())
         print(f"{len(records)} windows of 601 bases, seed {args.seed}\n")
         print("| run | designed | orderable rank-1 set | of which human chrX | E. coli |")
         print("|---|---|---|---|---|")

@@ -345,16 +345,37 @@ long long smallestStep(long long limit, int limitSets, Gives gives, int& sets) {
     return passing;
 }
 
-// The smallest change of one knob alone, or nothing.
-std::optional<Suggestion> singleChange(const Knob& knob, Trials& trials) {
-    if (knob.steps <= 0) {
+// The most steps of a knob whose relative change stays below `below` (it grows with the
+// step count), 0 when even one step does not.
+long long stepsBelow(const Knob& knob, const ParameterTexts& texts, double below) {
+    long long low = 0;
+    long long high = knob.steps;
+    while (low < high) {
+        const long long middle = low + (high - low + 1) / 2;
+        if (changeOf(knob, middle, texts).relativeChange < below) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low;
+}
+
+// The smallest change of one knob alone, or nothing; with `below`, only a change whose
+// relative change lies below it (one that would come first).
+std::optional<Suggestion> singleChange(const Knob& knob, Trials& trials,
+                                       double below = std::numeric_limits<double>::infinity()) {
+    const long long limit = below < std::numeric_limits<double>::infinity()
+                                ? stepsBelow(knob, trials.texts(), below)
+                                : knob.steps;
+    if (limit <= 0) {
         return std::nullopt;
     }
     const auto gives = [&](long long step) { return trials.sets({{&knob, step}}); };
     long long step = 0;
     int sets = 0;
     if (knob.tryEach) {
-        for (long long s = 1; s <= knob.steps && sets == 0; ++s) {
+        for (long long s = 1; s <= limit && sets == 0; ++s) {
             sets = gives(s);
             step = s;
         }
@@ -362,11 +383,11 @@ std::optional<Suggestion> singleChange(const Knob& knob, Trials& trials) {
             return std::nullopt;
         }
     } else {
-        const int atLimit = gives(knob.steps);
+        const int atLimit = gives(limit);
         if (atLimit == 0) {
             return std::nullopt;
         }
-        step = smallestStep(knob.steps, atLimit, gives, sets);
+        step = smallestStep(limit, atLimit, gives, sets);
     }
     Suggestion suggestion;
     suggestion.changes.push_back(changeOf(knob, step, trials.texts()));
@@ -492,14 +513,19 @@ Explanation explainDesign(std::string_view source, const DesignRequest& request,
     const std::vector<Knob> knobs = makeKnobs(tables, explanation.funnel.ranges);
     // With nop 0 or below no set is ever kept, whatever the windows.
     const bool anySetKept = tables.parameters.nop > 0;
+    // With smallestOnly a box is searched only below the smallest change found so far: a
+    // tie keeps the earlier box, as the sort below does.
+    double smallest = std::numeric_limits<double>::infinity();
     for (const Knob& knob : knobs) {
         std::optional<Suggestion> found;
         if (anySetKept) {
-            found = singleChange(knob, trials);
+            found = options.smallestOnly ? singleChange(knob, trials, smallest)
+                                         : singleChange(knob, trials);
         }
         if (found) {
+            smallest = std::min(smallest, found->relativeChange);
             explanation.suggestions.push_back(std::move(*found));
-        } else {
+        } else if (!options.smallestOnly) {
             explanation.cannotHelp.emplace_back(knob.info->name);
         }
     }

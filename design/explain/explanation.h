@@ -44,6 +44,11 @@ struct ExplainOptions {
     // Design runs the search for a pair of changes may spend (a deterministic stand-in
     // for a time limit: a run on a default-size input takes one to three milliseconds).
     int pairRunBudget = 400;
+    // Only the smallest single change is wanted (--relax): each box is searched only for
+    // changes smaller than the smallest found so far, so suggestions holds that one first
+    // (the same first suggestion, the boxes' set counts growing with their change as the
+    // search of each box already takes them to) and cannotHelp stays empty.
+    bool smallestOnly = false;
 };
 
 struct Explanation {

@@ -259,6 +259,39 @@ TEST(ExplanationTest, GeneratedNotFoundInputsGetMinimalSuggestions) {
     EXPECT_GT(withSuggestion, 30);
 }
 
+// The search for the smallest change alone (--relax) finds the first suggestion of the
+// whole explanation, with fewer design runs, and claims nothing about the other boxes.
+TEST(ExplanationTest, SmallestOnlyFindsTheFirstSuggestionInFewerRuns) {
+    ExplainOptions smallestOnly;
+    smallestOnly.smallestOnly = true;
+    smallestOnly.pairRunBudget = 0;
+    int compared = 0;
+    int fewerRuns = 0;
+    for (std::uint32_t seed = 1; compared < 25 && seed <= 400; ++seed) {
+        test::Random random(seed + 5000);
+        const std::string source = test::randomSource(random, test::uniformInt(random, 150, 300),
+                                                      test::uniformInt(random, 150, 300));
+        const ParameterTexts texts = test::randomTexts(random);
+        if (runDesign(source, texts).status != DesignStatus::NotFound) {
+            continue;
+        }
+        const Explanation whole = explainDesign(source, checkRequest(texts));
+        if (whole.suggestions.empty()) {
+            continue;
+        }
+        ++compared;
+        const Explanation quick = explainDesign(source, checkRequest(texts), smallestOnly);
+        const std::string context = "seed " + std::to_string(seed);
+        ASSERT_FALSE(quick.suggestions.empty()) << context;
+        EXPECT_EQ(quick.suggestions.front().changes, whole.suggestions.front().changes) << context;
+        EXPECT_TRUE(quick.cannotHelp.empty()) << context;
+        EXPECT_LE(quick.designRuns, whole.designRuns) << context;
+        fewerRuns += quick.designRuns < whole.designRuns ? 1 : 0;
+    }
+    EXPECT_EQ(compared, 25);
+    EXPECT_GT(fewerRuns, 0);
+}
+
 TEST(ExplanationTest, DesignedAndRefusedRunsGetNoSuggestions) {
     const std::string& source = defaultSizeSource();
     const Explanation designed = explainDesign(source, checkRequest(ParameterTexts{}));

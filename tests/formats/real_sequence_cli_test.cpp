@@ -279,6 +279,44 @@ TEST_F(RealSequenceCli, TheAssayScoreOrdersTheSetsAndRecommendedTurnsItOn) {
     EXPECT_EQ(run("--recommended --no-check-structure " + example).status, 64);
 }
 
+// --avoid-flags: the example's sets carry no flag, or, where it has none free of flags,
+// they are those of the run without the option; the provenance names the option only when
+// it is on (so a run without it writes what it always wrote), and --recommended turns it on.
+TEST_F(RealSequenceCli, AvoidFlagsReportsCleanSetsOrTheUsualOnes) {
+    const std::string example = "'" + std::string(ZELNOR_EXAMPLES_DIR) + "/example.txt'";
+    const auto flagged = [](const Json& set) {
+        for (const Json& flag : set["flags"]) {
+            if (flag["flagged"].get<bool>()) {
+                return true;
+            }
+        }
+        for (const auto& [kind, entries] : set["structure"].items()) {
+            for (const Json& entry : entries) {
+                if (entry.is_object() && entry.value("flagged", false)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (const std::string options : {"--orientations both", "--outer-primers matched"}) {
+        SCOPED_TRACE(options);
+        const Json avoided = json("--avoid-flags " + options + " " + example);
+        const Json usual = json(options + " " + example);
+        ASSERT_FALSE(avoided["sets"].empty());
+        if (flagged(avoided["sets"][0])) {
+            EXPECT_EQ(avoided["sets"], usual["sets"]);
+        } else {
+            for (const Json& set : avoided["sets"]) {
+                EXPECT_FALSE(flagged(set)) << set["rank"];
+            }
+        }
+        EXPECT_EQ(avoided["options"]["avoid_flags"], true);
+        EXPECT_FALSE(usual["options"].contains("avoid_flags"));
+    }
+    EXPECT_EQ(json("--recommended " + example)["options"]["avoid_flags"], true);
+}
+
 // --relax: a record with no set in a narrow annealing window is designed with the
 // explanation's smallest single change, says which in its JSON and on standard error, and
 // counts as designed; a designed record is left as it is.
