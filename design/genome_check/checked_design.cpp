@@ -217,6 +217,13 @@ Design runSpecificDesign(std::string_view source, const DesignRequest& request,
     if (byStructure && specific.specificOnly) {
         std::stable_partition(design.sets.begin(), design.sets.end(), clean);
     }
+    if (specific.specificOnly && options.avoidFlags && design.status == DesignStatus::NotFound) {
+        // None of the sets without a flag is specific: the specific sets of the run without
+        // avoidFlags, flagged as they are, so that the option costs no record its design.
+        DesignOptions flagged = options;
+        flagged.avoidFlags = false;
+        return runSpecificDesign(source, request.withOptions(flagged), scratch, check, specific);
+    }
     renumber(design.sets);
     recountFlaggedSets(design);
     if (!options.checkStructure) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace zelnor {
@@ -477,6 +478,53 @@ Design checkedFirst(const std::string& record, int nop, const DesignOptions& opt
 // checking all 99 first gives: the same sets in the same order with the same figures,
 // under the ta and the structure ranking, with and without the distinct choice and the
 // structure check shown, for a few sets and for so many that the flagged sets are reached.
+// --avoid-flags with --specific-only: when no set without a flag is specific (every outer
+// pair of those sets planted facing and near on chr2), the record keeps the specific
+// sets of the run without the option rather than losing its design.
+TEST(SpecificDesign, AvoidingFlagsCostsNoSpecificDesign) {
+    const Fixture& f = fixture();
+    DesignOptions avoiding;
+    avoiding.avoidFlags = true;
+    avoiding.checkStructure = true;
+    ParameterTexts wide;
+    wide.nop = "99";
+    DesignWorkspace workspace;
+    const Design clean = runDesign(f.record, wide, avoiding, workspace);
+    ASSERT_EQ(clean.status, DesignStatus::Designed);
+    ASSERT_EQ(clean.sets.front().benchFlagCount, 0) << "the fixture has sets without a flag";
+    std::set<std::pair<std::string, std::string>> outerPairs;
+    for (const DesignedSet& set : clean.sets) {
+        outerPairs.emplace(
+            upper(set.primer(PrimerRole::OuterForward).sequence),
+            reverseComplementOf(upper(set.primer(PrimerRole::OuterReverse).sequence)));
+    }
+    std::vector<std::pair<std::size_t, std::string>> pieces;
+    std::size_t at = 200;
+    for (const auto& [forward, reverseSite] : outerPairs) {
+        pieces.emplace_back(at, forward);
+        pieces.emplace_back(at + 700, reverseSite);
+        at += 1500;
+    }
+    const ScannedGenome genome({{"chr1", f.chr1}, {"chr2", plant(at + 500, 17, pieces)}});
+    SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+    SpecificDesignOptions only;
+    only.specificOnly = true;
+    only.target = knownLocus;
+    ParameterTexts texts;
+    texts.nop = "5";
+    DesignOptions flagged = avoiding;
+    flagged.avoidFlags = false;
+    const Design usual =
+        runSpecificDesign(f.record, checkRequest(texts, flagged), workspace, check, only);
+    ASSERT_EQ(usual.status, DesignStatus::Designed);
+    const Design avoided =
+        runSpecificDesign(f.record, checkRequest(texts, avoiding), workspace, check, only);
+    EXPECT_EQ(avoided, usual);
+    for (const DesignedSet& set : avoided.sets) {
+        EXPECT_TRUE(set.specificity->specific) << set.rank;
+    }
+}
+
 TEST(SpecificDesign, SpecificOnlyReportsWhatCheckingEverySetFirstGives) {
     const Fixture& f = fixture();
     const DesignedSet& best = f.best();
