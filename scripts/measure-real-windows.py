@@ -11,12 +11,14 @@ structure flag and no bench flag (and is specific, once a genome is checked).
 Usage: scripts/measure-real-windows.py [--cli build/bin/zelnor-cli] [--windows 200]
        [--seed 21] [--threads 6] [--keep windows.fa]
 Prints a Markdown table and the timing of --recommended against the default TSV with the
-structure check.
+structure check (wall clock and processor time, medians of five interleaved runs).
 """
 import argparse
 import gzip
 import json
 import random
+import resource
+import statistics
 import subprocess
 import tempfile
 import time
@@ -82,14 +84,19 @@ def orderable(record):
 
 
 def run(cli, arguments, fasta, threads):
+    """The output, the wall-clock seconds and the processor seconds (user + system) of one
+    run."""
     began = time.perf_counter()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     done = subprocess.run([cli, "--quiet", "--threads", str(threads)] + arguments + [fasta],
                           capture_output=True, text=True)
     seconds = time.perf_counter() - began
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    processor = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     if done.returncode not in (0, 1, 2):
         raise SystemExit(f"zelnor-cli {' '.join(arguments)}: status {done.returncode}: "
                          f"{done.stderr.strip()}")
-    return done.stdout, seconds
+    return done.stdout, seconds, processor
 
 
 def main():
@@ -118,7 +125,7 @@ def main():
         print("| run | designed | orderable rank-1 set | of which human chrX | E. coli |")
         print("|---|---|---|---|---|")
         for label, arguments in RUNS:
-            text, _ = run(args.cli, ["--format", "json"] + arguments, fasta, args.threads)
+            text = run(args.cli, ["--format", "json"] + arguments, fasta, args.threads)[0]
             results = [json.loads(line) for line in text.splitlines()]
             designed = sum(r["status"] == "designed" for r in results)
             good = [orderable(r) for r in results]
@@ -127,14 +134,22 @@ def main():
             total = len(results)
             print(f"| {label} | {designed}/{total} ({100 * designed / total:.0f} %) | "
                   f"{sum(good)}/{total} ({100 * sum(good) / total:.0f} %) | {human} | {coli} |")
-        # Speed: the default TSV (the structure check on) against --recommended, best of 3.
-        timings = {}
-        for label, arguments in (("tsv", []), ("tsv --recommended", ["--recommended"])):
-            timings[label] = min(run(args.cli, ["--format", "tsv"] + arguments, fasta,
-                                     args.threads)[1] for _ in range(3))
-        ratio = timings["tsv --recommended"] / timings["tsv"]
-        print(f"\nspeed ({args.threads} threads, best of 3): tsv {timings['tsv']:.2f} s, "
-              f"tsv --recommended {timings['tsv --recommended']:.2f} s, ratio {ratio:.2f}")
+        # Speed: the default TSV (the structure check on) against --recommended, the two
+        # interleaved five times; the median of each. The processor time (all threads
+        # together) is the steadier figure on a machine shared with other work.
+        walls = {"tsv": [], "tsv --recommended": []}
+        processors = {"tsv": [], "tsv --recommended": []}
+        for _ in range(5):
+            for label, arguments in (("tsv", []), ("tsv --recommended", ["--recommended"])):
+                _, wall, processor = run(args.cli, ["--format", "tsv"] + arguments, fasta,
+                                         args.threads)
+                walls[label].append(wall)
+                processors[label].append(processor)
+        for name, figures in (("wall clock", walls), ("processor time", processors)):
+            plain = statistics.median(figures["tsv"])
+            recommended = statistics.median(figures["tsv --recommended"])
+            print(f"\nspeed, {name} ({args.threads} threads, median of 5): tsv {plain:.2f} s, "
+                  f"tsv --recommended {recommended:.2f} s, ratio {recommended / plain:.2f}")
 
 
 if __name__ == "__main__":
