@@ -24,10 +24,10 @@ Beside the floors:
   run/); run/ takes no Qt and none of the format libraries (htslib, nlohmann-json,
   libxlsxwriter, libbwa).
 - No header includes itself round a circle of headers, anywhere in the tree.
-- On every floor, no two components (a header with its .cpp) depend on each other,
-  directly or round a circle: each one can be understood and tested with only those
-  below it. (A header implemented in another component's .cpp hides such a circle from
-  the headers alone, so the .cpp files count.)
+- Anywhere in the tree (the tests, benchmarks and fuzz targets too), no two components
+  (a header with its .cpp) depend on each other, directly or round a circle: each one can
+  be understood and tested with only those below it. (A header implemented in another
+  component's .cpp hides such a circle from the headers alone, so the .cpp files count.)
 
 Tests, benchmarks and fuzz targets may include any floor. Exits 1 and names every
 offending line and every circle.
@@ -186,15 +186,12 @@ header_circles = circles(header_graph)
 for circle in header_circles:
     problems.append("headers include each other round a circle: " + " -> ".join(circle))
 
-# The components of the floors (tests, benchmarks and fuzz targets are not components).
 component_graph = {}
 for name, included in files.items():
-    if floor_of(name) is None:
-        continue
     mine = component_of(name)
     for header in included:
         theirs = component_of(header)
-        if theirs != mine and header in files and floor_of(header) is not None:
+        if theirs != mine and header in files:
             component_graph.setdefault(mine, set()).add(theirs)
 # A circle of headers is also one of their components; it is named once, as headers.
 named = {tuple(sorted({component_of(h) for h in circle})) for circle in header_circles}

@@ -27,6 +27,8 @@ CASES = {
         "components depend on each other (a header with its .cpp): app/form, app/run",
         "components depend on each other (a header with its .cpp): "
         "design/structure/fold, design/structure/terms",
+        "components depend on each other (a header with its .cpp): "
+        "tests/oracle/hooks, tests/oracle/model",
     ],
     "clean": [],
 }
