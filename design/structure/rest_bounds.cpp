@@ -53,8 +53,12 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     constexpr int workRows = 5;
     const std::size_t workCells =
         static_cast<std::size_t>(workRows) * static_cast<std::size_t>(width);
+    // After the strands, the columns of each base (aligned for int).
+    const std::size_t columnsAt =
+        (workCells * sizeof(Work) + static_cast<std::size_t>(n + m) + 8 + alignof(int) - 1) /
+        alignof(int) * alignof(int);
     const std::unique_ptr<std::byte[]> memory(
-        new std::byte[workCells * sizeof(Work) + static_cast<std::size_t>(n + m) + 8]);
+        new std::byte[columnsAt + (static_cast<std::size_t>(m) + 1) * sizeof(int)]);
     Work* const work = reinterpret_cast<Work*>(memory.get());
     auto at = [work, width](int i, int k) -> Work& {
         return work[static_cast<std::size_t>(i % workRows) * static_cast<std::size_t>(width) +
@@ -81,6 +85,23 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
     // x[i + 1] is a[i], x[0] the end before it.
     auto A = [x](int i) { return x[static_cast<std::size_t>(i + 1)]; };
     auto B = [y](int k) { return y[static_cast<std::size_t>(k + 1)]; };
+    // The columns of each base of bRev, ascending, one base after the other:
+    // columns[placeStart[base] .. placeStart[base + 1]).
+    std::size_t placeStart[noBase + 2] = {};
+    // (One place spare: every column is written at the next place, which moves on only
+    // for the base's own, so the last base writes one past the places kept.)
+    int* const columns = reinterpret_cast<int*>(memory.get() + columnsAt);
+    {
+        std::size_t place = 0;
+        for (int base = 0; base <= noBase; ++base) {
+            placeStart[base] = place;
+            for (int k = 0; k < m; ++k) {
+                columns[place] = k;
+                place += B(k) == base ? 1 : 0;
+            }
+        }
+        placeStart[noBase + 1] = place;
+    }
 
     // A pair (i, k) forms only with b's base the partner of a's, and a target pair of a
     // step fixes its own partner, so every term of a step is fixed by the row's bases and
@@ -121,24 +142,16 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
         double* const anywhereOut = bounds.anywhere.get() + rowStart;
         double* const atFirstEndOut = Modes == 2 ? bounds.atFirstEnd.get() + rowStart : nullptr;
         const ModePair lengthStep = both(restLengthStep);
-        for (int k = m - 1; k >= 0; --k) {
+        // The pairs of the row first, from its list of columns (no branch on the bases,
+        // which random strands would mispredict): they read only the rows below. Then the
+        // reaches along the whole row, which run through every cell, without a branch.
+        // (A row of a base that pairs with nothing has none.)
+        const std::size_t listed = p == noBase ? 0 : static_cast<std::size_t>(q);
+        const int* const first = columns + placeStart[listed];
+        for (const int* slot = p == noBase ? first : columns + placeStart[listed + 1];
+             slot != first;) {
+            const int k = *--slot;
             Work& here = row[k];
-            const Work& right = row[k + 1];
-            const Work& below = row1[k];
-            const bool pairs = p != noBase && B(k) == q;
-            if (!pairs) {
-                // A pair that cannot form (rest inf) only passes the reaches on.
-                here.rest = none;
-                here.helix = none;
-                here.internalReach = lower(right.internalReach, below.internalReach) + lengthStep;
-                here.bulgeRow = right.bulgeRow + lengthStep;
-                here.bulgeColumn = below.bulgeColumn + lengthStep;
-                anywhereOut[k] = inf;
-                if (Modes == 2) {
-                    atFirstEndOut[k] = inf;
-                }
-                continue;
-            }
             const int after = B(k + 1);
             const double closeG = close5[after];
             const ModePair start = {closeG, i == n - 1 ? closeG : inf};
@@ -172,8 +185,18 @@ RestBounds restBoundsOf(const std::vector<std::uint8_t>& a, const std::vector<st
             const Work& down = row4[k + 1];
             here.rest = lower(lower(best, internal + inside.internalReach),
                               both(bulge) + lower(along.bulgeRow, down.bulgeColumn));
-            const ModePair near = both(near5[B(k - 1)]);
-            const ModePair closing = both(penalty);
+        }
+        for (int k = m - 1; k >= 0; --k) {
+            Work& here = row[k];
+            const Work& right = row[k + 1];
+            const Work& below = row1[k];
+            // A pair that cannot form (rest inf) only passes the reaches on; its place
+            // still holds what a row five below left there.
+            const bool pairs = p != noBase && B(k) == q;
+            here.rest = pairs ? here.rest : none;
+            here.helix = pairs ? here.helix : none;
+            const ModePair near = both(pairs ? near5[B(k - 1)] : inf);
+            const ModePair closing = both(pairs ? penalty : inf);
             here.internalReach = lower(
                 here.rest + near, lower(right.internalReach, below.internalReach) + lengthStep);
             here.bulgeRow = lower(here.rest + closing, right.bulgeRow + lengthStep);
