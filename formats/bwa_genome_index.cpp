@@ -276,27 +276,38 @@ bool popcountAvailable() {
 }
 #endif
 
-// Two schemes over the 5' part A = [0, h) and the 3' part B = [h, n) of a primer with at
-// most k mismatches: B from its 3' end with at most k/2 (rounded down), then A; or A from
-// the 5' end with at most k/2 - 1 (rounded up), then B. Any a + b <= k has b <= k/2 or
-// a <= k - b <= k/2 - 1 (rounded up). The early steps, where every short string occurs,
-// so run with few mismatches. A free 3'-terminal base (an inner primer's SNP base) would
-// start the first scheme with four strings where there is one: it is appended last, when
-// few strings are left.
+// Three schemes over the 5' part A = [0, h) and the 3' part B = [h, n) of a primer with at
+// most k mismatches, A's last m positions (next to B) called A1:
+//  1. B from its 3' end with at most k/2 (rounded down), A1 with at most k - 1 in all,
+//     then the rest of A;
+//  2. A from the 5' end with at most k/2 - 1 (rounded up), then B;
+//  3. the rest of A exact from the 5' end, then A1 and B.
+// Any a + b <= k has b > k/2, so a <= k/2 - 1 (rounded up): scheme 2; or b <= k/2 and at
+// most k - 1 in B and A1: scheme 1; or b <= k/2 and k in B and A1, none before: scheme 3.
+// The early steps, where every short string occurs, so run with few mismatches; the k - 1
+// over A1 cuts the first scheme where its strings are most numerous (the steps just past
+// B), and the strings it leaves are few from an exact 5' end. m = 3: 8.5 % fewer steps
+// than two schemes (m = 0) for the designs of human chrX, 5.6 % for E. coli; 2 and 4
+// fewer. A free 3'-terminal base (an inner primer's SNP base) would start the first
+// scheme with four strings where there is one: it is appended last, when few are left.
 std::vector<std::vector<Step>> schemesFor(int n, int k, bool freeEnd) {
     const int h = n / 2;
+    const int m = std::min(3, h);
+    const int nearUpper = std::max(k - 1, k / 2);
     std::vector<Step> fromEnd;
     for (int p = n - (freeEnd ? 2 : 1); p >= 0; --p) {
-        fromEnd.push_back({p, true, p >= h ? k / 2 : k});
+        fromEnd.push_back({p, true, p >= h ? k / 2 : (p >= h - m ? nearUpper : k)});
     }
     if (freeEnd) {
         fromEnd.push_back({n - 1, false, k});
     }
     std::vector<Step> fromStart;
+    std::vector<Step> exactStart;
     for (int p = 0; p < n; ++p) {
         fromStart.push_back({p, false, p < h ? (k + 1) / 2 - 1 : k});
+        exactStart.push_back({p, false, p < h - m ? 0 : k});
     }
-    return {fromEnd, fromStart};
+    return {fromEnd, fromStart, exactStart};
 }
 
 // The BWT and its counts as bwt_restore_bwt reads them (a header of the primary and L2[1..4],
@@ -526,8 +537,8 @@ SiteSearch BwaGenomeIndex::findSites(const SiteQuery& query) const {
 std::vector<SiteSearch>
 BwaGenomeIndex::findSitesOfAll(const std::vector<SiteQuery>& queries) const {
     std::vector<SiteSearch> searches(queries.size());
-    // Each query's two schemes, added to the trees of its limits.
-    std::map<Limits, std::array<StepTree, 2>> trees;
+    // Each query's three schemes, added to the trees of its limits.
+    std::map<Limits, std::array<StepTree, 3>> trees;
     std::vector<std::vector<Found>> found(queries.size());
     for (std::size_t q = 0; q < queries.size(); ++q) {
         const SiteQuery& query = queries[q];
@@ -548,7 +559,7 @@ BwaGenomeIndex::findSitesOfAll(const std::vector<SiteQuery>& queries) const {
             }
         }
         const int k = std::max(query.mismatches, 0);
-        std::array<StepTree, 2>& tree = trees[{k, query.endMismatches, query.endLength}];
+        std::array<StepTree, 3>& tree = trees[{k, query.endMismatches, query.endLength}];
         const auto schemes = schemesFor(n, k, n > 1 && pattern.back() == 4);
         for (std::size_t s = 0; s < schemes.size(); ++s) {
             std::vector<StepKey> keys;
