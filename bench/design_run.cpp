@@ -10,6 +10,7 @@
 #include "bench/cases.h"
 #include "design/pipeline/pipeline_testing.h"
 #include "design/select/primer_set_search.h"
+#include "design/select/product_pairs.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
     if (tables) {
         zelnor::DesignParameters parameters;
         if (auto workspace = zelnor::bench::productTables(source, texts, parameters)) {
-            std::cerr << "reverse_products=" << workspace->innerReverseProducts.size()
-                      << " forward_products=" << workspace->innerForwardProducts.size() << "\n";
+            std::cerr << "reverse_products=" << zelnor::reverseProductCount(*workspace)
+                      << " forward_products=" << zelnor::forwardProductCount(*workspace) << "\n";
         }
     }
 

@@ -25,6 +25,7 @@
 #include "design/primers/outer_primers.h"
 #include "design/report/results_report.h"
 #include "design/select/primer_set_search.h"
+#include "design/select/product_pairs.h"
 #include "design/select/tm_matching.h"
 #include "design/thermo/primer_tm_tables.h"
 #include "tests/oracle/exhaustive_search.h"
@@ -135,9 +136,11 @@ inline std::string searchProblem;
 
 // The production search, then the exhaustive one on a copy of the same tables.
 inline void checkedSearch(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    // The exhaustive search reads entries only; tables held as pairs are far beyond its limit.
     const bool small =
+        !workspace.innerReversePairs.held && !workspace.innerForwardPairs.held &&
         workspace.innerReverseProducts.size() * workspace.innerForwardProducts.size() <=
-        referencePairLimit;
+            referencePairLimit;
     DesignWorkspace reference;
     if (small) {
         reference = workspace;

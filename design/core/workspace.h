@@ -6,6 +6,7 @@
 // candidate is ever dropped.
 #pragma once
 
+#include "design/core/product_pairs.h"
 #include "design/core/records.h"
 
 #include <algorithm>
@@ -37,7 +38,12 @@ struct DesignWorkspace {
     std::string outerReverseMismatch;
     std::vector<AlleleProduct> innerReverseProducts; // TmMatching: reverse inner x forward outer
     std::vector<AlleleProduct> innerForwardProducts; // TmMatching: forward inner x reverse outer
-    std::vector<PrimerSet> resultList;               // PrimerSetSearch: best first, at most nop
+    // TmMatching, for a table of millions of products: the same products held as the pairs
+    // they are (then the entry table beside it is empty); productCount and productAt of
+    // design/select/product_pairs.h read either form.
+    ProductPairs innerReversePairs;
+    ProductPairs innerForwardPairs;
+    std::vector<PrimerSet> resultList; // PrimerSetSearch: best first, at most nop
 
     // The text of an outer primer, 5' to 3' as synthesised, mismatch included.
     std::string outerForwardSequence(const OuterForwardPrimer& primer) const {
@@ -66,6 +72,8 @@ struct DesignWorkspace {
         outerReverseMismatch.clear();
         innerReverseProducts.clear();
         innerForwardProducts.clear();
+        innerReversePairs.clear();
+        innerForwardPairs.clear();
         resultList.clear();
     }
 

@@ -1,6 +1,7 @@
 #include "design/flags/flag_avoidance.h"
 
 #include "design/flags/bench_flags.h"
+#include "design/select/product_pairs.h"
 
 #include <algorithm>
 #include <array>
@@ -93,12 +94,14 @@ bool FlagFreeSets::usesProduct(const AlleleProduct& product, PrimerRole inner, P
 }
 
 bool FlagFreeSets::usesReverse(int reverseProduct) {
-    return usesProduct(workspace_.innerReverseProducts[static_cast<std::size_t>(reverseProduct)],
+    return usesProduct(productAt(workspace_.innerReverseProducts, workspace_.innerReversePairs,
+                                 static_cast<std::size_t>(reverseProduct)),
                        PrimerRole::InnerReverse, PrimerRole::OuterForward);
 }
 
 bool FlagFreeSets::usesForward(int forwardProduct) {
-    return usesProduct(workspace_.innerForwardProducts[static_cast<std::size_t>(forwardProduct)],
+    return usesProduct(productAt(workspace_.innerForwardProducts, workspace_.innerForwardPairs,
+                                 static_cast<std::size_t>(forwardProduct)),
                        PrimerRole::InnerForward, PrimerRole::OuterReverse);
 }
 
@@ -189,10 +192,12 @@ std::uint64_t FlagFreeSets::pairKey(const SetSlots& set, int first, int second) 
 }
 
 bool FlagFreeSets::accepts(int reverseProduct, int forwardProduct) {
-    const AlleleProduct& reverse =
-        workspace_.innerReverseProducts[static_cast<std::size_t>(reverseProduct)];
-    const AlleleProduct& forward =
-        workspace_.innerForwardProducts[static_cast<std::size_t>(forwardProduct)];
+    const AlleleProduct reverse =
+        productAt(workspace_.innerReverseProducts, workspace_.innerReversePairs,
+                  static_cast<std::size_t>(reverseProduct));
+    const AlleleProduct forward =
+        productAt(workspace_.innerForwardProducts, workspace_.innerForwardPairs,
+                  static_cast<std::size_t>(forwardProduct));
     if (!bandsApart(forward.size, reverse.size, options_.benchLimits)) {
         return false;
     }
@@ -218,8 +223,10 @@ bool FlagFreeSets::keepsFlagged() {
     bool flagged = false;
     for (const PrimerSet& kept : workspace_.resultList) {
         const SetSlots set =
-            slotsOf(workspace_.innerReverseProducts[static_cast<std::size_t>(kept.reverseProduct)],
-                    workspace_.innerForwardProducts[static_cast<std::size_t>(kept.forwardProduct)]);
+            slotsOf(productAt(workspace_.innerReverseProducts, workspace_.innerReversePairs,
+                              static_cast<std::size_t>(kept.reverseProduct)),
+                    productAt(workspace_.innerForwardProducts, workspace_.innerForwardPairs,
+                              static_cast<std::size_t>(kept.forwardProduct)));
         std::array<std::string, setPrimerCount> owned;
         std::array<std::string_view, setPrimerCount> texts;
         for (int role = 0; role < setPrimerCount; ++role) {

@@ -45,6 +45,8 @@ void clearKeepingOuter(DesignWorkspace& workspace) {
     workspace.innerReverseTm.clear();
     workspace.innerReverseProducts.clear();
     workspace.innerForwardProducts.clear();
+    workspace.innerReversePairs.clear();
+    workspace.innerForwardPairs.clear();
     workspace.resultList.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/core/bases.h"
 #include "design/primers/allele_ends.h"
+#include "design/select/product_pairs.h"
 
 #include <algorithm>
 #include <functional>
@@ -78,8 +79,10 @@ std::vector<DesignedSet> assembleSets(const DesignWorkspace& ws, const DesignPar
     const auto index = [](int i) { return static_cast<std::size_t>(i); };
     for (std::size_t r = 0; r < count; ++r) {
         const PrimerSet& chosen = ws.resultList[r];
-        const AlleleProduct& reverse = ws.innerReverseProducts.at(index(chosen.reverseProduct));
-        const AlleleProduct& forward = ws.innerForwardProducts.at(index(chosen.forwardProduct));
+        const AlleleProduct reverse =
+            productAt(ws.innerReverseProducts, ws.innerReversePairs, index(chosen.reverseProduct));
+        const AlleleProduct forward =
+            productAt(ws.innerForwardProducts, ws.innerForwardPairs, index(chosen.forwardProduct));
         const std::string& fi = ws.innerForwardPrimers.at(index(forward.innerSlot));
         const std::string& ri = ws.innerReversePrimers.at(index(reverse.innerSlot));
         const OuterForwardPrimer& fo = ws.outerForwardPrimers.at(index(reverse.outerSlot));

@@ -1,5 +1,7 @@
 #include "design/select/primer_set_search.h"
 
+#include "design/select/search_tables.h"
+#include "design/select/size_index.h"
 #include "design/select/size_ratio.h"
 #include "design/select/temperature_order.h"
 #include "design/select/windows.h"
@@ -12,28 +14,13 @@
 #include <limits>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace zelnor {
 
 namespace {
-
-// A forward product that passes its windows, with what the search needs of it.
-struct Candidate {
-    double annealingTemp;
-    double outerTm;
-    int size;
-    int index; // into innerForwardProducts
-};
-
-// The candidates of one size, candidates[begin, end) of the size-sorted copy, in
-// ascending order of outer primer Tm (ties in index order).
-struct SizeBucket {
-    int size;
-    std::size_t begin;
-    std::size_t end;
-};
 
 // The first position in [first, last) at which a false-then-true predicate holds.
 template <class Iterator, class Predicate>
@@ -87,20 +74,18 @@ private:
 // The forward products that pass their windows, with the extremes the search bounds by,
 // and their order of annealing temperature (ties in index order): runs of equal
 // temperature are the groups of the walk near a reverse product.
-class ForwardCandidates {
+template <class Table> class ForwardCandidates {
 public:
-    // usable: when given, one entry per forward product, 0 for a product left out whatever
-    // its windows.
-    ForwardCandidates(const DesignWorkspace& workspace, const DesignParameters& parameters,
+    // usable: when given, one entry per key, 0 for a product left out whatever its windows.
+    ForwardCandidates(const Table& forward, const DesignParameters& parameters,
                       const std::vector<char>* usable)
-        : forward_(workspace.innerForwardProducts), outers_(workspace.outerReversePrimers),
-          parameters_(parameters), usable_(usable) {
-        for (std::size_t m = 0; m < forward_.size(); ++m) {
-            if (passes(m)) {
-                const double tm = outerTmOf(m);
+        : forward_(forward), parameters_(parameters), usable_(usable) {
+        for (std::size_t m = 0; m < forward_.keyLimit(); ++m) {
+            if (forward_.holds(m) && passes(m)) {
+                const double tm = forward_.outerTm(m);
                 minOuterTm_ = passing_ > 0 ? std::min(minOuterTm_, tm) : tm;
                 maxOuterTm_ = passing_ > 0 ? std::max(maxOuterTm_, tm) : tm;
-                largestSize_ = std::max(largestSize_, forward_[m].size);
+                largestSize_ = std::max(largestSize_, forward_.size(m));
                 ++passing_;
             }
         }
@@ -111,22 +96,24 @@ public:
 
     // Puts the candidates in order of annealing temperature; binStart is working space.
     void order(std::vector<std::uint32_t>& binStart) {
-        const auto temp = [&](std::size_t m) { return forward_[m].annealingTemp; };
-        if (passing_ == forward_.size()) {
+        const auto temp = [&](std::size_t m) { return forward_.annealingTemp(m); };
+        if (passing_ == forward_.count()) {
             // Every product passes (as in the tables of a design run, which hold no others).
             orderByAnnealingTemp(
-                forward_.size(), [](std::size_t) { return true; }, temp, byTemp_, binStart);
+                forward_.keyLimit(), [&](std::size_t m) { return forward_.holds(m); }, temp,
+                byTemp_, binStart);
         } else {
             orderByAnnealingTemp(
-                forward_.size(), [&](std::size_t m) { return passes(m); }, temp, byTemp_, binStart);
+                forward_.keyLimit(), [&](std::size_t m) { return forward_.holds(m) && passes(m); },
+                temp, byTemp_, binStart);
         }
     }
 
     // Position k of the order of annealing temperature.
     std::size_t count() const { return byTemp_.size(); }
-    double tempAt(std::size_t k) const { return forward_[byTemp_[k]].annealingTemp; }
+    double tempAt(std::size_t k) const { return forward_.annealingTemp(byTemp_[k]); }
     int indexAt(std::size_t k) const { return static_cast<int>(byTemp_[k]); }
-    Candidate at(std::size_t k) const { return candidateOf(byTemp_[k]); }
+    Candidate at(std::size_t k) const { return forward_.candidate(byTemp_[k]); }
 
     // The first position whose temperature is not below value.
     std::size_t positionOf(double value) const {
@@ -152,11 +139,11 @@ public:
                  (outerTm < minOuterTm_ && !tmWithinDtm(outerTm, minOuterTm_, dtm)));
     }
 
-    // Every candidate, in index order.
-    void collect(std::vector<Candidate>& out) const {
-        for (std::size_t m = 0; m < forward_.size(); ++m) {
-            if (passes(m)) {
-                out.push_back(candidateOf(static_cast<std::uint32_t>(m)));
+    // Every candidate, in index order, as the size index keeps it.
+    void collect(std::vector<typename Table::IndexEntry>& out) const {
+        for (std::size_t m = 0; m < forward_.keyLimit(); ++m) {
+            if (forward_.holds(m) && passes(m)) {
+                out.push_back(forward_.indexEntry(m));
             }
         }
     }
@@ -164,16 +151,10 @@ public:
 private:
     bool passes(std::size_t m) const {
         return (usable_ == nullptr || (*usable_)[m] != 0) &&
-               passesWindows(forward_[m], parameters_);
-    }
-    double outerTmOf(std::size_t m) const { return outers_[forward_[m].outerSlot].tm; }
-    Candidate candidateOf(std::uint32_t m) const {
-        const AlleleProduct& product = forward_[m];
-        return Candidate{product.annealingTemp, outerTmOf(m), product.size, static_cast<int>(m)};
+               passesWindows(forward_.product(m), parameters_);
     }
 
-    const std::vector<AlleleProduct>& forward_;
-    const std::vector<OuterReversePrimer>& outers_;
+    const Table& forward_;
     const DesignParameters& parameters_;
     const std::vector<char>* usable_;
     double minOuterTm_ = std::numeric_limits<double>::infinity();
@@ -181,78 +162,6 @@ private:
     int largestSize_ = std::numeric_limits<int>::min();
     std::size_t passing_ = 0;
     std::vector<std::uint32_t> byTemp_;
-};
-
-// Bucket ranges [first, last) of the size index, one per size interval of a ratio test.
-using BucketRanges = std::array<std::pair<std::size_t, std::size_t>, 2>;
-
-// The candidates by size, within a size by outer Tm and (a second copy) by annealing
-// temperature. Sorted from the candidates in index order, so the stable sorts keep ties
-// in index order.
-class SizeIndex {
-public:
-    bool built() const { return !bySize_.empty(); }
-
-    void build(const ForwardCandidates& candidates) {
-        candidates.collect(bySize_);
-        bySizeAndTemp_ = bySize_;
-        std::stable_sort(bySize_.begin(), bySize_.end(),
-                         [](const Candidate& x, const Candidate& y) {
-                             return std::tie(x.size, x.outerTm) < std::tie(y.size, y.outerTm);
-                         });
-        std::stable_sort(bySizeAndTemp_.begin(), bySizeAndTemp_.end(),
-                         [](const Candidate& x, const Candidate& y) {
-                             return std::tie(x.size, x.annealingTemp) <
-                                    std::tie(y.size, y.annealingTemp);
-                         });
-        for (std::size_t k = 0; k < bySize_.size(); ++k) {
-            if (buckets_.empty() || bySize_[k].size != buckets_.back().size) {
-                buckets_.push_back({bySize_[k].size, k, k});
-            }
-            buckets_.back().end = k + 1;
-        }
-    }
-
-    // The buckets of the sizes the ratio test accepts, its own size visited once (both
-    // intervals hold it when the ratio 1 is accepted).
-    BucketRanges bucketsWithin(const RatioTest& ratio) const {
-        BucketRanges ranges{};
-        const std::pair<int, int> intervals[2] = {ratio.smallerSizes(), ratio.largerSizes()};
-        for (std::size_t k = 0; k < 2; ++k) {
-            const auto [lowSize, highSize] = intervals[k];
-            if (lowSize > highSize) {
-                continue;
-            }
-            const auto first =
-                std::lower_bound(buckets_.begin(), buckets_.end(), lowSize,
-                                 [](const SizeBucket& b, int size) { return b.size < size; });
-            const auto last =
-                std::upper_bound(first, buckets_.end(), highSize,
-                                 [](int size, const SizeBucket& b) { return size < b.size; });
-            ranges[k] = {static_cast<std::size_t>(first - buckets_.begin()),
-                         static_cast<std::size_t>(last - buckets_.begin())};
-        }
-        if (ranges[0].first < ranges[0].second) {
-            ranges[1].first = std::max(ranges[1].first, ranges[0].second);
-            ranges[1].second = std::max(ranges[1].second, ranges[1].first);
-        }
-        return ranges;
-    }
-
-    using Iterator = std::vector<Candidate>::const_iterator;
-    // Bucket b by outer Tm and by annealing temperature.
-    std::pair<Iterator, Iterator> byOuterTm(std::size_t b) const { return range(bySize_, b); }
-    std::pair<Iterator, Iterator> byTemp(std::size_t b) const { return range(bySizeAndTemp_, b); }
-
-private:
-    std::pair<Iterator, Iterator> range(const std::vector<Candidate>& sorted, std::size_t b) const {
-        return {sorted.begin() + static_cast<std::ptrdiff_t>(buckets_[b].begin),
-                sorted.begin() + static_cast<std::ptrdiff_t>(buckets_[b].end)};
-    }
-
-    std::vector<Candidate> bySize_;        // by size, then outer Tm
-    std::vector<Candidate> bySizeAndTemp_; // by size, then annealing temperature
-    std::vector<SizeBucket> buckets_;      // the same ranges in both
 };
 
 // One ratio test per reverse product size, made when first needed; a size outside the
@@ -313,17 +222,30 @@ struct Turn {
 //
 // Either way every set visited gets the full tests and the exact ranking key, so the list
 // is the one of the exhaustive comparison, in the same order.
-class SetSearch {
+//
+// The tables are read by key (search_tables.h): the list holds keys while the search runs
+// and the product indices once it is done.
+template <class ReverseTable, class ForwardTable> class SetSearch {
 public:
     SetSearch(DesignWorkspace& workspace, const DesignParameters& parameters, int usable,
-              SetAcceptance* acceptance)
-        : workspace_(workspace), parameters_(parameters), ranked_(workspace.resultList, usable),
-          forwardUsable_(usableProducts(workspace.innerForwardProducts, acceptance, false)),
-          reverseUsable_(usableProducts(workspace.innerReverseProducts, acceptance, true)),
-          candidates_(workspace, parameters, acceptance != nullptr ? &forwardUsable_ : nullptr),
-          acceptance_(acceptance) {}
+              ReverseTable reverse, ForwardTable forward, SetAcceptance* acceptance)
+        : parameters_(parameters), ranked_(workspace.resultList, usable),
+          list_(workspace.resultList), reverse_(reverse), forward_(forward),
+          forwardUsable_(usableKeys(forward_, acceptance, false)),
+          reverseUsable_(usableKeys(reverse_, acceptance, true)),
+          candidates_(forward_, parameters, acceptance != nullptr ? &forwardUsable_ : nullptr),
+          sizeIndex_(forward_), acceptance_(acceptance) {}
 
     void run() {
+        search();
+        for (PrimerSet& set : list_) {
+            set.reverseProduct = reverse_.indexOf(set.reverseProduct);
+            set.forwardProduct = forward_.indexOf(set.forwardProduct);
+        }
+    }
+
+private:
+    void search() {
         if (!candidates_.any()) {
             return;
         }
@@ -333,7 +255,7 @@ public:
         std::vector<std::uint32_t>().swap(binStart);
         int largestReverseSize = 0;
         for (const std::uint32_t n : reverseOrder) {
-            largestReverseSize = std::max(largestReverseSize, reverse()[n].size);
+            largestReverseSize = std::max(largestReverseSize, reverse_.size(n));
         }
         ratioTests_.emplace(largestReverseSize, candidates_.largestSize(), parameters_);
         costlyVisits_ = std::max<std::size_t>(candidates_.count() / 4, 64);
@@ -347,48 +269,49 @@ public:
         }
     }
 
-private:
-    // Which products of a table the acceptance may use at all (empty without one).
-    static std::vector<char> usableProducts(const std::vector<AlleleProduct>& table,
-                                            SetAcceptance* acceptance, bool reverse) {
+    // Which products of a table the acceptance may use at all, by key (empty without one).
+    template <class Table>
+    static std::vector<char> usableKeys(const Table& table, SetAcceptance* acceptance,
+                                        bool reverse) {
         std::vector<char> usable;
         if (acceptance == nullptr) {
             return usable;
         }
-        usable.resize(table.size());
-        for (std::size_t k = 0; k < table.size(); ++k) {
-            const int index = static_cast<int>(k);
-            usable[k] =
-                (reverse ? acceptance->usesReverse(index) : acceptance->usesForward(index)) ? 1 : 0;
+        usable.resize(table.keyLimit());
+        int index = 0; // the products in key order are the products in index order
+        for (std::size_t k = 0; k < table.keyLimit(); ++k) {
+            if (table.holds(k)) {
+                usable[k] =
+                    (reverse ? acceptance->usesReverse(index) : acceptance->usesForward(index)) ? 1
+                                                                                                : 0;
+                ++index;
+            }
         }
         return usable;
     }
 
-    const std::vector<AlleleProduct>& reverse() const { return workspace_.innerReverseProducts; }
-
-    Turn turnOf(std::uint32_t reverseIndex) const {
-        const AlleleProduct& product = reverse()[reverseIndex];
-        return {static_cast<int>(reverseIndex), product.annealingTemp,
-                workspace_.outerForwardPrimers[product.outerSlot].tm, product.size};
+    Turn turnOf(std::uint32_t reverseKey) const {
+        const auto& product = reverse_.product(reverseKey);
+        return {static_cast<int>(reverseKey), product.annealingTemp, reverse_.outerTm(reverseKey),
+                product.size};
     }
 
     // The reverse products that can form a set, in order of annealing temperature (the list
     // is the best nop of a total order, so the order of visits does not change it): the
     // place of each among the candidates then only moves up.
     std::vector<std::uint32_t> orderReverse(std::vector<std::uint32_t>& binStart) const {
-        std::vector<char> pairs(reverse().size());
-        for (std::size_t n = 0; n < reverse().size(); ++n) {
-            pairs[n] =
-                (reverseUsable_.empty() || reverseUsable_[n] != 0) &&
-                        passesWindows(reverse()[n], parameters_) &&
-                        candidates_.outerTmInReach(turnOf(static_cast<std::uint32_t>(n)).outerTm)
-                    ? 1
-                    : 0;
+        std::vector<char> pairs(reverse_.keyLimit());
+        for (std::size_t n = 0; n < reverse_.keyLimit(); ++n) {
+            pairs[n] = reverse_.holds(n) && (reverseUsable_.empty() || reverseUsable_[n] != 0) &&
+                               passesWindows(reverse_.product(n), parameters_) &&
+                               candidates_.outerTmInReach(reverse_.outerTm(n))
+                           ? 1
+                           : 0;
         }
         std::vector<std::uint32_t> order;
         orderByAnnealingTemp(
-            reverse().size(), [&](std::size_t n) { return pairs[n] != 0; },
-            [&](std::size_t n) { return reverse()[n].annealingTemp; }, order, binStart);
+            reverse_.keyLimit(), [&](std::size_t n) { return pairs[n] != 0; },
+            [&](std::size_t n) { return reverse_.annealingTemp(n); }, order, binStart);
         return order;
     }
 
@@ -413,7 +336,9 @@ private:
         // fills at once and its worst difference is small.
         constexpr std::size_t costlyProductsBeforeIndex = 16;
         if (!sizeIndex_.built() && costlyProducts_ >= costlyProductsBeforeIndex) {
-            sizeIndex_.build(candidates_);
+            std::vector<Entry> entries;
+            candidates_.collect(entries);
+            sizeIndex_.build(std::move(entries));
         }
         if (walkSizeIndexIfSmaller(turn)) {
             return;
@@ -435,7 +360,8 @@ private:
             !ratioOf(turn).accepts(candidate.size)) {
             return;
         }
-        if (acceptance_ != nullptr && !acceptance_->accepts(turn.n, candidate.index)) {
+        if (acceptance_ != nullptr &&
+            !acceptance_->accepts(reverse_.indexOf(turn.n), forward_.indexOf(candidate.index))) {
             return;
         }
         ranked_.insert({d, turn.n, candidate.index});
@@ -487,31 +413,33 @@ private:
     // One size of the index: the candidates whose outer Tm is within dtm, or, once the
     // list is full and fewer lie within its worst difference of a, those outward from a.
     void walkBucket(const Turn& turn, std::size_t b) {
-        const auto accepted = [&](const Candidate& candidate) {
-            return tmWithinDtm(turn.outerTm, candidate.outerTm, parameters_.dtm);
+        const auto accepted = [&](double outerTm) {
+            return tmWithinDtm(turn.outerTm, outerTm, parameters_.dtm);
         };
         // By outer Tm: within one size the accepted outer Tm form one run, as |fl(t - x)|
         // never rises while x approaches t from either side.
         const auto [begin, end] = sizeIndex_.byOuterTm(b);
-        const auto from = firstWhere(begin, end, [&](const Candidate& candidate) {
-            return candidate.outerTm >= turn.outerTm || accepted(candidate);
+        const auto from = firstWhere(begin, end, [&](const Entry& entry) {
+            const double outerTm = forward_.entryOuterTm(entry);
+            return outerTm >= turn.outerTm || accepted(outerTm);
         });
-        const auto to = firstWhere(from, end, [&](const Candidate& candidate) {
-            return candidate.outerTm > turn.outerTm && !accepted(candidate);
+        const auto to = firstWhere(from, end, [&](const Entry& entry) {
+            const double outerTm = forward_.entryOuterTm(entry);
+            return outerTm > turn.outerTm && !accepted(outerTm);
         });
         if (ranked_.full() && walkBucketNear(turn, b, to - from)) {
             return;
         }
         for (auto c = from; c != to; ++c) {
-            tryAnyCandidate(turn, *c);
+            tryAnyCandidate(turn, forward_.candidateOf(*c));
         }
     }
 
     // By annealing temperature: only those within the list's worst difference of a, when
     // they are fewer than the run by outer Tm (runLength); whether it walked them.
     bool walkBucketNear(const Turn& turn, std::size_t b, std::ptrdiff_t runLength) {
-        const auto below = [](const Candidate& candidate, double value) {
-            return candidate.annealingTemp < value;
+        const auto below = [&](const Entry& entry, double value) {
+            return forward_.entryTemp(entry) < value;
         };
         const auto [tempBegin, tempEnd] = sizeIndex_.byTemp(b);
         const double reach = ranked_.worst().taDifference;
@@ -522,7 +450,8 @@ private:
         }
         // One candidate at a time outward from a on each side; false once the rest of that
         // side is beyond reach.
-        const auto visitNear = [&](const Candidate& candidate) {
+        const auto visitNear = [&](const Entry& entry) {
+            const auto& candidate = forward_.candidateOf(entry);
             const double d = std::fabs(turn.a - candidate.annealingTemp);
             if (ranked_.beyondReach(d, turn.n)) {
                 return false;
@@ -595,13 +524,17 @@ private:
         }
     }
 
-    DesignWorkspace& workspace_;
+    using Entry = typename ForwardTable::IndexEntry;
+
     const DesignParameters& parameters_;
     RankedSets ranked_;
-    std::vector<char> forwardUsable_; // with an acceptance: its usesForward of each product
+    std::vector<PrimerSet>& list_;
+    const ReverseTable reverse_;
+    const ForwardTable forward_;
+    std::vector<char> forwardUsable_; // with an acceptance: its usesForward of each key
     std::vector<char> reverseUsable_; // and its usesReverse
-    ForwardCandidates candidates_;
-    SizeIndex sizeIndex_;
+    ForwardCandidates<ForwardTable> candidates_;
+    SizeIndex<ForwardTable> sizeIndex_;
     std::optional<RatioTestCache> ratioTests_;
     const RatioTest* ratio_ = nullptr; // the current turn's, once looked up
     // What the walks cost: candidates visited, in all and before the current turn, and
@@ -620,7 +553,24 @@ void searchSets(DesignWorkspace& workspace, const DesignParameters& parameters,
         workspace.resultList.clear();
         return;
     }
-    SetSearch(workspace, parameters, usable, acceptance).run();
+    // Each table as entries or as pairs, however Tm matching held it.
+    const auto withForward = [&](auto reverse) {
+        if (workspace.innerForwardPairs.held) {
+            SetSearch(workspace, parameters, usable, reverse,
+                      PairTable(workspace.innerForwardPairs), acceptance)
+                .run();
+        } else {
+            SetSearch(workspace, parameters, usable, reverse,
+                      EntryTable(workspace.innerForwardProducts, workspace.outerReversePrimers),
+                      acceptance)
+                .run();
+        }
+    };
+    if (workspace.innerReversePairs.held) {
+        withForward(PairTable(workspace.innerReversePairs));
+    } else {
+        withForward(EntryTable(workspace.innerReverseProducts, workspace.outerForwardPrimers));
+    }
 }
 
 } // namespace

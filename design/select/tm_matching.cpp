@@ -1,10 +1,12 @@
 #include "design/select/tm_matching.h"
 
 #include "design/select/product.h"
+#include "design/select/product_pairs.h"
 #include "design/select/size_ratio.h"
 #include "design/select/windows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,17 +22,6 @@ namespace {
 bool tmCompatible(double innerTm, double outerTm, const DesignParameters& parameters) {
     return tmWithinDtm(outerTm, innerTm, parameters.dtm) && inTmWindow(outerTm, parameters) &&
            inTmWindow(innerTm, parameters);
-}
-
-AlleleProduct evaluateProduct(int innerSlot, int outerSlot, int size, int gc, double innerTm,
-                              double outerTm, double saltTerm) {
-    AlleleProduct product;
-    product.innerSlot = innerSlot;
-    product.outerSlot = outerSlot;
-    product.size = size;
-    product.productTm = productTmWithSaltTerm(saltTerm, gc, size);
-    product.annealingTemp = AnnealingTemp(innerTm, outerTm, product.productTm);
-    return product;
 }
 
 // What one pass needs to know of its candidates, read from the workspace's lists: a
@@ -176,13 +167,47 @@ std::vector<char> sizesWithPartner(const std::vector<char>& own, const std::vect
     return accepted;
 }
 
+// The pairs of a pass: the primers' parts of every product, and a bit per pair kept
+// (kept(j, i) is the whole test of inner j with outer i).
+template <class Pass, class GcOf, class Kept>
+void fillPairs(const Pass& pass, std::size_t innerCount, double saltTerm, int shift,
+               ProductPairs& pairs, GcOf gcOf, Kept kept) {
+    pairs.held = true;
+    pairs.saltTerm = saltTerm;
+    pairs.shift = shift;
+    pairs.inner.resize(innerCount);
+    for (std::size_t j = 0; j < innerCount; ++j) {
+        const std::string& inner = pass.innerPrimers[j];
+        pairs.inner[j] = {pass.innerTm[j], static_cast<int>(inner.size()), countGc(inner)};
+    }
+    pairs.outer.resize(pass.outerCount());
+    for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+        pairs.outer[i] = {pass.outerTm(i), pass.outerPart(i), gcOf(i, 0)};
+    }
+    const std::size_t words = ((innerCount << shift) + 63) / 64;
+    pairs.bits.assign(words, 0);
+    kept([&](std::size_t j, std::size_t i) {
+        const std::size_t key = (j << shift) | i;
+        pairs.bits[key >> 6] |= std::uint64_t{1} << (key & 63U);
+    });
+    pairs.before.resize(words);
+    std::uint32_t count = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        pairs.before[w] = count;
+        count += static_cast<std::uint32_t>(std::popcount(pairs.bits[w]));
+    }
+    pairs.count = count;
+}
+
 // Pairs every inner primer of the pass with every outer primer, in the order of discovery;
 // sizeOf(part, innerLength) and gcOf(i, innerGc) give size and G/C count. With keep (one
-// entry per size up to maxfragsize) only the pairs that can still be part of a set.
+// entry per size up to maxfragsize) only the pairs that can still be part of a set, held
+// as entries or, as storage decides, as pairs.
 template <class Pass, class SizeOf, class GcOf>
 void matchPass(const Pass& pass, const DesignParameters& parameters, double saltTerm,
                const std::vector<char>* usable, const std::vector<char>* keep,
-               std::vector<AlleleProduct>& products, SizeOf sizeOf, GcOf gcOf) {
+               ProductStorage storage, std::vector<AlleleProduct>& products, ProductPairs& pairs,
+               SizeOf sizeOf, GcOf gcOf) {
     const std::size_t innerCount = std::min(pass.innerPrimers.size(), pass.innerTm.size());
     if (keep != nullptr) {
         // Only inner primers in the Tm window and usable outer primers (which lie in it), so
@@ -223,29 +248,48 @@ void matchPass(const Pass& pass, const DesignParameters& parameters, double salt
                 }
             }
         }
-        products.reserve(products.size() + bound);
-        for (std::size_t j = 0; j < innerCount; ++j) {
-            const std::string& inner = pass.innerPrimers[j];
-            const double innerTm = pass.innerTm[j];
-            if (!inTmWindow(innerTm, parameters)) {
-                continue;
-            }
-            const int innerLength = static_cast<int>(inner.size());
-            const int innerGc = countGc(inner);
-            for (const std::uint32_t i : usableIndex) {
-                const double outerTm = pass.outerTm(i);
-                if (!tmWithinDtm(outerTm, innerTm, parameters.dtm) || !kept(i, innerLength)) {
+        // Every pair kept, in the order of discovery: each(j, i, product).
+        const auto eachKept = [&](auto each) {
+            for (std::size_t j = 0; j < innerCount; ++j) {
+                const std::string& inner = pass.innerPrimers[j];
+                const double innerTm = pass.innerTm[j];
+                if (!inTmWindow(innerTm, parameters)) {
                     continue;
                 }
-                const int size = sizeOf(pass.outerPart(i), innerLength);
-                const AlleleProduct product =
-                    evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
+                const int innerLength = static_cast<int>(inner.size());
+                const int innerGc = countGc(inner);
+                for (const std::uint32_t i : usableIndex) {
+                    const double outerTm = pass.outerTm(i);
+                    if (!tmWithinDtm(outerTm, innerTm, parameters.dtm) || !kept(i, innerLength)) {
+                        continue;
+                    }
+                    const int size = sizeOf(pass.outerPart(i), innerLength);
+                    const AlleleProduct product =
+                        formProduct(static_cast<int>(j), static_cast<int>(i), size,
                                     gcOf(i, innerGc), innerTm, outerTm, saltTerm);
-                if (inAnnealingWindow(product.annealingTemp, parameters)) {
-                    products.push_back(product);
+                    if (inAnnealingWindow(product.annealingTemp, parameters)) {
+                        each(j, std::size_t{i}, product);
+                    }
                 }
             }
+        };
+        // Keys (j << shift) | i below 2^31, so that they order and compare as product indices.
+        const int shift = pass.outerCount() > 1 ? std::bit_width(pass.outerCount() - 1) : 0;
+        const bool keysFit =
+            shift < 31 && (static_cast<std::uint64_t>(innerCount) << shift) <= (1ULL << 31);
+        const bool asPairs =
+            keysFit && (storage == ProductStorage::Pairs ||
+                        (storage == ProductStorage::Automatic && bound > pairStorageThreshold));
+        if (asPairs) {
+            fillPairs(pass, innerCount, saltTerm, shift, pairs, gcOf, [&](auto set) {
+                eachKept([&](std::size_t j, std::size_t i, const AlleleProduct&) { set(j, i); });
+            });
+            return;
         }
+        products.reserve(products.size() + bound);
+        eachKept([&](std::size_t, std::size_t, const AlleleProduct& product) {
+            products.push_back(product);
+        });
         return;
     }
     for (std::size_t j = 0; j < innerCount; ++j) {
@@ -259,8 +303,8 @@ void matchPass(const Pass& pass, const DesignParameters& parameters, double salt
                 continue;
             }
             const int size = sizeOf(pass.outerPart(i), innerLength);
-            products.push_back(evaluateProduct(static_cast<int>(j), static_cast<int>(i), size,
-                                               gcOf(i, innerGc), innerTm, outerTm, saltTerm));
+            products.push_back(formProduct(static_cast<int>(j), static_cast<int>(i), size,
+                                           gcOf(i, innerGc), innerTm, outerTm, saltTerm));
         }
     }
 }
@@ -269,15 +313,19 @@ void matchPass(const Pass& pass, const DesignParameters& parameters, double salt
 
 void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
                 const SnpFlanks& flanks, ProductTables tables,
-                std::optional<double> productMonovalentMilliMolar) {
+                std::optional<double> productMonovalentMilliMolar, ProductStorage storage) {
     // The salt term of the product Tm depends on the monovalent concentration alone.
     const double saltTerm = productMonovalentMilliMolar
                                 ? productSaltTerm(*productMonovalentMilliMolar)
                                 : productSaltTerm(parameters.cmc);
     std::vector<AlleleProduct>& reverseProducts = workspace.innerReverseProducts;
     std::vector<AlleleProduct>& forwardProducts = workspace.innerForwardProducts;
+    ProductPairs& reversePairs = workspace.innerReversePairs;
+    ProductPairs& forwardPairs = workspace.innerForwardPairs;
     reverseProducts.clear();
     forwardProducts.clear();
+    reversePairs.clear();
+    forwardPairs.clear();
 
     // Pass 1: reverse inner primer with forward outer primer. The product runs from the
     // outer primer's 5' end s through the end of the left flank, then the inner primer:
@@ -312,8 +360,10 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     };
 
     if (tables == ProductTables::AllPairs) {
-        matchPass(pass1, parameters, saltTerm, nullptr, nullptr, reverseProducts, sizeOf, gc1);
-        matchPass(pass2, parameters, saltTerm, nullptr, nullptr, forwardProducts, sizeOf, gc2);
+        matchPass(pass1, parameters, saltTerm, nullptr, nullptr, ProductStorage::Entries,
+                  reverseProducts, reversePairs, sizeOf, gc1);
+        matchPass(pass2, parameters, saltTerm, nullptr, nullptr, ProductStorage::Entries,
+                  forwardProducts, forwardPairs, sizeOf, gc2);
         return;
     }
 
@@ -339,13 +389,18 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     if (none(keep1) || none(keep2)) {
         return;
     }
-    matchPass(pass1, parameters, saltTerm, &usable1, &keep1, reverseProducts, sizeOf, gc1);
-    if (reverseProducts.empty()) {
+    matchPass(pass1, parameters, saltTerm, &usable1, &keep1, storage, reverseProducts, reversePairs,
+              sizeOf, gc1);
+    if (productCount(reverseProducts, reversePairs) == 0) {
+        reversePairs.clear();
         return; // no reverse product: the forward table would serve no set
     }
-    matchPass(pass2, parameters, saltTerm, &usable2, &keep2, forwardProducts, sizeOf, gc2);
-    if (forwardProducts.empty()) {
+    matchPass(pass2, parameters, saltTerm, &usable2, &keep2, storage, forwardProducts, forwardPairs,
+              sizeOf, gc2);
+    if (productCount(forwardProducts, forwardPairs) == 0) {
         reverseProducts.clear();
+        reversePairs.clear();
+        forwardPairs.clear();
     }
 }
 

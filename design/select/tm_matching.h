@@ -4,6 +4,7 @@
 #include "design/core/records.h"
 #include "design/core/workspace.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace zelnor {
@@ -25,13 +26,26 @@ enum class ProductTables {
 // (in the Tm window), and its size has a partner size in the ratio window among the sizes
 // the other pass can form; and when one table stays empty the other is left empty too (no
 // set can exist). The entries kept are in the same order, so a set search on these tables
-// returns the same sets, in the same order, as on the full tables.
+// returns the same sets, in the same order, as on the full tables. A table held as pairs
+// (storage) holds the same products with the same indices.
 //
+// How the SetCandidates tables are held (AllPairs tables are always entries).
+enum class ProductStorage {
+    Automatic, // a table of more than pairStorageThreshold products as pairs, others as entries
+    Entries,   // one AlleleProduct per product
+    Pairs,     // as pairs (design/core/product_pairs.h) whenever their keys fit
+};
+
+// 2^20 products: 32 MB of entries a table. Beyond it the pairs (a bit per pair of primers)
+// keep a wide run's memory bounded; below it the entries are the faster form to search.
+inline constexpr std::size_t pairStorageThreshold = std::size_t{1} << 20;
+
 // The product Tm takes cmc as its [Na+], or productMonovalentMilliMolar when given (the
 // monovalent equivalent of a buffer with Mg2+, mM).
 void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
                 const SnpFlanks& flanks, ProductTables tables = ProductTables::AllPairs,
-                std::optional<double> productMonovalentMilliMolar = std::nullopt);
+                std::optional<double> productMonovalentMilliMolar = std::nullopt,
+                ProductStorage storage = ProductStorage::Automatic);
 
 // Whether any primer set can exist, from what is known once the inner primers have their
 // Tm: false when a window is empty (annealing temperature, size, ratio, a negative dtm),
