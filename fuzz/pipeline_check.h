@@ -196,6 +196,21 @@ inline std::optional<std::string> fullTablesReport(std::string_view source,
     return ResultsReport(workspace, design->parameters);
 }
 
+// The report of the production search over the same tables held as pairs, the form a run
+// gives tables of millions of products, or nothing when the input is refused.
+inline std::optional<std::string> pairTablesReport(std::string_view source,
+                                                   const ParameterTexts& texts) {
+    auto prepared = prepareDesign(source, texts);
+    auto* design = std::get_if<PreparedDesign>(&prepared);
+    if (design == nullptr) {
+        return std::nullopt;
+    }
+    TmMatching(design->workspace, design->parameters, design->flanks, ProductTables::SetCandidates,
+               design->productMonovalentMilliMolar, ProductStorage::Pairs);
+    PrimerSetSearch(design->workspace, design->parameters);
+    return ResultsReport(design->workspace, design->parameters);
+}
+
 // Runs the design on one input; empty when everything holds, else what went wrong.
 inline std::string checkInput(std::string_view input) {
     std::string_view source;
@@ -215,6 +230,10 @@ inline std::string checkInput(std::string_view input) {
             const auto full = fullTablesReport(source, texts);
             if (full && *full != outcome.text) {
                 problem = "the report differs from the exhaustive search over the full tables";
+            }
+            const auto pairs = pairTablesReport(source, texts);
+            if (problem.empty() && pairs && *pairs != outcome.text) {
+                problem = "the report differs from the search over the tables held as pairs";
             }
         }
         return problem;
