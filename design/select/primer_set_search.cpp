@@ -99,11 +99,11 @@ public:
         const auto temp = [&](std::size_t m) { return forward_.annealingTemp(m); };
         if (passing_ == forward_.count()) {
             // Every product passes (as in the tables of a design run, which hold no others).
-            orderByAnnealingTemp(
+            orderByAnnealingTemp<Table::formedOnRead>(
                 forward_.keyLimit(), [&](std::size_t m) { return forward_.holds(m); }, temp,
                 byTemp_, binStart);
         } else {
-            orderByAnnealingTemp(
+            orderByAnnealingTemp<Table::formedOnRead>(
                 forward_.keyLimit(), [&](std::size_t m) { return forward_.holds(m) && passes(m); },
                 temp, byTemp_, binStart);
         }
@@ -309,7 +309,7 @@ private:
                            : 0;
         }
         std::vector<std::uint32_t> order;
-        orderByAnnealingTemp(
+        orderByAnnealingTemp<ReverseTable::formedOnRead>(
             reverse_.keyLimit(), [&](std::size_t n) { return pairs[n] != 0; },
             [&](std::size_t n) { return reverse_.annealingTemp(n); }, order, binStart);
         return order;

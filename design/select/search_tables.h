@@ -27,6 +27,7 @@ struct Candidate {
 template <class Outer> class EntryTable {
 public:
     using IndexEntry = Candidate;
+    static constexpr bool formedOnRead = false;
 
     EntryTable(const std::vector<AlleleProduct>& products, const std::vector<Outer>& outers)
         : products_(products), outers_(outers) {}
@@ -61,6 +62,7 @@ private:
 class PairTable {
 public:
     using IndexEntry = std::uint32_t;
+    static constexpr bool formedOnRead = true;
 
     explicit PairTable(const ProductPairs& pairs) : pairs_(pairs) {}
 

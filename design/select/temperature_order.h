@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace zelnor {
@@ -20,7 +21,10 @@ namespace zelnor {
 // on its own (it holds two to four indices on average). Only the indices are written, four bytes
 // each, into order; binStart is working space. The temperatures of the kept indices must not be
 // NaN.
-template <class Keep, class Temp>
+//
+// With formedOnRead (a temperature that is computed, not read, as for tables held as
+// pairs) each bin is sorted on a copy of its temperatures, formed once per index.
+template <bool formedOnRead = false, class Keep, class Temp>
 void orderByAnnealingTemp(std::size_t count, Keep keep, Temp temp,
                           std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& binStart) {
     order.clear();
@@ -71,9 +75,20 @@ void orderByAnnealingTemp(std::size_t count, Keep keep, Temp temp,
         }
     }
     std::size_t begin = 0;
+    std::vector<std::pair<double, std::uint32_t>> formed;
     for (std::size_t b = 0; b < bins; ++b) {
         const std::size_t end = binStart[b];
-        if (end - begin > 32) {
+        if (formedOnRead && end - begin > 1) {
+            formed.clear();
+            for (std::size_t k = begin; k < end; ++k) {
+                formed.emplace_back(temp(order[k]), order[k]);
+            }
+            std::stable_sort(formed.begin(), formed.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (std::size_t k = begin; k < end; ++k) {
+                order[k] = formed[k - begin].second;
+            }
+        } else if (end - begin > 32) {
             std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
                              order.begin() + static_cast<std::ptrdiff_t>(end), lower);
         } else {

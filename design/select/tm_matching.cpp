@@ -18,6 +18,10 @@ namespace zelnor {
 
 namespace {
 
+// The functions marked always_inline below are the parts of one Tm matching run; forced
+// into TmMatching, its inner loop keeps the run's locals in registers (left to the
+// compiler's choice, ordinary runs took 4 to 15% more instructions in callgrind).
+
 // Both Tm in mintm..maxtm and at most dtm apart, every limit inclusive.
 bool tmCompatible(double innerTm, double outerTm, const DesignParameters& parameters) {
     return tmWithinDtm(outerTm, innerTm, parameters.dtm) && inTmWindow(outerTm, parameters) &&
@@ -76,8 +80,9 @@ std::vector<char> usableOuter(const Pass& pass, std::pair<double, double> otherR
 // possible[s]: whether a pass can form a product of size s within the size window (from
 // its usable outer primers and its inner primers in the Tm window), s up to maxfragsize.
 template <class Pass>
-std::vector<char> possibleSizes(const Pass& pass, const std::vector<char>& usable,
-                                const DesignParameters& parameters) {
+[[gnu::always_inline]] inline std::vector<char> possibleSizes(const Pass& pass,
+                                                              const std::vector<char>& usable,
+                                                              const DesignParameters& parameters) {
     const int top = std::max(0, static_cast<int>(parameters.maxfragsize));
     std::vector<char> outerParts(static_cast<std::size_t>(top) + 1, 0);
     for (std::size_t i = 0; i < pass.outerCount(); ++i) {
@@ -167,29 +172,80 @@ std::vector<char> sizesWithPartner(const std::vector<char>& own, const std::vect
     return accepted;
 }
 
-// The pairs of a pass: the primers' parts of every product, and a bit per pair kept
-// (kept(j, i) is the whole test of inner j with outer i).
-template <class Pass, class GcOf, class Kept>
-void fillPairs(const Pass& pass, std::size_t innerCount, double saltTerm, int shift,
-               ProductPairs& pairs, GcOf gcOf, Kept kept) {
+// Pair keys (j << shift) | i: the bits an outer index takes.
+template <class Pass> int keyShift(const Pass& pass) {
+    return pass.outerCount() > 1 ? std::bit_width(pass.outerCount() - 1) : 0;
+}
+
+// Whether a pass's products are worth trying as pairs: their keys must stay below 2^31, so
+// that they order and compare as product indices, and in Automatic the primer pairs in the
+// Tm window must exceed pairStorageThreshold, with at most 4 bits of keys for each of them.
+// For the small tables of ordinary runs only the first bound is ever worked out.
+template <class Pass>
+bool triesPairs(const Pass& pass, const DesignParameters& parameters,
+                const std::vector<char>& usable, ProductStorage storage) {
+    const std::size_t innerCount = std::min(pass.innerPrimers.size(), pass.innerTm.size());
+    const std::uint64_t keyLimit = static_cast<std::uint64_t>(innerCount) << keyShift(pass);
+    if (keyShift(pass) >= 31 || keyLimit > (1ULL << 31)) {
+        return false;
+    }
+    if (storage == ProductStorage::Pairs) {
+        return true;
+    }
+    if (innerCount * pass.outerCount() <= pairStorageThreshold) {
+        return false;
+    }
+    std::size_t innerInWindow = 0;
+    for (std::size_t j = 0; j < innerCount; ++j) {
+        innerInWindow += inTmWindow(pass.innerTm[j], parameters) ? 1 : 0;
+    }
+    const auto pairsInWindow =
+        innerInWindow * static_cast<std::size_t>(std::count(usable.begin(), usable.end(), 1));
+    return pairsInWindow > pairStorageThreshold && keyLimit <= 4 * pairsInWindow;
+}
+
+// The bits of a pass's pairs (pairs.outer already filled), as matchPass below keeps its
+// entries: sizes and G/C counts are the sums of the two primers' parts. Out of line and
+// given copies of the run's local tables, so that none of them escapes: the entries' loop,
+// the common case, then compiles as it did before this form existed.
+[[gnu::noinline]] void matchPairs(const std::vector<std::string>& innerPrimers,
+                                  const std::vector<double>& innerTms,
+                                  const DesignParameters& parameters, double saltTerm, int shift,
+                                  std::vector<char> usable, std::vector<char> keep,
+                                  ProductPairs& pairs) {
+    const std::size_t innerCount = std::min(innerPrimers.size(), innerTms.size());
     pairs.held = true;
     pairs.saltTerm = saltTerm;
     pairs.shift = shift;
     pairs.inner.resize(innerCount);
     for (std::size_t j = 0; j < innerCount; ++j) {
-        const std::string& inner = pass.innerPrimers[j];
-        pairs.inner[j] = {pass.innerTm[j], static_cast<int>(inner.size()), countGc(inner)};
-    }
-    pairs.outer.resize(pass.outerCount());
-    for (std::size_t i = 0; i < pass.outerCount(); ++i) {
-        pairs.outer[i] = {pass.outerTm(i), pass.outerPart(i), gcOf(i, 0)};
+        const std::string& inner = innerPrimers[j];
+        pairs.inner[j] = {innerTms[j], static_cast<int>(inner.size()), countGc(inner)};
     }
     const std::size_t words = ((innerCount << shift) + 63) / 64;
     pairs.bits.assign(words, 0);
-    kept([&](std::size_t j, std::size_t i) {
-        const std::size_t key = (j << shift) | i;
-        pairs.bits[key >> 6] |= std::uint64_t{1} << (key & 63U);
-    });
+    const int keepSize = static_cast<int>(keep.size());
+    for (std::size_t j = 0; j < innerCount; ++j) {
+        const PairPrimer& inner = pairs.inner[j];
+        if (!inTmWindow(inner.tm, parameters)) {
+            continue;
+        }
+        for (std::size_t i = 0; i < pairs.outer.size(); ++i) {
+            const PairPrimer& outer = pairs.outer[i];
+            const int size = outer.sizePart + inner.sizePart;
+            if (!usable[i] || !tmWithinDtm(outer.tm, inner.tm, parameters.dtm) || size < 0 ||
+                size >= keepSize || !keep[static_cast<std::size_t>(size)]) {
+                continue;
+            }
+            const AlleleProduct product =
+                formProduct(static_cast<int>(j), static_cast<int>(i), size, outer.gc + inner.gc,
+                            inner.tm, outer.tm, saltTerm);
+            if (inAnnealingWindow(product.annealingTemp, parameters)) {
+                const std::size_t key = (j << shift) | i;
+                pairs.bits[key >> 6] |= std::uint64_t{1} << (key & 63U);
+            }
+        }
+    }
     pairs.before.resize(words);
     std::uint32_t count = 0;
     for (std::size_t w = 0; w < words; ++w) {
@@ -201,13 +257,12 @@ void fillPairs(const Pass& pass, std::size_t innerCount, double saltTerm, int sh
 
 // Pairs every inner primer of the pass with every outer primer, in the order of discovery;
 // sizeOf(part, innerLength) and gcOf(i, innerGc) give size and G/C count. With keep (one
-// entry per size up to maxfragsize) only the pairs that can still be part of a set, held
-// as entries or, as storage decides, as pairs.
+// entry per size up to maxfragsize) only the pairs that can still be part of a set.
 template <class Pass, class SizeOf, class GcOf>
-void matchPass(const Pass& pass, const DesignParameters& parameters, double saltTerm,
-               const std::vector<char>* usable, const std::vector<char>* keep,
-               ProductStorage storage, std::vector<AlleleProduct>& products, ProductPairs& pairs,
-               SizeOf sizeOf, GcOf gcOf) {
+[[gnu::always_inline]] inline void
+matchPass(const Pass& pass, const DesignParameters& parameters, double saltTerm,
+          const std::vector<char>* usable, const std::vector<char>* keep,
+          std::vector<AlleleProduct>& products, SizeOf sizeOf, GcOf gcOf) {
     const std::size_t innerCount = std::min(pass.innerPrimers.size(), pass.innerTm.size());
     if (keep != nullptr) {
         // Only inner primers in the Tm window and usable outer primers (which lie in it), so
@@ -248,48 +303,29 @@ void matchPass(const Pass& pass, const DesignParameters& parameters, double salt
                 }
             }
         }
-        // Every pair kept, in the order of discovery: each(j, i, product).
-        const auto eachKept = [&](auto each) {
-            for (std::size_t j = 0; j < innerCount; ++j) {
-                const std::string& inner = pass.innerPrimers[j];
-                const double innerTm = pass.innerTm[j];
-                if (!inTmWindow(innerTm, parameters)) {
+        products.reserve(products.size() + bound);
+        for (std::size_t j = 0; j < innerCount; ++j) {
+            const std::string& inner = pass.innerPrimers[j];
+            const double innerTm = pass.innerTm[j];
+            if (!inTmWindow(innerTm, parameters)) {
+                continue;
+            }
+            const int innerLength = static_cast<int>(inner.size());
+            const int innerGc = countGc(inner);
+            for (const std::uint32_t i : usableIndex) {
+                const double outerTm = pass.outerTm(i);
+                if (!tmWithinDtm(outerTm, innerTm, parameters.dtm) || !kept(i, innerLength)) {
                     continue;
                 }
-                const int innerLength = static_cast<int>(inner.size());
-                const int innerGc = countGc(inner);
-                for (const std::uint32_t i : usableIndex) {
-                    const double outerTm = pass.outerTm(i);
-                    if (!tmWithinDtm(outerTm, innerTm, parameters.dtm) || !kept(i, innerLength)) {
-                        continue;
-                    }
-                    const int size = sizeOf(pass.outerPart(i), innerLength);
-                    const AlleleProduct product =
-                        formProduct(static_cast<int>(j), static_cast<int>(i), size,
-                                    gcOf(i, innerGc), innerTm, outerTm, saltTerm);
-                    if (inAnnealingWindow(product.annealingTemp, parameters)) {
-                        each(j, std::size_t{i}, product);
-                    }
+                const int size = sizeOf(pass.outerPart(i), innerLength);
+                const AlleleProduct product =
+                    formProduct(static_cast<int>(j), static_cast<int>(i), size, gcOf(i, innerGc),
+                                innerTm, outerTm, saltTerm);
+                if (inAnnealingWindow(product.annealingTemp, parameters)) {
+                    products.push_back(product);
                 }
             }
-        };
-        // Keys (j << shift) | i below 2^31, so that they order and compare as product indices.
-        const int shift = pass.outerCount() > 1 ? std::bit_width(pass.outerCount() - 1) : 0;
-        const bool keysFit =
-            shift < 31 && (static_cast<std::uint64_t>(innerCount) << shift) <= (1ULL << 31);
-        const bool asPairs =
-            keysFit && (storage == ProductStorage::Pairs ||
-                        (storage == ProductStorage::Automatic && bound > pairStorageThreshold));
-        if (asPairs) {
-            fillPairs(pass, innerCount, saltTerm, shift, pairs, gcOf, [&](auto set) {
-                eachKept([&](std::size_t j, std::size_t i, const AlleleProduct&) { set(j, i); });
-            });
-            return;
         }
-        products.reserve(products.size() + bound);
-        eachKept([&](std::size_t, std::size_t, const AlleleProduct& product) {
-            products.push_back(product);
-        });
         return;
     }
     for (std::size_t j = 0; j < innerCount; ++j) {
@@ -307,6 +343,32 @@ void matchPass(const Pass& pass, const DesignParameters& parameters, double salt
                                            gcOf(i, innerGc), innerTm, outerTm, saltTerm));
         }
     }
+}
+
+// The SetCandidates table of a pass, as entries or, as storage decides, as pairs. In
+// Automatic the pairs that triesPairs tries are kept when the pass has more than
+// pairStorageThreshold products and their bits take less memory than the entries would.
+template <class Pass, class SizeOf, class GcOf>
+[[gnu::always_inline]] inline void
+matchSetCandidates(const Pass& pass, const DesignParameters& parameters, double saltTerm,
+                   const std::vector<char>& usable, const std::vector<char>& keep,
+                   ProductStorage storage, std::vector<AlleleProduct>& products,
+                   ProductPairs& pairs, SizeOf sizeOf, GcOf gcOf) {
+    if (storage != ProductStorage::Entries && triesPairs(pass, parameters, usable, storage)) {
+        pairs.outer.resize(pass.outerCount());
+        for (std::size_t i = 0; i < pass.outerCount(); ++i) {
+            pairs.outer[i] = {pass.outerTm(i), sizeOf(pass.outerPart(i), 0), gcOf(i, 0)};
+        }
+        matchPairs(pass.innerPrimers, pass.innerTm, parameters, saltTerm, keyShift(pass), usable,
+                   keep, pairs);
+        if (storage == ProductStorage::Pairs ||
+            (pairs.count > pairStorageThreshold &&
+             pairs.bits.size() * sizeof(std::uint64_t) < pairs.count * sizeof(AlleleProduct))) {
+            return;
+        }
+        pairs = ProductPairs{}; // entries after all, and the bits' memory given back
+    }
+    matchPass(pass, parameters, saltTerm, &usable, &keep, products, sizeOf, gcOf);
 }
 
 } // namespace
@@ -360,10 +422,8 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     };
 
     if (tables == ProductTables::AllPairs) {
-        matchPass(pass1, parameters, saltTerm, nullptr, nullptr, ProductStorage::Entries,
-                  reverseProducts, reversePairs, sizeOf, gc1);
-        matchPass(pass2, parameters, saltTerm, nullptr, nullptr, ProductStorage::Entries,
-                  forwardProducts, forwardPairs, sizeOf, gc2);
+        matchPass(pass1, parameters, saltTerm, nullptr, nullptr, reverseProducts, sizeOf, gc1);
+        matchPass(pass2, parameters, saltTerm, nullptr, nullptr, forwardProducts, sizeOf, gc2);
         return;
     }
 
@@ -389,14 +449,14 @@ void TmMatching(DesignWorkspace& workspace, const DesignParameters& parameters,
     if (none(keep1) || none(keep2)) {
         return;
     }
-    matchPass(pass1, parameters, saltTerm, &usable1, &keep1, storage, reverseProducts, reversePairs,
-              sizeOf, gc1);
+    matchSetCandidates(pass1, parameters, saltTerm, usable1, keep1, storage, reverseProducts,
+                       reversePairs, sizeOf, gc1);
     if (productCount(reverseProducts, reversePairs) == 0) {
         reversePairs.clear();
         return; // no reverse product: the forward table would serve no set
     }
-    matchPass(pass2, parameters, saltTerm, &usable2, &keep2, storage, forwardProducts, forwardPairs,
-              sizeOf, gc2);
+    matchSetCandidates(pass2, parameters, saltTerm, usable2, keep2, storage, forwardProducts,
+                       forwardPairs, sizeOf, gc2);
     if (productCount(forwardProducts, forwardPairs) == 0) {
         reverseProducts.clear();
         reversePairs.clear();
