@@ -8,6 +8,7 @@
 #include "tests/common/random_inputs.h"
 #include "tests/oracle/exhaustive_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
@@ -120,6 +121,73 @@ TEST(ProductPairsTest, PairsHoldTheEntriesAndTheSearchReturnsTheExhaustiveList) 
         }
     }
     EXPECT_EQ(listed, 12); // every case but the one without a partner size finds sets
+}
+
+// An acceptance that turns sets and products down by their indices alone, and notes the
+// largest index it was asked about.
+class IndexAcceptance : public SetAcceptance {
+public:
+    bool accepts(int reverseProduct, int forwardProduct) override {
+        note(reverseProduct, forwardProduct);
+        return (reverseProduct + 3 * forwardProduct) % 5 != 0;
+    }
+    bool usesReverse(int reverseProduct) override {
+        note(reverseProduct, 0);
+        return reverseProduct % 7 != 3;
+    }
+    bool usesForward(int forwardProduct) override {
+        note(0, forwardProduct);
+        return forwardProduct % 4 != 1;
+    }
+    int largestReverse = -1;
+    int largestForward = -1;
+
+private:
+    void note(int reverseProduct, int forwardProduct) {
+        largestReverse = std::max(largestReverse, reverseProduct);
+        largestForward = std::max(largestForward, forwardProduct);
+    }
+};
+
+// A caller's acceptance is asked by product index whichever form the tables take, so the
+// search turns down the same sets and returns the same list.
+TEST(ProductPairsTest, AnAcceptanceSeesProductIndicesInEitherForm) {
+    const ParameterTexts wide{.minfragsize = "20",
+                              .maxfragsize = "1000",
+                              .minantemp = "0",
+                              .maxantmep = "100",
+                              .mintm = "0",
+                              .maxtm = "100",
+                              .minpl = "20",
+                              .maxpl = "30",
+                              .dtm = "100",
+                              .nop = "99"};
+    test::Random random(11);
+    const std::string source = test::randomSource(random, 150, 150);
+    auto prepared = prepareDesign(source, wide);
+    ASSERT_TRUE(std::holds_alternative<PreparedDesign>(prepared));
+    PreparedDesign& design = std::get<PreparedDesign>(prepared);
+    DesignWorkspace entries = design.workspace;
+    DesignWorkspace pairs = design.workspace;
+    TmMatching(entries, design.parameters, design.flanks, ProductTables::SetCandidates,
+               std::nullopt, ProductStorage::Entries);
+    TmMatching(pairs, design.parameters, design.flanks, ProductTables::SetCandidates, std::nullopt,
+               ProductStorage::Pairs);
+    IndexAcceptance onEntries;
+    IndexAcceptance onPairs;
+    PrimerSetSearch(entries, design.parameters, onEntries);
+    PrimerSetSearch(pairs, design.parameters, onPairs);
+    ASSERT_EQ(entries.resultList.size(), 99U);
+    ASSERT_EQ(pairs.resultList.size(), entries.resultList.size());
+    for (std::size_t k = 0; k < entries.resultList.size(); ++k) {
+        EXPECT_TRUE(pairs.resultList[k].reverseProduct == entries.resultList[k].reverseProduct &&
+                    pairs.resultList[k].forwardProduct == entries.resultList[k].forwardProduct)
+            << "set " << k;
+    }
+    EXPECT_EQ(onPairs.largestReverse, onEntries.largestReverse);
+    EXPECT_EQ(onPairs.largestForward, onEntries.largestForward);
+    EXPECT_LT(onPairs.largestReverse, static_cast<int>(reverseProductCount(pairs)));
+    EXPECT_LT(onPairs.largestForward, static_cast<int>(forwardProductCount(pairs)));
 }
 
 // Beyond pairStorageThreshold products a design run holds its tables as pairs by itself,
