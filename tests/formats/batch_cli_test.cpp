@@ -129,15 +129,18 @@ TEST_F(BatchCli, TheExitStatusIsTheWorstRecordsOutcome) {
     }
 }
 
+// (The whole file is compared without the structure check, which has no part in how the
+// output reaches its file.)
 TEST_F(BatchCli, OutputFileIsWrittenWholeOrNotAtAll) {
     const std::string fasta = generatedFasta(40);
     writeFile(dir / "in.fa", fasta);
     const fs::path target = dir / "out.tsv";
+    const std::string tsv = "--format tsv --no-check-structure ";
     const CliRun written =
-        run("--format tsv -o '" + target.string() + "' '" + (dir / "in.fa").string() + "'");
+        run(tsv + "-o '" + target.string() + "' '" + (dir / "in.fa").string() + "'");
     EXPECT_EQ(written.status, 2);
     EXPECT_EQ(written.out, "");
-    EXPECT_EQ(readFile(target), run("--format tsv '" + (dir / "in.fa").string() + "'").out);
+    EXPECT_EQ(readFile(target), run(tsv + "'" + (dir / "in.fa").string() + "'").out);
 
     // A gzip stream cut short: one line, status 65, and neither the file nor a temporary.
     std::string packed(compressBound(static_cast<uLong>(fasta.size())) + 64, '\0');
