@@ -19,9 +19,9 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
     const std::size_t n = static_cast<std::size_t>(n_);
     const std::size_t m = static_cast<std::size_t>(m_);
     const std::size_t cellCount = n * m;
-    const std::size_t bytes = cellCount * sizeof(Cell) + (3 * cellCount + m) * sizeof(double) +
+    const std::size_t bytes = cellCount * sizeof(Cell) + (3 * cellCount + 2 * m) * sizeof(double) +
                               2 * n * sizeof(const double*) +
-                              (m + 1 + (noBase + 1) * (m + 1)) * sizeof(int);
+                              (2 * m + 1 + (noBase + 1) * (m + 1)) * sizeof(int);
     memory_.reset(new std::byte[bytes]);
     std::byte* next = memory_.get();
     auto take = [&next](auto*& array, std::size_t count) {
@@ -33,10 +33,12 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
     take(prefixMin_, cellCount);
     take(cornerMin_, cellCount);
     take(noRow_, m);
+    take(openCaps_, m);
     take(prefixRows_, n);
     take(cornerRows_, n);
     take(columns_, m + 1);
     take(below_, (noBase + 1) * (m + 1));
+    take(openColumns_, m);
     std::fill_n(noRow_, m, inf);
     // The columns of each base of b, ascending, one base after the other; a row pairs
     // with the columns of its base's partner. below_[base * (m + 1) + k]: the place in
@@ -104,34 +106,43 @@ void DimerTable::fill() {
             i == 0 || cornerRows_[static_cast<std::size_t>(i - 1)][m_ - 1] == inf;
         const int endSlot =
             starts_ == Starts::FirstColumn && nothingAbove ? below(i, 1) : below(i, m_);
+        // The row's cells that pass the first test, in order, with their limits: a
+        // candidate must beat the cell so far and stay below the limit (of the structures
+        // anywhere, or of those ending on a's 3' base where these are kept too), and the
+        // bound of the part before the pair (the end seen from the left, turned so that
+        // b's strand is the one whose 3' side is open) must leave room below it. Taken
+        // without a branch on the test, which random strands would mispredict; the bounds
+        // change only between rows.
+        int open = 0;
         for (int slot = below(i, 0); slot < endSlot; ++slot) {
             const int k = columns_[static_cast<std::size_t>(slot)];
             const std::size_t at = index(i, k);
-            // Built in a local (kept in registers) and stored when done; every cell it
-            // reads lies in an earlier row.
-            Partial cell;
-            const Cell* const cells = cells_;
-            const double* const gs = g_;
-            // A candidate must beat the cell so far and stay below the limit: of the
-            // structures anywhere, or of those ending on a's 3' base where these are
-            // kept too.
             double cap =
                 pruning_.rest != nullptr ? bound_ + pruningMargin - pruning_.rest[at] : inf;
             if (pruning_.lastRowRest != nullptr) {
                 cap = std::max(cap, lastRowBound_ + pruningMargin - pruning_.lastRowRest[at]);
             }
+            const bool leftEmpty = pruning_.otherRest != nullptr &&
+                                   pruning_.otherRest[static_cast<std::size_t>(m_ - 1 - k) *
+                                                          static_cast<std::size_t>(n_) +
+                                                      static_cast<std::size_t>(n_ - 1 - i)] -
+                                           initiationG_ >=
+                                       cap;
+            openColumns_[open] = k;
+            openCaps_[open] = cap;
+            open += leftEmpty ? 0 : 1;
+        }
+        for (int place = 0; place < open; ++place) {
+            const int k = openColumns_[place];
+            const std::size_t at = index(i, k);
+            const double cap = openCaps_[place];
+            // Built in a local (kept in registers) and stored when done; every cell it
+            // reads lies in an earlier row.
+            Partial cell;
+            const Cell* const cells = cells_;
+            const double* const gs = g_;
             auto bar = [&cell, cap] { return std::min(cell.g, cap); };
             const double* const exact = bounds_.exact;
-            // Opening the helix here: the end seen from the left, turned so that b's
-            // strand is the one whose 3' side is open.
-            if (pruning_.otherRest != nullptr &&
-                pruning_.otherRest[static_cast<std::size_t>(m_ - 1 - k) *
-                                       static_cast<std::size_t>(n_) +
-                                   static_cast<std::size_t>(n_ - 1 - i)] -
-                        initiationG_ >=
-                    cap) {
-                continue; // left empty
-            }
             if (starts_ == Starts::Anywhere || k == 0) {
                 const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
                                                       i > 0 ? a_[i - 1] : noBase)];

@@ -126,6 +126,9 @@ private:
     const double** prefixRows_;
     const double** cornerRows_;
     double* noRow_; // m inf
+    // The cells of the row being filled that pass its first test, and their limits.
+    int* openColumns_;
+    double* openCaps_;
 };
 
 } // namespace zelnor::structure_internal
