@@ -40,14 +40,16 @@ public:
     bool full() const { return static_cast<int>(list_.size()) == usable_; }
     const PrimerSet& worst() const { return list_.back(); }
 
-    // Whether a set with this key would enter the list now.
-    bool admits(double d, int n, int m) const {
+    // Whether a set with this key would enter the list now. The tests asked for every set
+    // visited are forced inline: with the search made for two forms of table the compiler
+    // left them out of line, at a cost of 2 to 3% of a search's instructions.
+    [[gnu::always_inline]] bool admits(double d, int n, int m) const {
         return !full() || std::tie(d, n, m) < key(list_.back());
     }
 
     // Once the list is full: whether a set of reverse product n at difference d, and so
     // every one at a larger difference further out on its side, is beyond its reach.
-    bool beyondReach(double d, int n) const {
+    [[gnu::always_inline]] bool beyondReach(double d, int n) const {
         const PrimerSet& last = worst();
         return d > last.taDifference || (d == last.taDifference && n > last.reverseProduct);
     }
@@ -154,7 +156,7 @@ private:
                passesWindows(forward_.product(m), parameters_);
     }
 
-    const Table& forward_;
+    const Table forward_; // a view of two references, copied to spare one indirection
     const DesignParameters& parameters_;
     const std::vector<char>* usable_;
     double minOuterTm_ = std::numeric_limits<double>::infinity();
@@ -355,7 +357,8 @@ private:
     }
 
     // The full tests of a set the ranking key admits.
-    void tryCandidate(const Turn& turn, const Candidate& candidate, double d) {
+    [[gnu::always_inline]] void tryCandidate(const Turn& turn, const Candidate& candidate,
+                                             double d) {
         if (!tmWithinDtm(turn.outerTm, candidate.outerTm, parameters_.dtm) ||
             !ratioOf(turn).accepts(candidate.size)) {
             return;

@@ -157,7 +157,7 @@ private:
         }
     }
 
-    const Table& forward_;
+    const Table forward_;              // a view, copied
     std::vector<Entry> bySize_;        // by size, then outer Tm
     std::vector<Entry> bySizeAndTemp_; // by size, then annealing temperature
     std::vector<SizeBucket> buckets_;  // the same ranges in both
