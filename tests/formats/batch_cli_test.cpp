@@ -64,13 +64,13 @@ std::string generatedFasta(int records) {
     return fasta;
 }
 
-// One test per format, so that the three run side by side. 100 records: three times the 32
+// One test per format, so that the three run side by side. 300 records: many times the 32
 // that eight threads keep in flight, with every kind of outcome among them.
 class BatchCliFormat : public BatchCli, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BatchCliFormat, IsIdenticalOnOneAndEightThreads) {
     const std::string format = GetParam();
-    writeFile(dir / "many.fa", generatedFasta(100));
+    writeFile(dir / "many.fa", generatedFasta(300));
     const std::string input = "'" + (dir / "many.fa").string() + "'";
     const CliRun one = run("--format " + format + " --threads 1 " + input);
     const CliRun eight = run("--format " + format + " --threads 8 " + input);
@@ -302,7 +302,7 @@ TEST_F(BatchCli, ASignalLeavesNoOutputFile) {
 // writes its output. The hangup comes while the run reads its input, a pipe held open
 // after more than the reader's first 64 KiB (without the structure check, as above).
 TEST_F(BatchCli, AnIgnoredHangupIsStillIgnored) {
-    const std::string records = generatedFasta(150);
+    const std::string records = generatedFasta(300);
     ASSERT_GT(records.size(), std::size_t{64} << 10);
     writeFile(dir / "in.fa", records);
     const fs::path target = dir / "out.tsv";
