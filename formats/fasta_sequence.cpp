@@ -69,7 +69,9 @@ void FastaSequenceReading::add(std::string_view raw) {
             continue;
         }
         if (c == '[') {
-            ++brackets_;
+            if (++brackets_ == 2) {
+                uncertain_ = MaskedRuns();
+            }
             keepWritten_ = false;
             written_ = std::string();
             inBracket_ = true;
@@ -165,9 +167,32 @@ void FastaSequenceReading::closeBracket() {
     bracket_ = std::string();
 }
 
+bool FastaSequenceReading::mayBeKept(std::size_t position) const {
+    if (brackets_ > 1) {
+        return false; // a second SNP: the record is refused, nothing is masked
+    }
+    if (letterCount_ <= wholeLimit_) {
+        return true; // the record may yet be handed on whole
+    }
+    if (brackets_ == 0) {
+        // The SNP comes later: the letters kept start at most lettersKept before it.
+        return position + PlainTextReading::lettersKept > letterCount_;
+    }
+    return position <= bracketLetter_ + PlainTextReading::lettersKept;
+}
+
 void FastaSequenceReading::mask(char c, std::size_t at) {
     ++letterCount_;
-    uncertain_.push_back({{letterCount_, c}, at});
+    if (!firstN_ && !isAmbiguityCode(c)) {
+        firstN_ = Uncertain{c, at};
+    }
+    if (mayBeKept(letterCount_)) {
+        uncertain_.add(letterCount_, c);
+        if (letterCount_ > wholeLimit_ && brackets_ == 0 &&
+            letterCount_ >= PlainTextReading::lettersKept) {
+            uncertain_.dropBefore(letterCount_ + 1 - PlainTextReading::lettersKept);
+        }
+    }
     const char placeholder = placeholderBase(c);
     letters_.add(std::string_view(&placeholder, 1));
     if (keepWritten_) {
@@ -182,11 +207,15 @@ void FastaSequenceReading::stopProvisionalMasks() {
     // Only the Ns stay masked (they are refused at the end unless a bracket comes).
     letters_ = PlainTextReading(wholeLimit_);
     std::string letters = written_;
-    std::vector<Uncertain> kept;
-    for (const Uncertain& u : uncertain_) {
-        if (!isAmbiguityCode(u.letter.base)) {
-            letters[u.letter.position - 1] = placeholderBase(u.letter.base);
-            kept.push_back(u);
+    for (char& c : letters) {
+        if (isUncertainLetter(c) && !isAmbiguityCode(c)) {
+            c = placeholderBase(c);
+        }
+    }
+    MaskedRuns kept;
+    for (const MaskedRun& run : uncertain_.runs()) {
+        if (!isAmbiguityCode(run.base)) {
+            kept.add(run.position, run.base, run.length);
         }
     }
     letters_.add(letters);
@@ -196,16 +225,14 @@ void FastaSequenceReading::stopProvisionalMasks() {
 }
 
 std::optional<Design> FastaSequenceReading::nRefusal() const {
-    for (const Uncertain& u : uncertain_) {
-        if (!isAmbiguityCode(u.letter.base)) {
-            return refusal("'" + std::string(1, u.letter.base) + "' at position " +
-                               std::to_string(u.textIndex) +
-                               " of the sequence is not a DNA letter; mark the SNP with "
-                               "brackets ([A/G]) and the design masks it",
-                           u.textIndex, u.letter.base);
-        }
+    if (!firstN_) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return refusal("'" + std::string(1, firstN_->base) + "' at position " +
+                       std::to_string(firstN_->textIndex) +
+                       " of the sequence is not a DNA letter; mark the SNP with "
+                       "brackets ([A/G]) and the design masks it",
+                   firstN_->textIndex, firstN_->base);
 }
 
 InputRecord FastaSequenceReading::finish() {
@@ -225,8 +252,8 @@ InputRecord FastaSequenceReading::finish() {
     if (brackets_ == 0) {
         // No bracket: the codes are the record's as written (one SNP, or a refusal).
         const bool codesMasked =
-            std::any_of(uncertain_.begin(), uncertain_.end(),
-                        [](const Uncertain& u) { return isAmbiguityCode(u.letter.base); });
+            std::any_of(uncertain_.runs().begin(), uncertain_.runs().end(),
+                        [](const MaskedRun& run) { return isAmbiguityCode(run.base); });
         if (keepWritten_ && codesMasked) {
             PlainTextReading asWritten(wholeLimit_);
             asWritten.add(written_);
@@ -243,10 +270,18 @@ InputRecord FastaSequenceReading::finish() {
     }
     InputRecord record = letters_.finish();
     if (brackets_ == 1 && !record.refused) {
-        for (const Uncertain& u : uncertain_) {
-            record.masked.push_back(u.letter);
-            if (u.letter.position > record.lettersLeftOut) {
-                record.options.avoidPositions.push_back(u.letter.position - record.lettersLeftOut);
+        // A cut record: the masked letters among those handed on.
+        const std::size_t first = record.lettersLeftOut + 1;
+        const std::size_t last =
+            record.letterCount == 0 ? letterCount_ : record.lettersLeftOut + record.sequence.size();
+        record.masked = uncertain_.lettersBetween(first, last);
+        // The design's positions: those a primer can reach, the largest maxfragsize on
+        // each side of the SNP, so that a record of Ns does not hand it millions.
+        const std::size_t reach = PlainTextReading::lettersKept;
+        const std::size_t nearFirst = bracketLetter_ > reach ? bracketLetter_ - reach : 1;
+        for (const MaskedLetter& letter : record.masked) {
+            if (letter.position >= nearFirst && letter.position <= bracketLetter_ + reach) {
+                record.options.avoidPositions.push_back(letter.position - record.lettersLeftOut);
             }
         }
     }

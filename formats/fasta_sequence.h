@@ -16,7 +16,8 @@
 // codes (the scan's "more than one SNP", with the same advice). Until a bracket is seen the
 // letters are also kept as written, up to the whole-text limit, so that a record without
 // one reads exactly as before; past the limit without a bracket codes are handed on as
-// written.
+// written. A record cut to the letters around its SNP lists only the masked letters among
+// those: no primer can lie on the others.
 
 #include "design/core/design.h"
 #include "formats/input_record.h"
@@ -51,13 +52,21 @@ private:
     void stopProvisionalMasks();
     std::optional<Design> nRefusal() const;
 
+    // Whether a masked letter at `position` could lie among the letters a design is handed
+    // (the record's are cut once they outgrow the whole-text limit).
+    bool mayBeKept(std::size_t position) const;
+
     struct Uncertain {
-        MaskedLetter letter;
+        char base = '\0';
         std::size_t textIndex = 0; // 1-based index among the sequence's characters
     };
     std::size_t wholeLimit_;
     std::size_t brackets_ = 0;
-    std::vector<Uncertain> uncertain_;
+    // The masked letters, as runs; in a record cut to the letters around its SNP only
+    // those that may be among them, so that endless Ns take bounded memory.
+    MaskedRuns uncertain_;
+    std::optional<Uncertain>
+        firstN_; // the first N (or three-base code): a refusal without a bracket
     bool keepWritten_ = true;
     std::string written_; // the letters as written while no bracket has been seen
 

@@ -1,19 +1,9 @@
 #include "formats/plain_text.h"
 
-#include "design/core/parameter_table.h"
-
 #include <utility>
 #include <variant>
 
 namespace zelnor::formats {
-
-namespace {
-
-// No design reads more letters on a side of the SNP than the largest maxfragsize (a
-// 16-bit box), the explanation's trial designs included; a text with more is cut there.
-constexpr std::size_t lettersKept = static_cast<std::size_t>(findParameter("maxfragsize")->highest);
-
-} // namespace
 
 bool PlainTextReading::add(std::string_view piece) {
     const bool more = scanner_.feed(piece);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "design/core/design.h"
+#include "design/core/parameter_table.h"
 #include "design/input/sequence_scan.h"
 #include "formats/input_record.h"
 
@@ -22,6 +23,10 @@ class PlainTextReading {
 public:
     // Up to this size a text that passes the scan is handed on byte for byte.
     static constexpr std::size_t wholeTextLimit = std::size_t{4} << 20;
+    // No design reads more letters on a side of the SNP than the largest maxfragsize (a
+    // 16-bit box), the explanation's trial designs included; a text with more is cut there.
+    static constexpr std::size_t lettersKept =
+        static_cast<std::size_t>(findParameter("maxfragsize")->highest);
 
     // `wholeLimit`: smaller in tests, so that a short text is cut.
     explicit PlainTextReading(std::size_t wholeLimit = wholeTextLimit) : wholeLimit_(wholeLimit) {}

@@ -104,7 +104,7 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         out.kind = kind;
         out.location = item->input.location; // copied: the designer reads it too
         out.nearbyVariants = std::move(item->input.nearbyVariants);
-        out.masked = item->input.masked;
+        out.masked = std::move(item->input.masked);
         out.maskedVariants = std::move(item->input.maskedVariants);
         if (item->input.skipped) {
             out.skipped = std::move(item->input.skipped);

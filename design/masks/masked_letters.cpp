@@ -63,6 +63,57 @@ char placeholderBase(char letter) {
                : base;
 }
 
+void MaskedRuns::add(std::size_t position, char base, std::size_t count) {
+    if (count == 0) {
+        return;
+    }
+    if (!runs_.empty()) {
+        MaskedRun& last = runs_.back();
+        if (last.base == base && last.position + last.length == position) {
+            last.length += count;
+            return;
+        }
+    }
+    runs_.push_back({position, count, base});
+}
+
+void MaskedRuns::dropBefore(std::size_t position) {
+    while (!runs_.empty()) {
+        MaskedRun& first = runs_.front();
+        if (first.position + first.length <= position) {
+            runs_.pop_front();
+            continue;
+        }
+        if (first.position < position) {
+            first.length -= position - first.position;
+            first.position = position;
+        }
+        return;
+    }
+}
+
+std::vector<MaskedLetter> MaskedRuns::lettersBetween(std::size_t first, std::size_t last) const {
+    std::size_t count = 0;
+    for (const MaskedRun& run : runs_) {
+        const std::size_t from = std::max(run.position, first);
+        const std::size_t to = std::min(run.position + run.length - 1, last);
+        count += from <= to ? to - from + 1 : 0;
+    }
+    std::vector<MaskedLetter> letters;
+    letters.reserve(count); // a gap of millions of Ns: no doubling on the way
+    for (const MaskedRun& run : runs_) {
+        if (run.position > last) {
+            break;
+        }
+        const std::size_t from = std::max(run.position, first);
+        const std::size_t to = std::min(run.position + run.length - 1, last);
+        for (std::size_t p = from; p <= to; ++p) {
+            letters.push_back({p, run.base});
+        }
+    }
+    return letters;
+}
+
 std::vector<MaskedLetter> maskUncertainLetters(std::string& letters, std::size_t keep) {
     std::vector<MaskedLetter> masked;
     for (std::size_t i = 0; i < letters.size(); ++i) {

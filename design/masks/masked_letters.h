@@ -13,6 +13,7 @@
 #include "design/core/workspace.h"
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,32 @@ struct MaskedLetter {
     std::size_t position = 0;
     char base = '\0';
     bool operator==(const MaskedLetter&) const = default;
+};
+
+// One letter repeated at consecutive positions: an assembly gap of N, a stretch of one
+// code. A reader keeps masked letters as runs, so that a record of endless Ns takes the
+// memory of one run.
+struct MaskedRun {
+    std::size_t position = 0; // the first letter's, 1-based
+    std::size_t length = 0;
+    char base = '\0';
+    bool operator==(const MaskedRun&) const = default;
+};
+
+// Masked letters in increasing position, stored as runs.
+class MaskedRuns {
+public:
+    // Appends `count` letters `base` from `position` on, which lies after every letter
+    // added so far; a letter that continues the last run lengthens it.
+    void add(std::size_t position, char base, std::size_t count = 1);
+    // Forgets every letter before `position`.
+    void dropBefore(std::size_t position);
+    // The letters from position `first` to `last` (both included), one entry each.
+    std::vector<MaskedLetter> lettersBetween(std::size_t first, std::size_t last) const;
+    const std::deque<MaskedRun>& runs() const { return runs_; }
+
+private:
+    std::deque<MaskedRun> runs_;
 };
 
 // N and the IUPAC codes of two or three bases (M R W S Y K B D H V), either case.

@@ -754,6 +754,74 @@ TEST_F(CliTest, EndlessAmbiguityCodesAreRefusedAfterTheFirstFew) {
                               "one SNP per sequence\n");
 }
 
+// FASTA records of endless Ns or codes, under "ulimit -v 150000", gzipped: 48 MiB of N
+// around a bracketed SNP is designed around (no set: every letter a primer could use is
+// masked), and its JSON lists the masked letters a primer can reach, the 32,767 on each
+// side of the SNP; without a bracket, 48 MiB of N is refused at its first N, and 48 MiB of
+// "yes R" codes with the first codes listed.
+TEST_F(CliTest, FastaRecordsOfEndlessNsOrCodesEndInBoundedMemory) {
+    if (addressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+    }
+    const std::size_t half = std::size_t{24} << 20;
+    // A header, `half` lines of one letter, the middle, `half` lines more.
+    const auto fasta = [&](const char* header, char letter, const std::string& middle) {
+        std::string text = std::string(">") + header + "\n";
+        text.reserve(4 * half + 64);
+        for (std::size_t k = 0; k < 2 * half; ++k) {
+            text.append(1, letter).append(1, '\n');
+            if (k + 1 == half) {
+                text += middle;
+            }
+        }
+        return gzipped(text);
+    };
+    const std::string advice = "mark the SNP with brackets ([A/G]) and the design masks ";
+    const struct {
+        const char* header;
+        char letter;
+        std::string middle;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"gap", 'N', "[A/G]\n", 1, ">gap\n" + std::string(zelnor::messages::notFound) + "\n"},
+        {"ns", 'N', "", 2,
+         ">ns\n" + std::string(zelnor::messages::invalidInputSequence) +
+             " ('N' at position 1 of the sequence is not a DNA letter; " + advice + "it)\n"},
+        {"codes", 'R', "", 2,
+         ">codes\n" + std::string(zelnor::messages::moreThanOneSnp) +
+             " (IUPAC codes at positions 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and more: one SNP per "
+             "sequence; " +
+             advice + "the other codes)\n"},
+    };
+    RunSetup limited;
+    limited.addressSpace = 150000 * 1024;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        writeFile(dir / "endless.fa.gz", fasta(c.header, c.letter, c.middle));
+        const CliRun result = run({"--threads", "1", (dir / "endless.fa.gz").string()}, limited);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, c.out);
+    }
+    writeFile(dir / "endless.fa.gz", fasta("gap", 'N', "[A/G]\n"));
+    const CliRun json =
+        run({"--threads", "1", "--format", "json", (dir / "endless.fa.gz").string()}, limited);
+    ASSERT_EQ(json.status, 1) << json.err;
+    const std::size_t snp = half + 1;
+    const std::size_t kept = 32767;
+    const std::string first = "\"masked\":[{\"position\":" + std::to_string(snp - kept) + ",";
+    EXPECT_NE(json.out.find(first), std::string::npos) << json.out.substr(0, 300);
+    EXPECT_NE(json.out.find("{\"position\":" + std::to_string(snp + kept) + ",\"base\":\"N\"}]"),
+              std::string::npos);
+    std::size_t listed = 0;
+    for (std::size_t at = json.out.find("\"base\":\"N\""); at != std::string::npos;
+         at = json.out.find("\"base\":\"N\"", at + 1)) {
+        ++listed;
+    }
+    EXPECT_EQ(listed, 2 * kept);
+}
+
 // FASTA records larger than the memory the run may map: one refused at its first byte
 // and passed over to its end (100 MB of NUL bytes in one line), one of 72 MiB of letters
 // that is designed, each in bounded memory, under "ulimit -v 150000".

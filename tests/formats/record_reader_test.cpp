@@ -3,6 +3,7 @@
 #include "design/pipeline/pipeline_testing.h"
 #include "design/report/refusal_text.h"
 #include "formats/byte_source.h"
+#include "formats/fasta_sequence.h"
 #include "formats/fault.h"
 #include "formats/plain_text.h"
 #include "formats/record_reader.h"
@@ -164,6 +165,64 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
 // Lines longer than one read of the input (64 KiB), a CR LF split between two reads, a
 // bracket split by a line end and letters beyond what any design holds: the record is
 // designed as its sequence joined would be, and a fault far on is placed in it.
+// A record cut to the letters around its SNP (a whole-text limit of 1000 letters, so that
+// 100 kB is long) lists, and masks, only the Ns and codes among those letters; the others
+// can lie under no primer. Far Ns are handed on as their placeholders even when the
+// limit is passed before the bracket, and without a bracket the first N is still the one
+// refused.
+TEST(FastaRecords, ACutRecordMasksOnlyTheLettersAroundItsSnp) {
+    const std::size_t kept = PlainTextReading::lettersKept;
+    const auto read = [](const std::string& text) {
+        FastaSequenceReading reading(1000);
+        for (std::size_t at = 0; at < text.size(); at += 997) {
+            reading.add(std::string_view(text).substr(at, 997));
+        }
+        return reading.finish();
+    };
+    std::string alternating;
+    for (int k = 0; k < 5000; ++k) {
+        alternating += "NA";
+    }
+    // N at letter 1, NNN at 50002..50004, the SNP at 70005, Y at 70106, "NA" pairs from
+    // 110107 on, beyond the kept letters.
+    const std::string scattered = "N" + std::string(50000, 'a') + "NNN" + std::string(20000, 'c') +
+                                  "[A/G]" + std::string(100, 'g') + "Y" + std::string(40000, 'a') +
+                                  alternating;
+    const std::size_t snp = 70005;
+    InputRecord record = read(scattered);
+    ASSERT_FALSE(record.refused) << refusalDetailText(record.refused->refusal,
+                                                      record.refused->detail);
+    EXPECT_EQ(record.lettersLeftOut, snp - kept - 1);
+    EXPECT_EQ(record.letterCount, 110106 + alternating.size());
+    EXPECT_EQ(record.sequence.size(), 2 * kept + 1);
+    EXPECT_EQ(record.sequence.find_first_not_of("acgtACR"), std::string::npos);
+    EXPECT_EQ(record.masked,
+              (std::vector<MaskedLetter>{{50002, 'N'}, {50003, 'N'}, {50004, 'N'}, {70106, 'Y'}}));
+    EXPECT_EQ(
+        record.options.avoidPositions,
+        (std::vector<std::size_t>{50002 - record.lettersLeftOut, 50003 - record.lettersLeftOut,
+                                  50004 - record.lettersLeftOut, 70106 - record.lettersLeftOut}));
+
+    // Nothing but N around the SNP: every kept letter but the SNP is masked.
+    record = read(std::string(100000, 'N') + "[A/G]" + std::string(100000, 'N'));
+    ASSERT_FALSE(record.refused);
+    EXPECT_EQ(record.lettersLeftOut, 100000 - kept);
+    ASSERT_EQ(record.masked.size(), 2 * kept);
+    EXPECT_EQ(record.masked.front(), (MaskedLetter{100001 - kept, 'N'}));
+    EXPECT_EQ(record.masked[kept], (MaskedLetter{100002, 'N'}));
+    EXPECT_EQ(record.masked.back(), (MaskedLetter{100001 + kept, 'N'}));
+    EXPECT_EQ(record.options.avoidPositions.front(), 1u);
+    EXPECT_EQ(record.options.avoidPositions.back(), 2 * kept + 1);
+
+    // Without a bracket the first N is refused, however far back it lies.
+    std::string unbracketed = scattered;
+    unbracketed.replace(unbracketed.find('['), 5, "a");
+    record = read(unbracketed);
+    ASSERT_TRUE(record.refused);
+    EXPECT_EQ(record.refused->detail.textIndex, 1u);
+    EXPECT_EQ(record.refused->detail.character, 'N');
+}
+
 TEST(FastaRecords, LongLinesAreReadAcrossReads) {
     std::string letters;
     for (std::size_t i = 0; i < 200000; ++i) {

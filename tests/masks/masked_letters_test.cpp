@@ -48,6 +48,85 @@ TEST(MaskedLetters, EveryUncertainLetterButTheSnpGetsItsPlaceholder) {
     EXPECT_EQ(lowerCasePositions("ACgtrac", 5), (std::vector<std::size_t>{3, 4, 6, 7}));
 }
 
+// The run store: letters at consecutive positions with one base join a run, anything
+// else starts one; dropping and listing cut runs at any position.
+TEST(MaskedRuns, JoinsConsecutiveLettersAndCutsRunsWhereAsked) {
+    struct Add {
+        std::size_t position;
+        char base;
+        std::size_t count;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Add> adds;
+        std::vector<MaskedRun> runs;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"one letter", {{5, 'N', 1}}, {{5, 1, 'N'}}},
+        {"a run letter by letter", {{5, 'N', 1}, {6, 'N', 1}, {7, 'N', 1}}, {{5, 3, 'N'}}},
+        {"a run and its continuation", {{5, 'N', 4}, {9, 'N', 2}}, {{5, 6, 'N'}}},
+        {"a gap", {{5, 'N', 1}, {7, 'N', 1}}, {{5, 1, 'N'}, {7, 1, 'N'}}},
+        {"another base", {{5, 'N', 1}, {6, 'R', 1}, {7, 'R', 1}}, {{5, 1, 'N'}, {6, 2, 'R'}}},
+        {"the same code in the other case", {{5, 'n', 1}, {6, 'N', 1}}, {{5, 1, 'n'}, {6, 1, 'N'}}},
+        {"nothing added", {{5, 'N', 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaskedRuns runs;
+        for (const Add& a : c.adds) {
+            runs.add(a.position, a.base, a.count);
+        }
+        EXPECT_EQ(std::vector<MaskedRun>(runs.runs().begin(), runs.runs().end()), c.runs);
+    }
+
+    // N at 10..14, R at 20, n at 21..22.
+    const auto sample = [] {
+        MaskedRuns runs;
+        runs.add(10, 'N', 5);
+        runs.add(20, 'R');
+        runs.add(21, 'n', 2);
+        return runs;
+    };
+    const struct {
+        std::size_t before;
+        std::vector<MaskedRun> runs;
+    } drops[] = {
+        {1, {{10, 5, 'N'}, {20, 1, 'R'}, {21, 2, 'n'}}},
+        {10, {{10, 5, 'N'}, {20, 1, 'R'}, {21, 2, 'n'}}},
+        {12, {{12, 3, 'N'}, {20, 1, 'R'}, {21, 2, 'n'}}},
+        {15, {{20, 1, 'R'}, {21, 2, 'n'}}},
+        {22, {{22, 1, 'n'}}},
+        {23, {}},
+        {1000, {}},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.before);
+        MaskedRuns runs = sample();
+        runs.dropBefore(d.before);
+        EXPECT_EQ(std::vector<MaskedRun>(runs.runs().begin(), runs.runs().end()), d.runs);
+    }
+
+    const struct {
+        std::size_t first;
+        std::size_t last;
+        std::vector<MaskedLetter> letters;
+    } lists[] = {
+        {1,
+         100,
+         {{10, 'N'}, {11, 'N'}, {12, 'N'}, {13, 'N'}, {14, 'N'}, {20, 'R'}, {21, 'n'}, {22, 'n'}}},
+        {13, 21, {{13, 'N'}, {14, 'N'}, {20, 'R'}, {21, 'n'}}},
+        {15, 19, {}},
+        {22, 22, {{22, 'n'}}},
+        {1, 9, {}},
+        {23, 100, {}},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(std::to_string(l.first) + ".." + std::to_string(l.last));
+        EXPECT_EQ(sample().lettersBetween(l.first, l.last), l.letters);
+    }
+}
+
 // An N under a reported primer: the design around it covers it with no primer, and the
 // run is that of the same record with the position avoided.
 TEST(MaskedLetters, AMaskedLetterUnderAPrimerMovesEveryPrimerOffIt) {
