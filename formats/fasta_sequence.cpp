@@ -50,7 +50,7 @@ void FastaSequenceReading::add(std::string_view raw) {
                 closeBracket();
                 run = i + 1;
             } else {
-                bracket_ += c;
+                addToBracket(c);
             }
             continue;
         }
@@ -78,6 +78,11 @@ void FastaSequenceReading::add(std::string_view raw) {
             bracketIndex_ = at;
             bracketLetter_ = letterCount_ + 1;
             bracket_.clear();
+            bracketCut_ = false;
+            inside_.clear();
+            alleles_ = 1;
+            alleleLength_ = 0;
+            indel_ = multiBase_ = nonDna_ = false;
             continue;
         }
         // Without a bracket so far, an N before this character is the first fault.
@@ -99,65 +104,63 @@ void FastaSequenceReading::add(std::string_view raw) {
     index_ += raw.size();
 }
 
-void FastaSequenceReading::closeBracket() {
-    const std::string& written = bracket_;
-    const std::size_t position = bracketLetter_;
-    const std::string shown =
-        "[" + std::string(written) + "] at letter " + std::to_string(position);
+void FastaSequenceReading::addToBracket(char c) {
+    if (bracket_.size() < bracketShown) {
+        bracket_ += c;
+    } else {
+        bracketCut_ = true;
+    }
     // Spaces and tabs inside the bracket are skipped as they are in the sequence
     // ("[A / G]" is [A/G]).
-    std::string inside;
-    for (const char a : written) {
-        if (a != ' ' && a != '\t') {
-            inside += a;
-        }
+    if (c == ' ' || c == '\t') {
+        return;
     }
-    std::size_t alleles = 1;
-    bool indel = false;
-    bool multiBase = false;
-    bool nonDna = false;
-    std::size_t alleleLength = 0;
-    for (const char a : inside) {
-        if (a == '/') {
-            indel = indel || alleleLength == 0;
-            ++alleles;
-            alleleLength = 0;
-        } else if (a == '-') {
-            indel = true;
-            ++alleleLength;
-        } else {
-            ++alleleLength;
-            multiBase = multiBase || alleleLength > 1;
-            nonDna = nonDna || !isBaseLetter(a);
-        }
+    if (inside_.size() < 3) {
+        inside_ += c;
     }
-    indel = indel || alleleLength == 0;
-    if (alleles > 2) {
-        refused_ = refusal(shown + " has " + std::to_string(alleles) +
+    if (c == '/') {
+        indel_ = indel_ || alleleLength_ == 0;
+        ++alleles_;
+        alleleLength_ = 0;
+    } else if (c == '-') {
+        indel_ = true;
+        ++alleleLength_;
+    } else {
+        ++alleleLength_;
+        multiBase_ = multiBase_ || alleleLength_ > 1;
+        nonDna_ = nonDna_ || !isBaseLetter(c);
+    }
+}
+
+void FastaSequenceReading::closeBracket() {
+    const std::string shown = "[" + bracket_ + (bracketCut_ ? "..." : "") + "] at letter " +
+                              std::to_string(bracketLetter_);
+    if (alleles_ > 2) {
+        refused_ = refusal(shown + " has " + std::to_string(alleles_) +
                                " alleles; only two-allele SNPs can be designed",
                            bracketIndex_, '[');
         return;
     }
-    if (alleles < 2) {
+    if (alleles_ < 2) {
         refused_ = refusal(shown + " is not two alleles written as [A/G]", bracketIndex_, '[');
         return;
     }
-    if (indel) {
+    if (indel_ || alleleLength_ == 0) {
         refused_ = refusal(shown + " is an indel; only single-base SNPs can be designed",
                            bracketIndex_, '[');
         return;
     }
-    if (multiBase) {
+    if (multiBase_) {
         refused_ =
             refusal(shown + " has a multi-base allele; only single-base SNPs can be designed",
                     bracketIndex_, '[');
         return;
     }
-    if (nonDna) {
+    if (nonDna_) {
         refused_ = refusal(shown + " has an allele that is not A, C, G or T", bracketIndex_, '[');
         return;
     }
-    const char code = ambiguityCodeOf(inside[0], inside[2]);
+    const char code = ambiguityCodeOf(inside_[0], inside_[2]);
     if (code == '\0') {
         refused_ = refusal(shown + " has the same base twice", bracketIndex_, '[');
         return;

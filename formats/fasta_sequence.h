@@ -76,7 +76,19 @@ private:
     bool inBracket_ = false;
     std::size_t bracketIndex_ = 0;  // the open bracket's 1-based index
     std::size_t bracketLetter_ = 0; // the letter it stands for
-    std::string bracket_;           // what is written inside it so far
+    // What is written inside it so far: its first bracketShown characters, which the
+    // refusal shows, and its alleles judged as the characters arrive, so that a bracket
+    // that never closes takes bounded memory.
+    static constexpr std::size_t bracketShown = 64;
+    void addToBracket(char c);
+    std::string bracket_;
+    bool bracketCut_ = false;
+    std::string inside_; // its first three characters other than spaces and tabs
+    std::size_t alleles_ = 1;
+    std::size_t alleleLength_ = 0;
+    bool indel_ = false;
+    bool multiBase_ = false;
+    bool nonDna_ = false;
     PlainTextReading letters_;
 };
 

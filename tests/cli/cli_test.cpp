@@ -758,7 +758,7 @@ TEST_F(CliTest, EndlessAmbiguityCodesAreRefusedAfterTheFirstFew) {
 // around a bracketed SNP is designed around (no set: every letter a primer could use is
 // masked), and its JSON lists the masked letters a primer can reach, the 32,767 on each
 // side of the SNP; without a bracket, 48 MiB of N is refused at its first N, and 48 MiB of
-// "yes R" codes with the first codes listed.
+// "yes R" codes with the first codes listed; a bracket left open over 24 MiB is refused.
 TEST_F(CliTest, FastaRecordsOfEndlessNsOrCodesEndInBoundedMemory) {
     if (addressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
@@ -793,6 +793,9 @@ TEST_F(CliTest, FastaRecordsOfEndlessNsOrCodesEndInBoundedMemory) {
              " (IUPAC codes at positions 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and more: one SNP per "
              "sequence; " +
              advice + "the other codes)\n"},
+        {"bracket", 'A', "[", 2,
+         ">bracket\n" + std::string(zelnor::messages::invalidInputSequence) +
+             " (the bracket at letter " + std::to_string(half + 1) + " is not closed)\n"},
     };
     RunSetup limited;
     limited.addressSpace = 150000 * 1024;

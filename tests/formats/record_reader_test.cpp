@@ -115,6 +115,13 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
          "[AT/G] at letter 121 has a multi-base allele; only single-base SNPs can be designed", ""},
         {"three alleles", left + "[A/C/G]" + right, DesignStatus::Refused,
          "[A/C/G] at letter 121 has 3 alleles; only two-allele SNPs can be designed", ""},
+        // A long bracket is judged whole and shown up to its first 64 characters.
+        {"a long allele", left + "[" + std::string(100, 'A') + "/G]" + right, DesignStatus::Refused,
+         "[" + std::string(64, 'A') +
+             "...] at letter 121 has a multi-base allele; only single-base SNPs can be designed",
+         ""},
+        {"a long bracket of spaces", left + "[A" + std::string(200, ' ') + "/ G]" + right,
+         DesignStatus::NotFound, "", left + "R" + right},
         {"the same base twice", left + "[A/A]" + right, DesignStatus::Refused,
          "[A/A] at letter 121 has the same base twice", ""},
         {"an unclosed bracket", left + "[A/G" + right, DesignStatus::Refused,
