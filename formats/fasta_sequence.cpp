@@ -42,6 +42,14 @@ void FastaSequenceReading::add(std::string_view raw) {
         }
     };
     for (; i < raw.size() && !refused_; ++i) {
+        // A run of bases stays in the run of letters: counted, passed on at its end.
+        if (!inBracket_) {
+            if (const std::size_t bases = baseLetterRun(raw.substr(i)); bases > 0) {
+                letterCount_ += bases;
+                i += bases - 1;
+                continue;
+            }
+        }
         const char c = raw[i];
         const std::size_t at = index_ + i + 1;
         if (inBracket_) {

@@ -1,5 +1,6 @@
 #include "formats/plain_text.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -29,7 +30,18 @@ void PlainTextReading::keepLetters(std::string_view piece) {
     if (code_ != '\0' && right_.size() == lettersKept) {
         return; // all that is kept is there; the scan counts the rest
     }
-    for (const char c : piece) {
+    for (std::size_t i = 0; i < piece.size();) {
+        // A run of bases goes to its side whole.
+        if (const std::size_t run = baseLetterRun(piece.substr(i)); run > 0) {
+            if (code_ == '\0') {
+                left_.append(piece.substr(i, run));
+            } else if (right_.size() < lettersKept) {
+                right_.append(piece.substr(i, std::min(run, lettersKept - right_.size())));
+            }
+            i += run;
+            continue;
+        }
+        const char c = piece[i++];
         if (isSkippedCharacter(c)) {
             continue;
         }

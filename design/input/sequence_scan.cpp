@@ -4,6 +4,7 @@
 #include "design/core/messages.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zelnor {
 
@@ -12,7 +13,7 @@ namespace {
 enum class CharClass { Base, AmbiguityCode, Skipped, Invalid };
 
 // The comparisons are exact and case-sensitive: only these characters are accepted.
-CharClass classify(char c) {
+constexpr CharClass classify(char c) {
     switch (c) {
     case 'a':
     case 'c':
@@ -47,14 +48,48 @@ CharClass classify(char c) {
     }
 }
 
+// The classes of all 256 byte values, so that a character costs one load, not a switch.
+constexpr std::array<CharClass, 256> classes = [] {
+    std::array<CharClass, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        table[byte] = classify(static_cast<char>(static_cast<unsigned char>(byte)));
+    }
+    return table;
+}();
+
+CharClass classOf(char c) {
+    return classes[static_cast<unsigned char>(c)];
+}
+
 } // namespace
 
 bool isBaseLetter(char c) {
-    return classify(c) == CharClass::Base;
+    return classOf(c) == CharClass::Base;
 }
 
 bool isAmbiguityCode(char c) {
-    return classify(c) == CharClass::AmbiguityCode;
+    return classOf(c) == CharClass::AmbiguityCode;
+}
+
+std::size_t baseLetterRun(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    // Eight at a time while all eight are bases: a long sequence is mostly such runs.
+    while (end - at >= 8) {
+        bool all = true;
+        for (int k = 0; k < 8; ++k) {
+            all &= classOf(at[k]) == CharClass::Base;
+        }
+        if (!all) {
+            break;
+        }
+        at += 8;
+    }
+    while (at != end && classOf(*at) == CharClass::Base) {
+        ++at;
+    }
+    return static_cast<std::size_t>(at - begin);
 }
 
 char ambiguityCodeOf(char first, char second) {
@@ -85,14 +120,21 @@ char ambiguityCodeOf(char first, char second) {
 }
 
 bool isSkippedCharacter(char c) {
-    return classify(c) == CharClass::Skipped;
+    return classOf(c) == CharClass::Skipped;
 }
 
 bool SequenceScanner::feed(std::string_view piece) {
     for (std::size_t i = 0; i < piece.size() && !done_; ++i) {
+        // A run of bases only counts letters, before a second code and after it alike.
+        if (const std::size_t run = baseLetterRun(piece.substr(i)); run > 0) {
+            index_ += run;
+            (warning_ ? letters_ : scan_.letterCount) += run;
+            i += run - 1;
+            continue;
+        }
         const char c = piece[i];
         ++index_;
-        const CharClass kind = classify(c);
+        const CharClass kind = classOf(c);
         if (warning_) {
             // A second code was met: the detail goes on listing the codes up to the end of
             // the text, its first invalid character or the first code beyond those listed.

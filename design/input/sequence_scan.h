@@ -51,6 +51,10 @@ bool isBaseLetter(char c);       // a c g t, either case
 bool isAmbiguityCode(char c);    // m r w s y k, either case
 bool isSkippedCharacter(char c); // digits, space, CR, LF, TAB
 
+// How many characters at the start of text are base letters: the run a reader may take
+// in one step, the common case of a long sequence.
+std::size_t baseLetterRun(std::string_view text);
+
 // The ambiguity code (upper case) that writes two distinct bases of either case as one
 // letter, the way a SNP's alleles are written for the scan; '\0' for any other pair.
 char ambiguityCodeOf(char first, char second);

@@ -138,6 +138,56 @@ TEST(SourceSequenceScan, CountsLettersBeyondSixteenBits) {
     EXPECT_EQ(scan.letterCount, 80001u);
 }
 
+// A run of bases ends at the first byte that is not one, wherever it falls among the
+// eight the run takes at a time: every byte value at every place of a 20-letter run.
+TEST(BaseLetterRun, EndsAtTheFirstByteThatIsNotABase) {
+    const std::string bases = "acgtACGT";
+    EXPECT_EQ(baseLetterRun(""), 0u);
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const bool base = bases.find(byte) != std::string::npos;
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string text = "acgtACGTacgtACGTacgt";
+            text[at] = byte;
+            EXPECT_EQ(baseLetterRun(text), base ? 20u : at) << value << " at " << at;
+            EXPECT_EQ(baseLetterRun(std::string_view(text).substr(0, at)), at);
+        }
+    }
+}
+
+// Fed in two pieces split anywhere, the scan gives the whole text's result: the run of
+// bases taken at once keeps the text index, letter count and positions of the codes.
+TEST(SequenceScanner, TwoPiecesGiveTheWholeTextsResult) {
+    const std::vector<std::string> texts = {
+        "acgtacgtacgtacgRacgtacgtacgtacgtacgt", "acgt acgt\nacgtacgt12acgRtacgtacgtacgtac",
+        "acgtacgtacgtacgtRacgtacgtacgtYacgtacgtacgtacgtacgtKacgtacg",
+        "acgtacgtacgtacgtacgtacgtacgtacgtacgtacgt", "acgtacgtacRgtac.gtacgtacgtacgt"};
+    for (const std::string& text : texts) {
+        const auto whole = SourceSequenceScan(text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            SequenceScanner scanner;
+            if (scanner.feed(std::string_view(text).substr(0, cut))) {
+                scanner.feed(std::string_view(text).substr(cut));
+            }
+            const auto pieces = scanner.result();
+            const std::string label = text + " cut at " + std::to_string(cut);
+            ASSERT_EQ(pieces.index(), whole.index()) << label;
+            if (const auto* scan = std::get_if<SequenceScan>(&whole)) {
+                const SequenceScan& fed = std::get<SequenceScan>(pieces);
+                EXPECT_EQ(fed.letterCount, scan->letterCount) << label;
+                EXPECT_EQ(fed.snpSite.textIndex, scan->snpSite.textIndex) << label;
+                EXPECT_EQ(fed.snpSite.letterPos, scan->snpSite.letterPos) << label;
+            } else {
+                const Warning& w = std::get<Warning>(whole);
+                const Warning& fed = std::get<Warning>(pieces);
+                EXPECT_EQ(fed.text, w.text) << label;
+                EXPECT_EQ(fed.detail.textIndex, w.detail.textIndex) << label;
+                EXPECT_EQ(fed.detail.snpPositions, w.detail.snpPositions) << label;
+            }
+        }
+    }
+}
+
 // The code of every pair of letters: the six IUPAC pairs in either order and either case,
 // nothing for the same base twice or for a letter that is not a base.
 TEST(AmbiguityCodeOf, WritesExactlyTheSixPairsOfDistinctBases) {
