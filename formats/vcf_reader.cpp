@@ -4,6 +4,7 @@
 #include "formats/vcf/file_access.h"
 #include "formats/vcf/reference_genome.h"
 #include "formats/vcf/regions.h"
+#include "formats/vcf/variant_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,17 +38,10 @@ struct VcfReader::State {
     std::size_t flank = 0;
     std::unique_ptr<ReferenceGenome> reference;
 
-    htsFile* file = nullptr;
-    bcf_hdr_t* header = nullptr;
-    bcf1_t* record = nullptr;
-    bool binary = false; // BCF
+    VariantFile vcf;
     std::size_t recordNumber = 0;
 
     // Region reading.
-    tbx_t* tabix = nullptr;
-    hts_idx_t* index = nullptr;
-    hts_itr_t* iterator = nullptr;
-    kstring_t line{0, 0, nullptr};
     std::vector<QueryGroup> groups;
     std::size_t group = 0;
     int deliveredTid = -1;
@@ -70,29 +64,7 @@ struct VcfReader::State {
     bool ended = false;
     std::size_t handedOut = 0;
 
-    ~State() {
-        free(line.s);
-        if (iterator != nullptr) {
-            hts_itr_destroy(iterator);
-        }
-        if (tabix != nullptr) {
-            tbx_destroy(tabix);
-        }
-        if (index != nullptr) {
-            hts_idx_destroy(index);
-        }
-        if (record != nullptr) {
-            bcf_destroy(record);
-        }
-        if (header != nullptr) {
-            bcf_hdr_destroy(header);
-        }
-        if (file != nullptr) {
-            hts_close(file);
-        }
-    }
-
-    BGZF* compressed() const { return file->is_bgzf ? file->fp.bgzf : nullptr; }
+    BGZF* compressed() const { return vcf.compressed(); }
 
     // Where the reading stopped: the line (VCF text), the record (BCF) or, read through the
     // index, the stretch being read.
@@ -102,10 +74,10 @@ struct VcfReader::State {
             return "reading " + g.chrom + ":" + std::to_string(g.first) + "-" +
                    std::to_string(g.last);
         }
-        if (binary) {
+        if (vcf.binary) {
             return "record " + std::to_string(recordNumber);
         }
-        return "line " + std::to_string(file->lineno);
+        return "line " + std::to_string(vcf.file->lineno);
     }
 
     // The file and that place, at the head of a message.
@@ -120,56 +92,24 @@ struct VcfReader::State {
                  name + ": corrupt or truncated compressed data (near " + where() + ")");
         }
         fail(FaultKind::Malformed,
-             place() + ": malformed " + (binary ? "BCF" : "VCF") + " record; stopped there");
+             place() + ": malformed " + (vcf.binary ? "BCF" : "VCF") + " record; stopped there");
     }
 
     void open() {
-        requireReadable(input.vcfPath, "");
-        file = hts_open(input.vcfPath.c_str(), "r");
-        if (file == nullptr) {
-            fail(FaultKind::Unreadable, "cannot read " + name + ": " + systemReason(errno));
-        }
-        const htsFormat* format = hts_get_format(file);
-        if (format->category != variant_data || (format->format != vcf && format->format != bcf)) {
-            fail(FaultKind::Malformed, name + " is not a VCF or BCF file");
-        }
-        binary = format->format == bcf;
-        if (BGZF* stream = compressed(); stream != nullptr && format->compression == bgzf) {
-            if (bgzf_check_EOF(stream) == 0) {
-                fail(FaultKind::Malformed,
-                     name + " is truncated (the BGZF end-of-file block is missing)");
-            }
-        }
-        header = bcf_hdr_read(file);
-        if (header == nullptr) {
+        vcf.open(input.vcfPath, name, "");
+        if (!vcf.readHeader()) {
             const BGZF* stream = compressed();
             fail(FaultKind::Malformed, name + (stream != nullptr && stream->errcode != 0
                                                    ? ": corrupt or truncated compressed data"
                                                    : ": the VCF header is malformed or cut short"));
         }
-        record = bcf_init();
     }
 
     void openRegions() {
-        const std::string how =
-            binary ? "bcftools index " + input.vcfPath
-                   : "tabix -p vcf " + input.vcfPath + " (or bcftools index " + input.vcfPath + ")";
-        if (!binary && hts_get_format(file)->compression != bgzf) {
-            fail(FaultKind::Unreadable,
-                 "--region needs an indexed VCF, and " + name +
-                     " is not bgzip-compressed: compress it with bgzip, then " +
-                     "index it with tabix -p vcf");
+        if (!vcf.binary) {
+            vcf.requireCompressed("--region");
         }
-        if (binary) {
-            index = bcf_index_load3(input.vcfPath.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
-        } else {
-            tabix = tbx_index_load3(input.vcfPath.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
-        }
-        if (index == nullptr && tabix == nullptr) {
-            fail(FaultKind::Unreadable, "--region needs an indexed VCF: " + name +
-                                            " has no .tbi or .csi index (make it with " + how +
-                                            ")");
-        }
+        vcf.loadIndex("--region");
         // Each target with the flanks around it, merged per contig, the contigs in the
         // header's order (a tabix index numbers them in file order, a BCF's in header
         // order: the output must not depend on which).
@@ -179,15 +119,14 @@ struct VcfReader::State {
         std::vector<IndexedTarget> targets;
         for (const std::string& text : input.regions) {
             RegionTarget target = parseRegion(text, isContig);
-            const int tid = binary ? bcf_hdr_name2id(header, target.chrom.c_str())
-                                   : tbx_name2id(tabix, target.chrom.c_str());
+            const int tid = vcf.contigId(target.chrom);
             if (tid < 0 && !isContig(target.chrom)) {
                 fail(FaultKind::BadValue, "--region " + text +
                                               ": neither the reference nor the VCF " +
                                               "has a contig '" + target.chrom + "'");
             }
             if (tid >= 0) { // a contig without records in the VCF gives none
-                const int rid = bcf_hdr_name2id(header, target.chrom.c_str());
+                const int rid = bcf_hdr_name2id(vcf.header, target.chrom.c_str());
                 targets.push_back(
                     {rid >= 0 ? rid : std::numeric_limits<int>::max(), tid, std::move(target)});
             }
@@ -204,35 +143,24 @@ struct VcfReader::State {
     }
 
     VcfCall callOfRecord() {
-        // A contig or tag the header does not define is added by htslib and is no fault.
-        const int faults = record->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF);
-        if (bcf_unpack(record, BCF_UN_STR) != 0 || faults != 0 || record->n_allele < 1 ||
-            record->pos < 0) {
+        std::optional<VcfCall> call = vcf.call(BCF_UN_STR);
+        if (!call) {
             readFailed();
         }
-        const char* contig = bcf_seqname(header, record);
+        const char* contig = bcf_seqname(vcf.header, vcf.record);
         if (contig == nullptr) {
             readFailed();
         }
-        VcfCall call;
-        call.chrom = contig;
-        call.position = static_cast<std::size_t>(record->pos) + 1;
-        call.end =
-            call.position + static_cast<std::size_t>(std::max<hts_pos_t>(record->rlen, 1)) - 1;
-        call.id = record->d.id != nullptr ? record->d.id : ".";
-        call.ref = record->d.allele[0];
-        for (int k = 1; k < record->n_allele; ++k) {
-            call.alts.emplace_back(record->d.allele[k]);
-        }
-        return call;
+        call->chrom = contig;
+        return std::move(*call);
     }
 
     // The next record of a whole-file read, checked to be in order. VCF text is read a
     // line at a time here (not through bcf_read) so that the line can be checked before
     // htslib parses it in place.
     bool pullWhole(Entry& entry) {
-        if (binary) {
-            const int status = bcf_read(file, header, record);
+        if (vcf.binary) {
+            const int status = bcf_read(vcf.file, vcf.header, vcf.record);
             if (status == -1) {
                 const BGZF* stream = compressed();
                 if (stream != nullptr && stream->errcode != 0) {
@@ -246,7 +174,7 @@ struct VcfReader::State {
             }
         } else {
             for (;;) {
-                const int status = hts_getline(file, '\n', &line);
+                const int status = hts_getline(vcf.file, '\n', &vcf.line);
                 if (status == -1) {
                     const BGZF* stream = compressed();
                     if (stream != nullptr && stream->errcode != 0) {
@@ -257,13 +185,13 @@ struct VcfReader::State {
                 if (status < -1) {
                     readFailed();
                 }
-                if (line.l > 0) { // a blank line (a trailing one, say) holds no record
+                if (vcf.line.l > 0) { // a blank line (a trailing one, say) holds no record
                     break;
                 }
             }
             ++recordNumber;
-            checkColumns(line);
-            if (vcf_parse(&line, header, record) != 0) {
+            checkColumns(vcf.line);
+            if (!vcf.parseLine()) {
                 readFailed();
             }
         }
@@ -285,7 +213,7 @@ struct VcfReader::State {
             }
             // Sorted as bcftools sort writes it: contigs in the order the header lists
             // them (an index of a BCF lists them so, and so do the workflow's parts).
-            if (!currentContig.empty() && record->rid < currentRid) {
+            if (!currentContig.empty() && vcf.record->rid < currentRid) {
                 fail(FaultKind::Malformed, place() + ": the VCF is not sorted (contig " +
                                                call.chrom + " after " + currentContig +
                                                ", but the header lists it first); sort it with "
@@ -295,7 +223,7 @@ struct VcfReader::State {
                 finishedContigs.insert(currentContig);
             }
             currentContig = call.chrom;
-            currentRid = record->rid;
+            currentRid = vcf.record->rid;
         }
         lastPosition = call.position;
         return true;
@@ -308,7 +236,7 @@ struct VcfReader::State {
                 return false;
             }
             QueryGroup& g = groups[group];
-            if (iterator == nullptr) {
+            if (vcf.iterator == nullptr) {
                 const auto begin = static_cast<hts_pos_t>(g.first - 1);
                 // An end past any position a record can hold (a BCF's 32 bits) is asked
                 // for as HTS_POS_MAX, the open end htslib's own region parser gives:
@@ -318,28 +246,22 @@ struct VcfReader::State {
                 constexpr std::size_t openEnd = std::size_t{1} << 31;
                 const hts_pos_t end =
                     g.last >= openEnd ? HTS_POS_MAX : static_cast<hts_pos_t>(g.last);
-                iterator = binary ? bcf_itr_queryi(index, g.tid, begin, end)
-                                  : tbx_itr_queryi(tabix, g.tid, begin, end);
-                if (iterator == nullptr) {
-                    fail(FaultKind::Malformed, name + ": its index cannot be read for " + g.chrom);
-                }
+                vcf.query(g.tid, begin, end, g.chrom);
             }
-            const int status = binary ? bcf_itr_next(file, iterator, record)
-                                      : tbx_itr_next(file, tabix, iterator, &line);
+            const int status = vcf.nextOfQuery();
             if (status < -1) {
                 readFailed();
             }
             if (status == -1) {
-                hts_itr_destroy(iterator);
-                iterator = nullptr;
+                vcf.endQuery();
                 deliveredTid = g.tid;
                 deliveredLast = g.last;
                 ++group;
                 continue;
             }
-            if (!binary) {
-                checkColumns(line);
-                if (vcf_parse(&line, header, record) != 0) {
+            if (!vcf.binary) {
+                checkColumns(vcf.line);
+                if (!vcf.parseLine()) {
                     readFailed();
                 }
             }
@@ -482,9 +404,9 @@ std::optional<std::size_t> VcfReader::recordCount() const {
     }
     hts_idx_t* index = nullptr;
     tbx_t* tabix = nullptr;
-    if (s.binary) {
+    if (s.vcf.binary) {
         index = bcf_index_load3(s.input.vcfPath.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
-    } else if (hts_get_format(s.file)->compression == bgzf) {
+    } else if (hts_get_format(s.vcf.file)->compression == bgzf) {
         tabix = tbx_index_load3(s.input.vcfPath.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
         index = tabix != nullptr ? tabix->idx : nullptr;
     }

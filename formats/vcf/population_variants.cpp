@@ -3,6 +3,7 @@
 #include "formats/fault.h"
 #include "formats/vcf/file_access.h"
 #include "formats/vcf/snv_record.h"
+#include "formats/vcf/variant_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,13 +52,7 @@ std::optional<double> numberText(std::string_view text) {
 struct PopulationVariants::State {
     PopulationMaskRules rules;
     std::string name; // 'path', for messages
-    htsFile* file = nullptr;
-    bcf_hdr_t* header = nullptr;
-    bcf1_t* record = nullptr;
-    tbx_t* tabix = nullptr;     // VCF text
-    hts_idx_t* index = nullptr; // BCF
-    bool binary = false;
-    kstring_t line{0, 0, nullptr};
+    VariantFile vcf;
     std::unordered_set<std::string> contigs; // the contigs the index holds records of
     float* values = nullptr;                 // bcf_get_info_float's buffer
     int valueCount = 0;
@@ -66,78 +61,25 @@ struct PopulationVariants::State {
 
     // The stream of one contig's masked records (see overlapping).
     std::string contig;
-    std::size_t lastFirst = 0; // the first position of the last stretch asked for
-    hts_itr_t* iterator = nullptr;
+    std::size_t lastFirst = 0;          // the first position of the last stretch asked for
     bool ended = false;                 // the iterator has no more records
     std::deque<MaskedVariant> window;   // records read that may still overlap a stretch
     std::optional<MaskedVariant> ahead; // the first record read past the last stretch
 
     ~State() {
-        if (iterator != nullptr) {
-            hts_itr_destroy(iterator);
-        }
-        free(line.s);
         free(values);
         free(text);
-        if (tabix != nullptr) {
-            tbx_destroy(tabix);
-        }
-        if (index != nullptr) {
-            hts_idx_destroy(index);
-        }
-        if (record != nullptr) {
-            bcf_destroy(record);
-        }
-        if (header != nullptr) {
-            bcf_hdr_destroy(header);
-        }
-        if (file != nullptr) {
-            hts_close(file);
-        }
     }
 
     void open(const std::string& path) {
-        requireReadable(path, "the --mask-vcf file ");
-        file = hts_open(path.c_str(), "r");
-        if (file == nullptr) {
-            fail(FaultKind::Unreadable, "cannot read " + name + ": " + systemReason(errno));
-        }
-        const htsFormat* format = hts_get_format(file);
-        if (format->category != variant_data || (format->format != vcf && format->format != bcf)) {
-            fail(FaultKind::Malformed, name + " (--mask-vcf) is not a VCF or BCF file");
-        }
-        binary = format->format == bcf;
-        if (format->compression != bgzf) {
-            fail(FaultKind::Unreadable,
-                 "--mask-vcf needs an indexed VCF, and " + name +
-                     " is not bgzip-compressed: compress it with bgzip, then index it with "
-                     "tabix -p vcf");
-        }
-        if (bgzf_check_EOF(file->fp.bgzf) == 0) {
-            fail(FaultKind::Malformed,
-                 name + " is truncated (the BGZF end-of-file block is missing)");
-        }
-        header = bcf_hdr_read(file);
-        if (header == nullptr) {
+        vcf.open(path, name, "--mask-vcf");
+        if (!vcf.readHeader()) {
             fail(FaultKind::Malformed, name + ": the VCF header is malformed or cut short");
         }
-        record = bcf_init();
-        if (binary) {
-            index = bcf_index_load3(path.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
-        } else {
-            tabix = tbx_index_load3(path.c_str(), nullptr, HTS_IDX_SILENT_FAIL);
-        }
-        if (index == nullptr && tabix == nullptr) {
-            const std::string how =
-                binary ? "bcftools index " + path
-                       : "tabix -p vcf " + path + " (or bcftools index " + path + ")";
-            fail(FaultKind::Unreadable, "--mask-vcf needs an indexed VCF: " + name +
-                                            " has no .tbi or .csi index (make it with " + how +
-                                            ")");
-        }
+        vcf.loadIndex("--mask-vcf");
         int count = 0;
-        const char** names =
-            binary ? bcf_index_seqnames(index, header, &count) : tbx_seqnames(tabix, &count);
+        const char** names = vcf.binary ? bcf_index_seqnames(vcf.index, vcf.header, &count)
+                                        : tbx_seqnames(vcf.tabix, &count);
         for (int k = 0; k < count; ++k) {
             contigs.emplace(names[k]);
         }
@@ -145,8 +87,8 @@ struct PopulationVariants::State {
     }
 
     void checkFrequencyHeader() const {
-        const int id = bcf_hdr_id2int(header, BCF_DT_ID, "AF");
-        const bool declared = id >= 0 && bcf_hdr_idinfo_exists(header, BCF_HL_INFO, id);
+        const int id = bcf_hdr_id2int(vcf.header, BCF_DT_ID, "AF");
+        const bool declared = id >= 0 && bcf_hdr_idinfo_exists(vcf.header, BCF_HL_INFO, id);
         if (!declared) {
             if (rules.minAlleleFrequency) {
                 fail(FaultKind::Malformed,
@@ -155,7 +97,7 @@ struct PopulationVariants::State {
             }
             return;
         }
-        const int type = bcf_hdr_id2type(header, BCF_HL_INFO, id);
+        const int type = bcf_hdr_id2type(vcf.header, BCF_HL_INFO, id);
         if (type != BCF_HT_REAL && type != BCF_HT_STR) {
             fail(FaultKind::Malformed, name + ": its header declares INFO/AF as " +
                                            (type == BCF_HT_INT ? "an Integer" : "a Flag") +
@@ -198,13 +140,13 @@ struct PopulationVariants::State {
     }
 
     [[noreturn]] void readFailed(const std::string& where) const {
-        const BGZF* stream = file->fp.bgzf;
+        const BGZF* stream = vcf.compressed();
         if (stream->errcode != 0) {
             fail(FaultKind::Malformed,
                  name + ": corrupt or truncated compressed data (near " + where + ")");
         }
         fail(FaultKind::Malformed,
-             name + " (" + where + "): malformed " + (binary ? "BCF" : "VCF") + " record");
+             name + " (" + where + "): malformed " + (vcf.binary ? "BCF" : "VCF") + " record");
     }
 
     // The INFO column of a VCF text line (the eighth), or nothing when it has fewer.
@@ -268,18 +210,18 @@ struct PopulationVariants::State {
     // The record's largest ALT allele frequency, or nothing when it gives none.
     std::optional<double> alleleFrequency(std::optional<std::string> written,
                                           const std::string& where) {
-        if (!binary) {
+        if (!vcf.binary) {
             return written ? largestOf(*written, where) : std::nullopt;
         }
-        const int id = bcf_hdr_id2int(header, BCF_DT_ID, "AF");
-        if (id < 0 || !bcf_hdr_idinfo_exists(header, BCF_HL_INFO, id)) {
+        const int id = bcf_hdr_id2int(vcf.header, BCF_DT_ID, "AF");
+        if (id < 0 || !bcf_hdr_idinfo_exists(vcf.header, BCF_HL_INFO, id)) {
             return std::nullopt;
         }
-        if (bcf_hdr_id2type(header, BCF_HL_INFO, id) == BCF_HT_STR) {
-            const int n = bcf_get_info_string(header, record, "AF", &text, &textSize);
+        if (bcf_hdr_id2type(vcf.header, BCF_HL_INFO, id) == BCF_HT_STR) {
+            const int n = bcf_get_info_string(vcf.header, vcf.record, "AF", &text, &textSize);
             return n > 0 ? largestOf(std::string(text), where) : std::nullopt;
         }
-        const int n = bcf_get_info_float(header, record, "AF", &values, &valueCount);
+        const int n = bcf_get_info_float(vcf.header, vcf.record, "AF", &values, &valueCount);
         std::optional<double> largest;
         for (int k = 0; k < n; ++k) {
             if (bcf_float_is_missing(values[k]) || bcf_float_is_vector_end(values[k])) {
@@ -300,8 +242,7 @@ struct PopulationVariants::State {
     // The next masked record of the stream (the iterator's), or nothing at its end.
     std::optional<MaskedVariant> pull(const std::string& chrom, const std::string& where) {
         for (;;) {
-            const int status = binary ? bcf_itr_next(file, iterator, record)
-                                      : tbx_itr_next(file, tabix, iterator, &line);
+            const int status = vcf.nextOfQuery();
             if (status == -1) {
                 return std::nullopt;
             }
@@ -309,32 +250,23 @@ struct PopulationVariants::State {
                 readFailed(where);
             }
             std::optional<std::string> written;
-            if (!binary) {
-                const std::string_view text(line.s != nullptr ? line.s : "", line.l);
+            if (!vcf.binary) {
+                const std::string_view text(vcf.line.s != nullptr ? vcf.line.s : "", vcf.line.l);
                 if (auto fault = vcfLineFault(text)) {
                     fail(FaultKind::Malformed,
                          name + " (" + where + "): malformed VCF record (" + *fault + ")");
                 }
                 written = frequencyText(infoColumn(text)); // before htslib parses in place
-                if (vcf_parse(&line, header, record) != 0) {
+                if (!vcf.parseLine()) {
                     readFailed(where);
                 }
             }
-            const int faults = record->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF);
-            if (bcf_unpack(record, BCF_UN_SHR) != 0 || faults != 0 || record->n_allele < 1 ||
-                record->pos < 0) {
+            std::optional<VcfCall> read = vcf.call(BCF_UN_SHR);
+            if (!read) {
                 readFailed(where);
             }
-            VcfCall call;
+            VcfCall& call = *read;
             call.chrom = chrom;
-            call.position = static_cast<std::size_t>(record->pos) + 1;
-            call.end =
-                call.position + static_cast<std::size_t>(std::max<hts_pos_t>(record->rlen, 1)) - 1;
-            call.id = record->d.id != nullptr ? record->d.id : ".";
-            call.ref = record->d.allele[0];
-            for (int k = 1; k < record->n_allele; ++k) {
-                call.alts.emplace_back(record->d.allele[k]);
-            }
             if (!isKnownVariant(call)) {
                 continue;
             }
@@ -349,23 +281,15 @@ struct PopulationVariants::State {
 
     // Reads the contig from `first` on: the records that overlap it or start after it.
     void restart(const std::string& chrom, std::size_t first) {
-        if (iterator != nullptr) {
-            hts_itr_destroy(iterator);
-            iterator = nullptr;
-        }
+        vcf.endQuery();
         window.clear();
         ahead.reset();
         ended = false;
-        const int tid =
-            binary ? bcf_hdr_name2id(header, chrom.c_str()) : tbx_name2id(tabix, chrom.c_str());
+        const int tid = vcf.contigId(chrom);
         // Open-ended as HTS_POS_MAX, the end htslib's own region parser gives (see the VCF
         // reader: htslib 1.16 mishandles a large finite end).
         const auto begin = static_cast<hts_pos_t>(first - 1);
-        iterator = binary ? bcf_itr_queryi(index, tid, begin, HTS_POS_MAX)
-                          : tbx_itr_queryi(tabix, tid, begin, HTS_POS_MAX);
-        if (iterator == nullptr) {
-            fail(FaultKind::Malformed, name + ": its index cannot be read for " + chrom);
-        }
+        vcf.query(tid, begin, HTS_POS_MAX, chrom);
         contig = chrom;
     }
 
@@ -389,7 +313,7 @@ struct PopulationVariants::State {
         }
         const std::string where =
             "reading " + chrom + ":" + std::to_string(first) + "-" + std::to_string(last);
-        if (iterator == nullptr || chrom != contig || first < lastFirst) {
+        if (vcf.iterator == nullptr || chrom != contig || first < lastFirst) {
             restart(chrom, first);
         }
         lastFirst = first;
