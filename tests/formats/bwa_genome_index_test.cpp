@@ -28,6 +28,19 @@ std::string mutate(std::string text, const std::vector<std::size_t>& at) {
     return text;
 }
 
+// A site search for `text` with its free positions, the mismatches allowed in all and in
+// the 3' end, and the most sites to locate.
+SiteQuery query(std::string text, std::vector<std::size_t> free = {}, int mismatches = 4,
+                int end = 1, std::size_t max = 1000) {
+    SiteQuery q;
+    q.primer = std::move(text);
+    q.freePositions = std::move(free);
+    q.mismatches = mismatches;
+    q.endMismatches = end;
+    q.maxSites = max;
+    return q;
+}
+
 fs::path freshDir(const std::string& name) {
     const fs::path dir =
         fs::temp_directory_path() / ("zelnor-" + name + "-" + std::to_string(::getpid()));
@@ -146,16 +159,6 @@ TEST_F(BwaGenomeIndexTest, SitesAreExactlyTheScannersOnBothStrands) {
         SiteQuery query;
         std::size_t expected; // sites, as a floor against a silently empty search
     };
-    const auto query = [](std::string text, std::vector<std::size_t> free = {}, int mismatches = 4,
-                          int end = 1, std::size_t max = 1000) {
-        SiteQuery q;
-        q.primer = std::move(text);
-        q.freePositions = std::move(free);
-        q.mismatches = mismatches;
-        q.endMismatches = end;
-        q.maxSites = max;
-        return q;
-    };
     const std::vector<Case> cases{
         {"planted near-copies", query(primer), 3},
         {"lower case", query("acgt" + std::string(primer.begin() + 4, primer.end())), 0},
@@ -194,16 +197,6 @@ TEST_F(BwaGenomeIndexTest, QueriesSearchedTogetherFindEachOnesSites) {
     // letter, a near-copy's bases), their 5' end, a repeat over the site limit, other
     // limits, duplicates and queries with no site: together, each gets exactly its sites.
     const std::string& a = genome_->contigs[0].bases;
-    const auto query = [](std::string text, std::vector<std::size_t> free = {}, int mismatches = 4,
-                          int end = 1, std::size_t max = 1000) {
-        SiteQuery q;
-        q.primer = std::move(text);
-        q.freePositions = std::move(free);
-        q.mismatches = mismatches;
-        q.endMismatches = end;
-        q.maxSites = max;
-        return q;
-    };
     std::vector<SiteQuery> queries;
     for (std::size_t n = 18; n <= 28; n += 2) {
         const std::string primer = a.substr(1024 - n, n);
