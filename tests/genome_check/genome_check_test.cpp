@@ -355,17 +355,22 @@ TEST(SpecificityCheck, FreePositionsAreFreeOnlyAtTheOwnSite) {
     }
 }
 
+// The fixture's chr1 and a chr2 holding the set's two outer primers facing each other,
+// some 700 bases apart: a product elsewhere in the genome, so the set is not specific.
+std::vector<PlainContig> withOuterCopies(const Fixture& f, const DesignedSet& set) {
+    const std::string of = upper(set.primer(PrimerRole::OuterForward).sequence);
+    const std::string orSite =
+        reverseComplementOf(upper(set.primer(PrimerRole::OuterReverse).sequence));
+    return {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}};
+}
+
 // A copy of the rank-1 set's two outer primers facing each other elsewhere: that set is
 // not specific; --specific-only reports specific sets only, as many as asked; the
 // structure ranking puts it after the specific ones.
 TEST(SpecificDesign, SpecificOnlyAndTheRankingSkipTheSetsThatAreNotSpecific) {
     const Fixture& f = fixture();
     const DesignedSet& best = f.best();
-    const std::string of = upper(best.primer(PrimerRole::OuterForward).sequence);
-    const std::string orSite =
-        reverseComplementOf(upper(best.primer(PrimerRole::OuterReverse).sequence));
-    const ScannedGenome genome(
-        {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}});
+    const ScannedGenome genome(withOuterCopies(f, best));
 
     ParameterTexts texts;
     texts.nop = "5";
@@ -528,11 +533,7 @@ TEST(SpecificDesign, AvoidingFlagsCostsNoSpecificDesign) {
 TEST(SpecificDesign, SpecificOnlyReportsWhatCheckingEverySetFirstGives) {
     const Fixture& f = fixture();
     const DesignedSet& best = f.best();
-    const std::string of = upper(best.primer(PrimerRole::OuterForward).sequence);
-    const std::string orSite =
-        reverseComplementOf(upper(best.primer(PrimerRole::OuterReverse).sequence));
-    const ScannedGenome genome(
-        {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}});
+    const ScannedGenome genome(withOuterCopies(f, best));
     SpecificityCheck check(genome, "g.fa", SpecificityRules{});
     SpecificDesignOptions only;
     only.specificOnly = true;
@@ -583,11 +584,7 @@ TEST(SpecificDesign, SpecificOnlyReportsWhatCheckingEverySetFirstGives) {
 TEST(SpecificDesign, TheAssayScoreCountsTheSpecificity) {
     const Fixture& f = fixture();
     const DesignedSet& best = f.best();
-    const std::string of = upper(best.primer(PrimerRole::OuterForward).sequence);
-    const std::string orSite =
-        reverseComplementOf(upper(best.primer(PrimerRole::OuterReverse).sequence));
-    const ScannedGenome genome(
-        {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}});
+    const ScannedGenome genome(withOuterCopies(f, best));
     const auto part = [](const DesignedSet& set, const std::string& name) {
         for (const auto& [key, value] : set.scoreParts) {
             if (key == name) {
@@ -654,11 +651,7 @@ TEST(SpecificDesign, TheDistinctChoiceIsMadeAmongSetsOfKnownSpecificity) {
                                  }) >= 3;
         });
     ASSERT_NE(target, f.design.sets.end());
-    const std::string of = upper(target->primer(PrimerRole::OuterForward).sequence);
-    const std::string orSite =
-        reverseComplementOf(upper(target->primer(PrimerRole::OuterReverse).sequence));
-    const ScannedGenome genome(
-        {{"chr1", f.chr1}, {"chr2", plant(5000, 17, {{500, of}, {1200, orSite}})}});
+    const ScannedGenome genome(withOuterCopies(f, *target));
     const auto sameSet = [](const DesignedSet& a, const DesignedSet& b) {
         for (std::size_t k = 0; k < primerRoleCount; ++k) {
             if (a.primers[k].sequence != b.primers[k].sequence ||
