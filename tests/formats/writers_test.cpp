@@ -145,34 +145,41 @@ TEST(TsvText, EscapesWhatAReaderWouldTakeAsStructureAndNothingElse) {
     EXPECT_EQ(tsvText("v,a@r", ",@"), "v%2Ca%40r");
 }
 
-TEST(TsvText, EveryByteDecodesBackAndNoFieldHoldsAReservedByte) {
-    const auto decode = [](const std::string& field) {
-        std::string out;
-        for (std::size_t k = 0; k < field.size(); ++k) {
-            if (field[k] == '%') {
-                out += static_cast<char>(std::stoi(field.substr(k + 1, 2), nullptr, 16));
-                k += 2;
-            } else {
-                out += field[k];
-            }
+// The bytes a percent-encoded field stands for.
+std::string percentDecoded(const std::string& field) {
+    std::string out;
+    for (std::size_t k = 0; k < field.size(); ++k) {
+        if (field[k] == '%') {
+            out += static_cast<char>(std::stoi(field.substr(k + 1, 2), nullptr, 16));
+            k += 2;
+        } else {
+            out += field[k];
         }
-        return out;
-    };
+    }
+    return out;
+}
+
+// Up to 11 bytes of any value.
+std::string randomBytes(std::mt19937& random) {
+    std::string text;
+    for (std::size_t k = random() % 12; k > 0; --k) {
+        text += static_cast<char>(random() % 256);
+    }
+    return text;
+}
+
+TEST(TsvText, EveryByteDecodesBackAndNoFieldHoldsAReservedByte) {
     std::mt19937 random(19);
     std::vector<std::string> texts;
     for (int byte = 0; byte < 256; ++byte) {
         texts.push_back("x" + std::string(1, static_cast<char>(byte)) + "y");
     }
     for (int round = 0; round < 2000; ++round) {
-        std::string text;
-        for (std::size_t k = random() % 12; k > 0; --k) {
-            text += static_cast<char>(random() % 256);
-        }
-        texts.push_back(text);
+        texts.push_back(randomBytes(random));
     }
     for (const std::string& text : texts) {
         const std::string field = tsvText(text);
-        EXPECT_EQ(decode(field), text);
+        EXPECT_EQ(percentDecoded(field), text);
         for (const char c : field) {
             const auto b = static_cast<unsigned char>(c);
             EXPECT_TRUE(b >= 0x20 && b != 0x7F && c != '#' && c != '"') << field;
@@ -210,21 +217,9 @@ TEST(LosslessUtf8, EncodesTheEscapeAndWhatIsNotUtf8AndNothingElse) {
 
     std::mt19937 random(23);
     for (int round = 0; round < 2000; ++round) {
-        std::string text;
-        for (std::size_t k = random() % 12; k > 0; --k) {
-            text += static_cast<char>(random() % 256);
-        }
+        const std::string text = randomBytes(random);
         const std::string field = losslessUtf8(text);
-        std::string decoded;
-        for (std::size_t k = 0; k < field.size(); ++k) {
-            if (field[k] == '%') {
-                decoded += static_cast<char>(std::stoi(field.substr(k + 1, 2), nullptr, 16));
-                k += 2;
-            } else {
-                decoded += field[k];
-            }
-        }
-        EXPECT_EQ(decoded, text);
+        EXPECT_EQ(percentDecoded(field), text);
         // nlohmann-json's strict dump throws on anything that is not well-formed UTF-8.
         EXPECT_NO_THROW((void)nlohmann::json(field).dump()) << text;
     }
