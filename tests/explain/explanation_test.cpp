@@ -230,17 +230,33 @@ TEST(ExplanationTest, TwoBlockingBoxesGiveAMinimalPair) {
     }
 }
 
+// A generated sequence and parameters (from the seed) for which the design finds no set;
+// nothing when it finds one.
+struct GeneratedInput {
+    std::string source;
+    ParameterTexts texts;
+};
+std::optional<GeneratedInput> generatedNotFound(std::uint32_t seed) {
+    test::Random random(seed + 5000);
+    GeneratedInput input;
+    input.source = test::randomSource(random, test::uniformInt(random, 150, 300),
+                                      test::uniformInt(random, 150, 300));
+    input.texts = test::randomTexts(random);
+    if (runDesign(input.source, input.texts).status != DesignStatus::NotFound) {
+        return std::nullopt;
+    }
+    return input;
+}
+
 TEST(ExplanationTest, GeneratedNotFoundInputsGetMinimalSuggestions) {
     int explained = 0;
     int withSuggestion = 0;
     for (std::uint32_t seed = 1; explained < 40 && seed <= 400; ++seed) {
-        test::Random random(seed + 5000);
-        const std::string source = test::randomSource(random, test::uniformInt(random, 150, 300),
-                                                      test::uniformInt(random, 150, 300));
-        const ParameterTexts texts = test::randomTexts(random);
-        if (runDesign(source, texts).status != DesignStatus::NotFound) {
+        const std::optional<GeneratedInput> input = generatedNotFound(seed);
+        if (!input) {
             continue;
         }
+        const auto& [source, texts] = *input;
         ++explained;
         const Explanation explanation = explainDesign(source, checkRequest(texts));
         const std::string context = "seed " + std::to_string(seed);
@@ -268,13 +284,11 @@ TEST(ExplanationTest, SmallestOnlyFindsTheFirstSuggestionInFewerRuns) {
     int compared = 0;
     int fewerRuns = 0;
     for (std::uint32_t seed = 1; compared < 25 && seed <= 400; ++seed) {
-        test::Random random(seed + 5000);
-        const std::string source = test::randomSource(random, test::uniformInt(random, 150, 300),
-                                                      test::uniformInt(random, 150, 300));
-        const ParameterTexts texts = test::randomTexts(random);
-        if (runDesign(source, texts).status != DesignStatus::NotFound) {
+        const std::optional<GeneratedInput> input = generatedNotFound(seed);
+        if (!input) {
             continue;
         }
+        const auto& [source, texts] = *input;
         const Explanation whole = explainDesign(source, checkRequest(texts));
         if (whole.suggestions.empty()) {
             continue;
