@@ -7,9 +7,7 @@
 #include "formats/vcf/variant_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
