@@ -1,14 +1,15 @@
 #include "tests/oracle/site_scanner.h"
 
 #include <algorithm>
-#include <cctype>
+#include <utility>
 
 namespace zelnor::oracle {
 
 namespace {
 
+// ASCII lower case, as std::tolower in the "C" locale but without its call per base.
 char low(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 char pairOf(char c) {
@@ -75,9 +76,8 @@ int compare(const std::string& lowered, std::size_t at, const Reading& r, const 
     return all;
 }
 
-} // namespace
-
-std::vector<GenomeHit> scanSites(const std::vector<PlainContig>& genome, const SiteQuery& query) {
+// The scan over contigs already in lower case.
+std::vector<GenomeHit> scanLowered(const std::vector<std::string>& genome, const SiteQuery& query) {
     std::vector<GenomeHit> hits;
     const std::size_t n = query.primer.size();
     if (n == 0 || n < static_cast<std::size_t>(std::max(query.endLength, 0)) ||
@@ -87,10 +87,7 @@ std::vector<GenomeHit> scanSites(const std::vector<PlainContig>& genome, const S
     const Reading forward = readingOf(query, false);
     const Reading reverse = readingOf(query, true);
     for (std::size_t c = 0; c < genome.size(); ++c) {
-        std::string lowered = genome[c].bases;
-        for (char& b : lowered) {
-            b = low(b);
-        }
+        const std::string& lowered = genome[c];
         if (lowered.size() < n) {
             continue;
         }
@@ -108,7 +105,26 @@ std::vector<GenomeHit> scanSites(const std::vector<PlainContig>& genome, const S
     return hits;
 }
 
-ScannedGenome::ScannedGenome(std::vector<PlainContig> contigs) : contigs_(std::move(contigs)) {
+std::vector<std::string> loweredBases(const std::vector<PlainContig>& genome) {
+    std::vector<std::string> lowered;
+    for (const PlainContig& contig : genome) {
+        std::string bases = contig.bases;
+        for (char& b : bases) {
+            b = low(b);
+        }
+        lowered.push_back(std::move(bases));
+    }
+    return lowered;
+}
+
+} // namespace
+
+std::vector<GenomeHit> scanSites(const std::vector<PlainContig>& genome, const SiteQuery& query) {
+    return scanLowered(loweredBases(genome), query);
+}
+
+ScannedGenome::ScannedGenome(std::vector<PlainContig> contigs)
+    : contigs_(std::move(contigs)), lowered_(loweredBases(contigs_)) {
     for (const PlainContig& c : contigs_) {
         info_.push_back({c.name, c.bases.size()});
     }
@@ -116,7 +132,7 @@ ScannedGenome::ScannedGenome(std::vector<PlainContig> contigs) : contigs_(std::m
 
 SiteSearch ScannedGenome::findSites(const SiteQuery& query) const {
     SiteSearch search;
-    search.hits = scanSites(contigs_, query);
+    search.hits = scanLowered(lowered_, query);
     search.count = search.hits.size();
     if (search.count > query.maxSites) {
         search.located = false;

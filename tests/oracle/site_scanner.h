@@ -31,6 +31,7 @@ public:
 
 private:
     std::vector<PlainContig> contigs_;
+    std::vector<std::string> lowered_; // the contigs' bases in lower case, once for all queries
     std::vector<GenomeContig> info_;
 };
 
