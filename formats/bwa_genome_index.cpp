@@ -400,7 +400,7 @@ namespace {
 // back along the text to a sampled rank, one occurrence block read a step, and the walks
 // run side by side, the block of each asked for a round before its use, so that their
 // loads overlap instead of each waiting on its own.
-void locateAll(const bwt_t* bwt, std::vector<bwtint_t>& ranks) {
+[[gnu::always_inline]] inline void locateWalks(const bwt_t* bwt, std::vector<bwtint_t>& ranks) {
     constexpr std::size_t lanes = 16;
     const bwtint_t mask = static_cast<bwtint_t>(bwt->sa_intv) - 1;
     struct Walk {
@@ -440,9 +440,7 @@ void locateAll(const bwt_t* bwt, std::vector<bwtint_t>& ranks) {
             } else {
                 const bwtint_t x = w.k - (w.k > bwt->primary ? 1 : 0);
                 const auto c = static_cast<int>(bwt_B0(bwt, x));
-                bwtint_t counts[4];
-                occurrences4(bwt, w.k, counts);
-                w.k = bwt->L2[c] + counts[c];
+                w.k = bwt->L2[c] + occurrence(bwt, w.k, c);
             }
             ++w.steps;
             if ((w.k & mask) != 0) {
@@ -466,6 +464,26 @@ void locateAll(const bwt_t* bwt, std::vector<bwtint_t>& ranks) {
                 reinterpret_cast<const char*>(bwt->sa + sampled[i + ahead].k / (mask + 1)));
         }
         ranks[sampled[i].item] = sampled[i].steps + bwt->sa[sampled[i].k / (mask + 1)];
+    }
+}
+
+// The walks with the counts taken by the popcount instruction where the processor has it
+// (elsewhere __builtin_popcountll is a call into the compiler's library at every step).
+#if defined(__x86_64__)
+[[gnu::target("popcnt")]] void locateWalksCounted(const bwt_t* bwt, std::vector<bwtint_t>& ranks) {
+    locateWalks(bwt, ranks);
+}
+#else
+void locateWalksCounted(const bwt_t* bwt, std::vector<bwtint_t>& ranks) {
+    locateWalks(bwt, ranks);
+}
+#endif
+
+void locateAll(const bwt_t* bwt, std::vector<bwtint_t>& ranks) {
+    if (popcountAvailable()) {
+        locateWalksCounted(bwt, ranks);
+    } else {
+        locateWalks(bwt, ranks);
     }
 }
 

@@ -53,6 +53,37 @@ namespace zelnor::formats {
     cnt[0] += counted - (high + low - both);
 }
 
+// The count of base c (0 to 3) among BWT positions 0 to k (k == -1: none), as bwt_occ: one
+// base's count, for the steps that need no other (a one-row interval's child, a walk back
+// along the text).
+[[gnu::always_inline]] inline bwtint_t occurrence(const bwt_t* bwt, bwtint_t k, int c) {
+    if (k == static_cast<bwtint_t>(-1)) {
+        return 0;
+    }
+    k -= k >= bwt->primary ? 1 : 0; // the $ is not held
+    const std::uint32_t* block = bwt->bwt + ((k >> 7) << 4);
+    bwtint_t count = 0;
+    std::memcpy(&count, block + 2 * c, sizeof(bwtint_t));
+    const std::uint32_t* bases = block + 8;
+    const auto counted = static_cast<unsigned>(k & 127) + 1; // bases of the block, 1 to 128
+    const unsigned words = (counted + 31) >> 5;              // 32 bases to a 64-bit word
+    constexpr std::uint64_t lowBits = 0x5555555555555555ULL;
+    const std::uint64_t pattern = lowBits * static_cast<std::uint64_t>(c);
+    std::uint64_t same = 0;
+    for (unsigned w = 0; w < words; ++w) {
+        const std::uint64_t word =
+            static_cast<std::uint64_t>(bases[2 * w]) << 32 | bases[2 * w + 1];
+        const std::uint64_t differ = word ^ pattern; // 00 where the base is c
+        std::uint64_t match = ~(differ | differ >> 1) & lowBits;
+        if (w + 1 == words) {
+            const unsigned last = counted - 32 * (words - 1);
+            match &= ~0ULL << (64 - 2 * last);
+        }
+        same += static_cast<std::uint64_t>(__builtin_popcountll(match));
+    }
+    return count + same;
+}
+
 // The bidirectional interval ik extended by each base, as bwt_extend: backward prepends
 // the base (ok[c]), else it is appended through the reverse complement (ok[3 - c]).
 [[gnu::always_inline]] inline void extendInterval(const bwt_t* bwt, const bwtintv_t& ik,
@@ -91,30 +122,7 @@ namespace zelnor::formats {
     const bwtint_t at = row - (row > bwt->primary ? 1 : 0); // the $ is not held
     const auto base = static_cast<int>(bwt_B0(bwt, at));
     // The count of base at rows 0 to row - 1, as occurrences4 gives it.
-    bwtint_t before = 0;
-    if (row != 0) {
-        const bwtint_t k = row - 1 - (row - 1 >= bwt->primary ? 1 : 0);
-        const std::uint32_t* block = bwt->bwt + ((k >> 7) << 4);
-        std::memcpy(&before, block + 2 * base, sizeof(bwtint_t));
-        const std::uint32_t* bases = block + 8;
-        const auto counted = static_cast<unsigned>(k & 127) + 1;
-        const unsigned words = (counted + 31) >> 5;
-        constexpr std::uint64_t lowBits = 0x5555555555555555ULL;
-        const std::uint64_t pattern = lowBits * static_cast<std::uint64_t>(base);
-        std::uint64_t same = 0;
-        for (unsigned w = 0; w < words; ++w) {
-            const std::uint64_t word =
-                static_cast<std::uint64_t>(bases[2 * w]) << 32 | bases[2 * w + 1];
-            const std::uint64_t differ = word ^ pattern; // 00 where the base is base
-            std::uint64_t match = ~(differ | differ >> 1) & lowBits;
-            if (w + 1 == words) {
-                const unsigned last = counted - 32 * (words - 1);
-                match &= ~0ULL << (64 - 2 * last);
-            }
-            same += static_cast<std::uint64_t>(__builtin_popcountll(match));
-        }
-        before += same;
-    }
+    const bwtint_t before = row != 0 ? occurrence(bwt, row - 1, base) : 0;
     child.x[grown] = bwt->L2[base] + 1 + before;
     child.x[2] = 1;
     child.x[1 - grown] = ik.x[1 - grown];

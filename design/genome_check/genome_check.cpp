@@ -189,7 +189,10 @@ SpecificityCheck::Primer SpecificityCheck::sitesOf(const SiteSearch& search, con
         site.strictMismatches = all;
         site.ownMismatches = mismatchesOf(query.primer, bases, rules_.endLength, &ownFree).first;
         site.withinRules = all <= rules_.mismatches && end <= rules_.endMismatches;
-        if (query.primer.size() <= maxStructureLength && bases.size() == query.primer.size()) {
+        // A site outside the rules takes part in a set only as that set's own site: its
+        // duplex is worked out then (scoreSite), most such sites never need one.
+        if (site.withinRules && query.primer.size() <= maxStructureLength &&
+            bases.size() == query.primer.size()) {
             auto [known, fresh] = duplexes.try_emplace(bases);
             if (fresh) {
                 const Structure duplex = model.templateDuplex(query.primer, bases);
@@ -198,13 +201,31 @@ SpecificityCheck::Primer SpecificityCheck::sitesOf(const SiteSearch& search, con
             site.dg = known->second.first;
             site.tm = known->second.second;
         }
+        site.scored = site.withinRules;
         result.sites.push_back(site);
     }
     return result;
 }
 
-const SpecificityCheck::Primer&
-SpecificityCheck::primerSites(const DesignedPrimer& primer, PrimerRole role, const Design& design) {
+void SpecificityCheck::scoreSite(Site& site, const std::string& primer,
+                                 const StructureModel& model) const {
+    site.scored = true;
+    if (primer.size() > maxStructureLength) {
+        return;
+    }
+    std::string bases = index_.fetch(site.hit.contig, site.hit.position, primer.size());
+    if (site.hit.reverse) {
+        bases = reverseComplementOrN(bases);
+    }
+    if (bases.size() == primer.size()) {
+        const Structure duplex = model.templateDuplex(primer, bases);
+        site.dg = duplex.dg;
+        site.tm = duplex.tm;
+    }
+}
+
+SpecificityCheck::Primer& SpecificityCheck::primerSites(const DesignedPrimer& primer,
+                                                        PrimerRole role, const Design& design) {
     const double concentration = isInner(role) ? design.parameters.cip : design.parameters.cop;
     const StructureModel& model = modelFor(design, concentration);
     const SiteQuery query = siteQueryOf(primer, role, rules_);
@@ -307,7 +328,7 @@ SetSpecificity SpecificityCheck::check(const Design& design, const DesignedSet& 
     SetSpecificity result;
     result.genome = genomeName_;
     result.rules = rules_;
-    std::array<const Primer*, primerRoleCount> sites{};
+    std::array<Primer*, primerRoleCount> sites{};
     std::array<SiteQuery, primerRoleCount> queries;
     for (std::size_t k = 0; k < primerRoleCount; ++k) {
         const auto role = static_cast<PrimerRole>(k);
@@ -368,8 +389,14 @@ SetSpecificity SpecificityCheck::check(const Design& design, const DesignedSet& 
             continue;
         }
         std::vector<SetSite> mine;
-        for (const Site& site : primer.sites) {
+        for (Site& site : sites[k]->sites) {
             const bool isOwn = own && sameSite(site.hit, (*own)[k]);
+            if (isOwn && !site.scored) {
+                const auto role = static_cast<PrimerRole>(k);
+                scoreSite(site, queries[k].primer,
+                          modelFor(design,
+                                   isInner(role) ? design.parameters.cip : design.parameters.cop));
+            }
             if (isOwn || site.withinRules) {
                 mine.push_back({static_cast<PrimerRole>(k), &site, primer.length, isOwn});
             }

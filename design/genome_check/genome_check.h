@@ -61,6 +61,7 @@ public:
         bool withinRules = false; // strictMismatches within the rules
         double dg = 0.0;
         double tm = 0.0;
+        bool scored = false; // dg and tm worked out (those within the rules at once)
     };
     struct Primer {
         std::size_t count = 0;
@@ -70,7 +71,9 @@ public:
     };
 
 private:
-    const Primer& primerSites(const DesignedPrimer& primer, PrimerRole role, const Design& design);
+    Primer& primerSites(const DesignedPrimer& primer, PrimerRole role, const Design& design);
+    // The duplex of a site not yet scored (one outside the rules, found a set's own site).
+    void scoreSite(Site& site, const std::string& primer, const StructureModel& model) const;
     // The sites of every primer of the design's sets not yet known, in one search of the
     // index: a design's primers share much of their sequence, and the index walks the
     // shared steps once.
