@@ -355,6 +355,58 @@ TEST(SpecificityCheck, FreePositionsAreFreeOnlyAtTheOwnSite) {
     }
 }
 
+// Every listed site carries the duplex of the primer with the bases there, the own sites
+// too: the inner primer of the allele the genome lacks mismatches its own site at the SNP
+// base and at its deliberate mismatch, outside the rules, and is scored only as that set's
+// own site.
+TEST(SpecificityCheck, EveryListedSiteHasTheDuplexOfItsBases) {
+    const Fixture& f = fixture();
+    const ScannedGenome genome({{"chr1", f.chr1}});
+    SpecificityCheck check(genome, "g.fa", SpecificityRules{});
+    const SpecificityRules rules;
+    int ownOutsideRules = 0;
+    for (const DesignedSet& set : f.design.sets) {
+        const SetSpecificity s = check.check(f.design, set, knownLocus);
+        for (std::size_t k = 0; k < primerRoleCount; ++k) {
+            const auto role = static_cast<PrimerRole>(k);
+            const bool inner = role == PrimerRole::InnerForward || role == PrimerRole::InnerReverse;
+            StructureConditions conditions;
+            conditions.monovalentMilliMolar = f.design.parameters.cmc;
+            conditions.divalentMilliMolar = f.design.conditions.divalentMilliMolar;
+            conditions.dntpMilliMolar = f.design.conditions.dntpMilliMolar;
+            conditions.dnaNanoMolar = inner ? f.design.parameters.cip : f.design.parameters.cop;
+            std::string primer = set.primers[k].sequence;
+            for (char& c : primer) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            for (const BindingSite& site : s.primers[k].listed) {
+                std::string bases = f.chr1.substr(site.position - 1, primer.size());
+                if (site.strand == '-') {
+                    bases = reverseComplementOf(bases);
+                }
+                for (char& c : bases) {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                int all = 0;
+                int end = 0;
+                for (std::size_t i = 0; i < primer.size(); ++i) {
+                    if (primer[i] != bases[i]) {
+                        ++all;
+                        end += i + static_cast<std::size_t>(rules.endLength) >= primer.size();
+                    }
+                }
+                if (site.own && (all > rules.mismatches || end > rules.endMismatches)) {
+                    ++ownOutsideRules;
+                }
+                const Structure duplex = templateDuplex(primer, bases, conditions);
+                EXPECT_EQ(site.tm, duplex.tm) << "set " << set.rank << " primer " << k;
+                EXPECT_EQ(site.dg, duplex.dg) << "set " << set.rank << " primer " << k;
+            }
+        }
+    }
+    EXPECT_GT(ownOutsideRules, 0);
+}
+
 // The fixture's chr1 and a chr2 holding the set's two outer primers facing each other,
 // some 700 bases apart: a product elsewhere in the genome, so the set is not specific.
 std::vector<PlainContig> withOuterCopies(const Fixture& f, const DesignedSet& set) {
