@@ -310,25 +310,38 @@ std::vector<std::vector<Step>> schemesFor(int n, int k, bool freeEnd) {
     return {fromEnd, fromStart, exactStart};
 }
 
+Fault unreadableIndex(const std::string& fasta, const std::string& path) {
+    return Fault(FaultKind::Unreadable, "genome index of " + fasta + ": " + path +
+                                            " cannot be read (run `bwa index " + fasta +
+                                            "` to make it again)");
+}
+
+// Memory for bytes in 2 MB pages where the kernel grants them (aligned to them, for free()).
+void* hugePages(std::size_t bytes) {
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    const std::size_t allocated = (bytes + hugePage - 1) / hugePage * hugePage;
+    void* memory = std::aligned_alloc(hugePage, allocated);
+    if (!memory) {
+        throw std::bad_alloc();
+    }
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, allocated, MADV_HUGEPAGE); // advice only: 4 kB pages work as well
+#endif
+    return memory;
+}
+
 // The BWT and its counts as bwt_restore_bwt reads them (a header of the primary and L2[1..4],
 // 64-bit, then 32-bit words), into memory aligned to the 64-byte occurrence blocks (the
 // library's calloc lays each block over two cache lines, and a search step waits on
-// each) and held in 2 MB pages where the kernel grants them: a search reads blocks all
-// over the BWT, and with 4 kB pages nearly every read of a 70 MB BWT also misses the
-// TLB (36 ms against 26 ms a design on human chrX). Freed by bwt_destroy (free() takes
-// aligned_alloc's memory).
+// each) and in 2 MB pages: with 4 kB pages nearly every read of a 70 MB BWT also misses the
+// TLB (36 ms against 26 ms a design on human chrX). Freed by bwt_destroy (free()).
 bwt_t* restoreBwt(const std::string& fasta) {
     const std::string path = fasta + ".bwt";
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const auto unreadable = [&] {
-        return Fault(FaultKind::Unreadable, "genome index of " + fasta + ": " + path +
-                                                " cannot be read (run `bwa index " + fasta +
-                                                "` to make it again)");
-    };
     const std::streamoff bytes = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     constexpr std::streamoff header = 5 * sizeof(bwtint_t);
     if (bytes < header) {
-        throw unreadable();
+        throw unreadableIndex(fasta, path);
     }
     std::unique_ptr<bwt_t, void (*)(bwt_t*)> bwt(static_cast<bwt_t*>(std::calloc(1, sizeof(bwt_t))),
                                                  bwt_destroy);
@@ -337,25 +350,38 @@ bwt_t* restoreBwt(const std::string& fasta) {
     }
     bwt->bwt_size = static_cast<bwtint_t>(bytes - header) / 4;
     const std::size_t words = static_cast<std::size_t>(bwt->bwt_size);
-    constexpr std::size_t hugePage = std::size_t{2} << 20;
-    const std::size_t allocated = (words * 4 + hugePage - 1) / hugePage * hugePage;
-    bwt->bwt = static_cast<std::uint32_t*>(std::aligned_alloc(hugePage, allocated));
-    if (!bwt->bwt) {
-        throw std::bad_alloc();
-    }
-#ifdef MADV_HUGEPAGE
-    ::madvise(bwt->bwt, allocated, MADV_HUGEPAGE); // advice only: 4 kB pages work as well
-#endif
+    bwt->bwt = static_cast<std::uint32_t*>(hugePages(words * 4));
     in.seekg(0);
     in.read(reinterpret_cast<char*>(&bwt->primary), sizeof(bwtint_t));
     in.read(reinterpret_cast<char*>(bwt->L2 + 1), 4 * sizeof(bwtint_t));
     in.read(reinterpret_cast<char*>(bwt->bwt), static_cast<std::streamsize>(words * 4));
     if (!in) {
-        throw unreadable();
+        throw unreadableIndex(fasta, path);
     }
     bwt->seq_len = bwt->L2[4];
     bwt_gen_cnt_table(bwt.get());
     return bwt.release();
+}
+
+// The sampled suffix array as bwt_restore_sa reads it (checked against the BWT before), in
+// 2 MB pages as the BWT: each located site reads one sample anywhere in it.
+void restoreSuffixArray(const std::string& fasta, bwt_t* bwt) {
+    const std::string path = fasta + ".sa";
+    std::ifstream in(path, std::ios::binary);
+    bwtint_t header[7] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    if (!in || header[5] == 0) {
+        throw unreadableIndex(fasta, path);
+    }
+    bwt->sa_intv = static_cast<int>(header[5]);
+    bwt->n_sa = (bwt->seq_len + header[5]) / header[5];
+    bwt->sa = static_cast<bwtint_t*>(hugePages(bwt->n_sa * sizeof(bwtint_t)));
+    bwt->sa[0] = static_cast<bwtint_t>(-1); // the rank of the $, as the library sets it
+    in.read(reinterpret_cast<char*>(bwt->sa + 1),
+            static_cast<std::streamsize>((bwt->n_sa - 1) * sizeof(bwtint_t)));
+    if (!in) {
+        throw unreadableIndex(fasta, path);
+    }
 }
 
 } // namespace
@@ -371,14 +397,12 @@ BwaGenomeIndex::open(const std::string& fasta,
     index->library_ = std::make_unique<Library>();
     // Checked above: the library reads whole, consistent files.
     index->library_->bwt = restoreBwt(fasta);
-    bwt_restore_sa((fasta + ".sa").c_str(), index->library_->bwt);
+    restoreSuffixArray(fasta, index->library_->bwt);
     std::ifstream pac(fasta + ".pac", std::ios::binary);
     index->library_->pac.resize(static_cast<std::size_t>(index->table_.packedLength / 4 + 1));
     if (!pac.read(reinterpret_cast<char*>(index->library_->pac.data()),
                   static_cast<std::streamsize>(index->library_->pac.size()))) {
-        throw Fault(FaultKind::Unreadable, "genome index of " + fasta + ": " + fasta +
-                                               ".pac cannot be read (run `bwa index " + fasta +
-                                               "` to make it again)");
+        throw unreadableIndex(fasta, fasta + ".pac");
     }
     for (const BwaContig& contig : index->table_.contigs) {
         index->contigs_.push_back({contig.name, static_cast<std::size_t>(contig.length)});
