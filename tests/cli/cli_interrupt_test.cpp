@@ -5,6 +5,7 @@
 // preloaded library (held_calls_shim.cpp) that holds the program there.
 
 #include "tests/common/cli_runner.h"
+#include "tests/common/sanitizer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -29,17 +30,7 @@ using zelnor::testing::writeFile;
 const std::string examples = ZELNOR_EXAMPLES_DIR;
 const std::string oldBytes = "the file as it was before the run\n";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool addressSanitizer = true;
-#else
-constexpr bool addressSanitizer = false;
-#endif
-#else
-constexpr bool addressSanitizer = false;
-#endif
+using zelnor::testing::addressSanitizer;
 
 // Every file under `dir` whose name marks it as a temporary file: ours (NAME.zelnor-XXXXXX)
 // and any other writer's NAME.XXXXXX beside an output NAME.

@@ -5,6 +5,7 @@
 #include "tests/common/cli_runner.h"
 #include "tests/common/files.h"
 #include "tests/common/gzip.h"
+#include "tests/common/sanitizer.h"
 #include "tests/oracle/exhaustive_search.h"
 
 #include <algorithm>
@@ -645,17 +646,7 @@ std::vector<HostileCase> hostileCases() {
 
 class HostileCliTest : public CliTest, public ::testing::WithParamInterface<HostileCase> {};
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool addressSanitizer = true;
-#else
-constexpr bool addressSanitizer = false;
-#endif
-#else
-constexpr bool addressSanitizer = false;
-#endif
+using zelnor::testing::addressSanitizer;
 
 TEST_P(HostileCliTest, EndsInItsStatusAndOneLine) {
     const HostileCase& c = GetParam();
