@@ -36,6 +36,24 @@ function(zelnor_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${properties})
 endfunction()
 
+# zelnor_test_costs(<test> <seconds> [<test> <seconds>...])
+# The long tests of this folder, by their time on one core: ctest starts the costliest
+# first, so that under --parallel the run does not end on one long test started last. A
+# build that has run its tests once orders them by its own measured times instead (ctest's
+# CTestCostData.txt); these figures order a fresh build's first run. Called after the
+# folder's zelnor_add_test, whose discovered tests the file sets.
+function(zelnor_test_costs)
+    set(costs "")
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs test seconds)
+        string(APPEND costs "set_tests_properties([=[${test}]=] PROPERTIES COST ${seconds})\n")
+    endwhile()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/zelnor_test_costs.cmake)
+    file(WRITE ${file} "${costs}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # zelnor_add_corpus_replay(<program> SOURCE <fuzz target source> CORPUS <folder of fuzz/corpus>
 #                          TEST <test name> LIBS <targets...>)
 # A fuzz target linked against the replaying main() (fuzz/replay_main.cpp) and run on every

@@ -7,10 +7,13 @@
 #include "tests/common/genome_fixture.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -43,6 +46,38 @@ protected:
     }
     static constexpr const char* options = "-q --format tsv --no-check-structure";
 
+    // zelnor-cli with `options` and then `arguments`, started and not waited for, its
+    // standard error in `errors`; -1 when it could not be started.
+    static pid_t start(const std::vector<std::string>& arguments, const std::string& errors) {
+        std::vector<std::string> words{ZELNOR_CLI_PATH, "-q", "--format", "tsv",
+                                       "--no-check-structure"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0666);
+        pid_t pid = -1;
+        const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(failed, 0) << "cannot start " << ZELNOR_CLI_PATH;
+        return failed == 0 ? pid : -1;
+    }
+    // The exit status of a started run, 128 + the signal that ended it, or -1.
+    static int finish(pid_t pid) {
+        int raw = 0;
+        if (pid < 0 || ::waitpid(pid, &raw, 0) != pid) {
+            return -1;
+        }
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+
     zelnor::test::GenomeFixture fixture;
     fs::path bgzipped;
 };
@@ -66,20 +101,18 @@ TEST_F(ReferenceIndexCli, RunsStartedTogetherOnAnUnindexedReferenceAllReadAWhole
             fs::create_directories(folder);
             const fs::path copy = folder / reference.filename();
             fs::copy_file(reference, copy);
-            std::ostringstream script;
+            // All started before any is waited for.
+            std::vector<pid_t> runs;
             for (int k = 0; k < together; ++k) {
                 const fs::path out = folder / ("out" + std::to_string(k));
-                script << "( '" << ZELNOR_CLI_PATH << "' " << options << " --vcf "
-                       << quoted(fixture.vcf) << " --reference " << quoted(copy) << " -o "
-                       << quoted(out.string() + ".tsv") << " 2> " << quoted(out.string() + ".err")
-                       << "; echo $? > " << quoted(out.string() + ".status") << " ) & ";
+                runs.push_back(start({"--vcf", fixture.vcf.string(), "--reference", copy.string(),
+                                      "-o", out.string() + ".tsv"},
+                                     out.string() + ".err"));
             }
-            script << "wait";
-            zelnor::testing::runShell(script.str(), folder);
             for (int k = 0; k < together; ++k) {
                 SCOPED_TRACE("round " + std::to_string(round) + ", run " + std::to_string(k));
                 const fs::path out = folder / ("out" + std::to_string(k));
-                EXPECT_EQ(readFile(out.string() + ".status"), std::to_string(first.status) + "\n")
+                EXPECT_EQ(finish(runs[static_cast<std::size_t>(k)]), first.status)
                     << readFile(out.string() + ".err");
                 EXPECT_EQ(readFile(out.string() + ".tsv"), expected);
             }

@@ -138,13 +138,13 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     CliRun cli(const std::string& arguments) const {
-        return zelnor::testing::runShell(
-            "cd '" + dir.string() + "' && '" + ZELNOR_CLI_PATH + "' -q " + arguments, dir);
+        return zelnor::testing::runShell(std::string("'") + ZELNOR_CLI_PATH + "' -q " + arguments,
+                                         dir, {dir, {}});
     }
 
     // What a reader printed: one line per row of words.
-    std::vector<std::vector<std::string>> read(const char* program, const std::string& script,
-                                               const char* file) const {
+    std::vector<std::vector<std::string>> read(const char* program, const char* options,
+                                               const std::string& script, const char* file) const {
         if (std::string_view(program).ends_with("NOTFOUND")) {
             ADD_FAILURE() << "no " << file
                           << " reader: install python3-pandas and r-base-core "
@@ -153,7 +153,7 @@ protected:
         }
         writeFile(dir / file, script);
         const CliRun run = zelnor::testing::runShell(
-            std::string("cd '") + dir.string() + "' && '" + program + "' " + file, dir);
+            std::string("'") + program + "' " + options + file, dir, {dir, {}});
         EXPECT_EQ(run.status, 0) << program << ": " << run.err;
         std::vector<std::vector<std::string>> lines;
         std::istringstream in(run.out);
@@ -178,8 +178,10 @@ protected:
             pandas += line + "\n";
         }
         std::string r = rLines[0] + "\n" + (vcf ? rLines[1] + "\n" : "") + rLines[2] + "\n";
-        const auto fromPandas = read(ZELNOR_PANDAS_PYTHON, pandas + pandasPrint, "read.py");
-        const auto fromR = read(ZELNOR_RSCRIPT, r + rPrint, "read.R");
+        const auto fromPandas = read(ZELNOR_PANDAS_PYTHON, "", pandas + pandasPrint, "read.py");
+        // read.delim is in utils; R's other default packages (methods, stats, graphics, ...)
+        // take two thirds of its start and have no part in reading the table.
+        const auto fromR = read(ZELNOR_RSCRIPT, "--default-packages=utils ", r + rPrint, "read.R");
         const std::vector<std::string> columns{"name", "chrom", "variants_under_primers", "reason"};
         for (const auto* lines : {&fromPandas, &fromR}) {
             SCOPED_TRACE(lines == &fromR ? "R" : "pandas");
