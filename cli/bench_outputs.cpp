@@ -2,8 +2,8 @@
 
 #include "cli/interrupt.h"
 #include "cli/output.h"
+#include "cli/workbook.h"
 #include "formats/design_writers.h"
-#include "formats/order_sheet_file.h"
 
 #include <utility>
 
@@ -45,10 +45,9 @@ void BenchOutputs::finish() {
     if (!request_.orderSheet.empty()) {
         // The format was checked with the command line. Written as -o is, its temporary
         // file removed on a signal.
-        const std::string bytes =
-            formats::orderSheetBytes(formats::orderSheetFormatOf(request_.orderSheet)
-                                         .value_or(formats::OrderSheetFormat::Tsv),
-                                     sheet_);
+        const std::string bytes = orderSheetBytes(formats::orderSheetFormatOf(request_.orderSheet)
+                                                      .value_or(formats::OrderSheetFormat::Tsv),
+                                                  sheet_);
         InterruptSafeOutput sink(request_.orderSheet, "the order sheet");
         sink.write(bytes);
         sink.commit();

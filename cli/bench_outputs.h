@@ -31,8 +31,8 @@ public:
     // nothing and says so on standard error.
     void write(const formats::DesignedRecord& record);
 
-    // Once the run is over: the files written. Throws formats::Fault (order sheet) or
-    // PictureError (assay sheet) when one cannot be written.
+    // Once the run is over: the files written. Throws formats::Fault or WorkbookUnavailable
+    // (order sheet) or PictureError (assay sheet) when one cannot be written.
     void finish();
 
     // Designed records that had no set N, and an assay sheet with no page.

@@ -12,6 +12,7 @@
 #include "cli/output.h"
 #include "cli/pictures.h"
 #include "cli/runs.h"
+#include "cli/workbook.h"
 #include "formats/fault.h"
 
 #include <exception>
@@ -44,6 +45,8 @@ Outcome run(int argc, char** argv) {
         return {failure.status(), failure.what()};
     } catch (const formats::Fault& failure) {
         return {exitStatusOf(failure.kind()), failure.what()};
+    } catch (const WorkbookUnavailable& failure) {
+        return {exitSoftware, failure.what()};
     }
 }
 

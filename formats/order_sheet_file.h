@@ -5,6 +5,7 @@
 #pragma once
 
 #include "formats/order_sheet.h"
+#include "formats/order_workbook.h"
 
 #include <string>
 
@@ -19,9 +20,5 @@ void writeOrderSheet(const std::string& path, const OrderSheet& sheet);
 // The bytes of `sheet` in `format`, made whole in memory. Throws Fault (Unwritable) when
 // the workbook cannot be made.
 std::string orderSheetBytes(OrderSheetFormat format, const OrderSheet& sheet);
-
-// The .xlsx bytes of `sheet`, for tests and callers that write them elsewhere. Throws
-// Fault (Unwritable) when the workbook cannot be made.
-std::string orderWorkbook(const OrderSheet& sheet);
 
 } // namespace zelnor::formats

@@ -263,3 +263,30 @@ TEST_F(CliBench, BadBenchOptionsAreRefusedAndWriteNothing) {
 }
 
 } // namespace
+
+// The workbook is made by a module the program loads only for an .xlsx sheet: a program
+// installed without it still writes the text sheets, and ends an .xlsx one with 70 and
+// one line, leaving no file.
+TEST_F(CliBench, AWorkbookWithoutItsModuleEndsWith70AndWritesNothing) {
+    const fs::path alone = dir / "bin" / "zelnor-cli";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(ZELNOR_CLI_PATH, alone);
+    const std::string input = " '" + examples + "/example.txt'";
+    const auto runAlone = [&](const std::string& arguments) {
+        fs::create_directories(dir / "out");
+        return zelnor::testing::runShell("'" + alone.string() + "' -q " + arguments + input,
+                                         dir / "out", {dir, {}});
+    };
+    const CliRun text = runAlone("--order-sheet o.tsv");
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(fs::exists(dir / "o.tsv"));
+    const CliRun workbook = runAlone("--order-sheet o.xlsx");
+    EXPECT_EQ(workbook.status, 70);
+    EXPECT_EQ(workbook.err.rfind("zelnor-cli: cannot load the order workbook: ", 0), 0u)
+        << workbook.err;
+    EXPECT_EQ(std::count(workbook.err.begin(), workbook.err.end(), '\n'), 1) << workbook.err;
+    EXPECT_FALSE(fs::exists(dir / "o.xlsx"));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
