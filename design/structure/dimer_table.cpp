@@ -7,6 +7,19 @@
 
 namespace zelnor::structure_internal {
 
+namespace {
+
+// out[k] = min(x[k], y[k]) for k < count; out shares no memory with x or y, so the loop
+// runs a vector of values at a time.
+void lowerOf(const double* __restrict x, const double* __restrict y, double* __restrict out,
+             int count) {
+    for (int k = 0; k < count; ++k) {
+        out[k] = std::min(x[k], y[k]);
+    }
+}
+
+} // namespace
+
 DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& bRev,
                        const Terms& terms, bool symmetric, const Pruning& pruning, Starts starts)
     : a_(a), b_(bRev), n_(static_cast<int>(a.size())), m_(static_cast<int>(bRev.size())),
@@ -20,7 +33,7 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
     const std::size_t m = static_cast<std::size_t>(m_);
     const std::size_t cellCount = n * m;
     const std::size_t bytes = cellCount * sizeof(Cell) + (3 * cellCount + 2 * m) * sizeof(double) +
-                              2 * n * sizeof(const double*) +
+                              3 * n * sizeof(const double*) +
                               (2 * m + 1 + (noBase + 1) * (m + 1)) * sizeof(int);
     memory_.reset(new std::byte[bytes]);
     std::byte* next = memory_.get();
@@ -34,6 +47,7 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
     take(cornerMin_, cellCount);
     take(noRow_, m);
     take(openCaps_, m);
+    take(gRows_, n);
     take(prefixRows_, n);
     take(cornerRows_, n);
     take(columns_, m + 1);
@@ -56,8 +70,6 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
         }
         starts[m_] = place;
     }
-    // Only the best g of a cell is read before it is known to hold a structure.
-    std::fill_n(g_, cellCount, inf);
     fill();
 }
 
@@ -97,9 +109,40 @@ bool DimerTable::keepsNothingFromFirstColumn(const std::vector<std::uint8_t>& a,
     return true;
 }
 
+template <bool Rest, bool LastRow, bool Other>
+int DimerTable::openCells(int i, int firstSlot, int endSlot) {
+    // The pruning's terms of the row, read once (the stores below could otherwise alias
+    // the bounds); the other table's bound of the pair (i, k) at (m-1-k, n-1-i).
+    const double* const rest = Rest ? pruning_.rest + index(i, 0) : nullptr;
+    const double* const lastRowRest = LastRow ? pruning_.lastRowRest + index(i, 0) : nullptr;
+    const double* const otherRest =
+        Other ? pruning_.otherRest + static_cast<std::size_t>(n_ - 1 - i) : nullptr;
+    const double capBase = bound_ + pruningMargin;
+    const double lastRowBase = lastRowBound_ + pruningMargin;
+    const double initiationG = initiationG_;
+    const std::size_t n = static_cast<std::size_t>(n_);
+    const int lastColumn = m_ - 1;
+    const int* const columns = columns_;
+    int* const openColumns = openColumns_;
+    double* const openCaps = openCaps_;
+    int open = 0;
+    for (int slot = firstSlot; slot < endSlot; ++slot) {
+        const int k = columns[static_cast<std::size_t>(slot)];
+        double cap = Rest ? capBase - rest[k] : inf;
+        if (LastRow) {
+            cap = std::max(cap, lastRowBase - lastRowRest[k]);
+        }
+        const bool leftEmpty =
+            Other && otherRest[static_cast<std::size_t>(lastColumn - k) * n] - initiationG >= cap;
+        openColumns[open] = k;
+        openCaps[open] = cap;
+        open += leftEmpty ? 0 : 1;
+    }
+    return open;
+}
+
 void DimerTable::fill() {
     for (int i = 0; i < n_; ++i) {
-        bool kept = false; // a cell of the row holds a structure
         // Where structures start on the first column only, a row with none kept above
         // it has nothing to extend: only its first column can hold one.
         const bool nothingAbove =
@@ -113,25 +156,16 @@ void DimerTable::fill() {
         // b's strand is the one whose 3' side is open) must leave room below it. Taken
         // without a branch on the test, which random strands would mispredict; the bounds
         // change only between rows.
-        int open = 0;
-        for (int slot = below(i, 0); slot < endSlot; ++slot) {
-            const int k = columns_[static_cast<std::size_t>(slot)];
-            const std::size_t at = index(i, k);
-            double cap =
-                pruning_.rest != nullptr ? bound_ + pruningMargin - pruning_.rest[at] : inf;
-            if (pruning_.lastRowRest != nullptr) {
-                cap = std::max(cap, lastRowBound_ + pruningMargin - pruning_.lastRowRest[at]);
-            }
-            const bool leftEmpty = pruning_.otherRest != nullptr &&
-                                   pruning_.otherRest[static_cast<std::size_t>(m_ - 1 - k) *
-                                                          static_cast<std::size_t>(n_) +
-                                                      static_cast<std::size_t>(n_ - 1 - i)] -
-                                           initiationG_ >=
-                                       cap;
-            openColumns_[open] = k;
-            openCaps_[open] = cap;
-            open += leftEmpty ? 0 : 1;
-        }
+        const int firstSlot = below(i, 0);
+        const int open =
+            pruning_.rest == nullptr ? openCells<false, false, false>(i, firstSlot, endSlot)
+            : pruning_.lastRowRest != nullptr
+                ? (pruning_.otherRest != nullptr
+                       ? openCells<true, true, true>(i, firstSlot, endSlot)
+                       : openCells<true, true, false>(i, firstSlot, endSlot))
+            : pruning_.otherRest != nullptr ? openCells<true, false, true>(i, firstSlot, endSlot)
+                                            : openCells<true, false, false>(i, firstSlot, endSlot);
+        int keptCount = 0; // the cells kept so far, in the first places of the open ones
         for (int place = 0; place < open; ++place) {
             const int k = openColumns_[place];
             const std::size_t at = index(i, k);
@@ -140,7 +174,7 @@ void DimerTable::fill() {
             // reads lies in an earlier row.
             Partial cell;
             const Cell* const cells = cells_;
-            const double* const gs = g_;
+            const double* const* const gs = gRows_;
             auto bar = [&cell, cap] { return std::min(cell.g, cap); };
             const double* const exact = bounds_.exact;
             if (starts_ == Starts::Anywhere || k == 0) {
@@ -155,9 +189,8 @@ void DimerTable::fill() {
                 continue;
             }
             if (i > 0 && k > 0) {
-                const std::size_t before = index(i - 1, k - 1);
-                if (g_[before] != inf) {
-                    const Cell& previous = cells_[before];
+                if (gRows_[static_cast<std::size_t>(i - 1)][k - 1] != inf) {
+                    const Cell& previous = cells_[index(i - 1, k - 1)];
                     const Step stack = nn::stack[a_[i - 1]][a_[i]][b_[k - 1]][b_[k]];
                     const double dH = previous.dH + stack.dH;
                     const double dS = previous.dS + stack.dS;
@@ -170,8 +203,7 @@ void DimerTable::fill() {
                 auto tryLoop = [&](int ii, int kk) {
                     const int gap1 = i - ii - 1;
                     const int gap2 = k - kk - 1;
-                    const std::size_t place = index(ii, kk);
-                    if (gs[place] + exact[gap1 + gap2] >= bar()) {
+                    if (gs[ii][kk] + exact[gap1 + gap2] >= bar()) {
                         return; // also every cell without a structure (g = inf)
                     }
                     const Step loop = loopTerm(a_[ii], b_[kk], a_[ii + 1], b_[kk + 1], a_[i], b_[k],
@@ -179,7 +211,7 @@ void DimerTable::fill() {
                     if (!allowed(loop)) {
                         return;
                     }
-                    const Cell& inner = cells[place];
+                    const Cell& inner = cells[index(ii, kk)];
                     const double dH = inner.dH + loop.dH;
                     const double dS = inner.dS + loop.dS;
                     const double g = freeEnergy(dH, dS);
@@ -249,34 +281,29 @@ void DimerTable::fill() {
                 cell = Partial{};
             }
             cells_[at] = {cell.dH, cell.dS, cell.pairs};
-            g_[at] = cell.g;
-            kept = kept || cell.g != inf;
+            // (Places before this one have been read already.)
+            openColumns_[keptCount] = k;
+            openCaps_[keptCount] = cell.g;
+            keptCount += cell.g != inf ? 1 : 0;
         }
-        // A row without a structure (most, in a bounded table) has no minima of its
-        // own: its lowest g is inf throughout, and the lowest g up to it that of the
-        // row above.
-        if (!kept) {
+        // A row without a structure (most, in a bounded table) has no g and no minima of
+        // its own: its g and lowest g are inf throughout, and the lowest g up to it that
+        // of the row above.
+        if (keptCount == 0) {
+            gRows_[static_cast<std::size_t>(i)] = noRow_;
             prefixRows_[static_cast<std::size_t>(i)] = noRow_;
             cornerRows_[static_cast<std::size_t>(i)] =
                 i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_;
             continue;
         }
-        // The running minimum of g along the finished row, and the complete
-        // structures that end in it (in the order i, then k, the first of equal dG
-        // kept).
-        double* const prefix = prefixMin_ + index(i, 0);
-        double* const corner = cornerMin_ + index(i, 0);
-        const double* const above = i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_;
-        prefixRows_[static_cast<std::size_t>(i)] = prefix;
-        cornerRows_[static_cast<std::size_t>(i)] = corner;
-        double running = inf;
-        for (int k = 0; k < m_; ++k) {
-            const double g = g_[index(i, k)];
-            running = std::min(running, g);
-            prefix[k] = running;
-            if (g == inf) {
-                continue;
-            }
+        // The row's g, and the complete structures that end in it (in the order i, then
+        // k, the first of equal dG kept).
+        double* const gRow = g_ + index(i, 0);
+        std::fill_n(gRow, m_, inf);
+        gRows_[static_cast<std::size_t>(i)] = gRow;
+        for (int place = 0; place < keptCount; ++place) {
+            const int k = openColumns_[place];
+            gRow[k] = openCaps_[place];
             const Cell& cell = cells_[index(i, k)];
             const Step& end = endTable_[endIndex(a_[i], b_[k], i + 1 < n_ ? a_[i + 1] : noBase,
                                                  k + 1 < m_ ? b_[k + 1] : noBase)];
@@ -292,13 +319,26 @@ void DimerTable::fill() {
                 atFirstEnd_ = complete;
             }
         }
+        // The running minimum of g along the row, and the lowest g up to row i and column
+        // k: constant between the kept cells, so filled a stretch at a time.
+        double* const prefix = prefixMin_ + index(i, 0);
+        double* const corner = cornerMin_ + index(i, 0);
+        const double* const above = i > 0 ? cornerRows_[static_cast<std::size_t>(i - 1)] : noRow_;
+        prefixRows_[static_cast<std::size_t>(i)] = prefix;
+        cornerRows_[static_cast<std::size_t>(i)] = corner;
+        const int firstKept = openColumns_[0];
+        std::fill_n(prefix, firstKept, inf);
+        double running = inf;
+        for (int place = 0; place < keptCount; ++place) {
+            const int from = openColumns_[place];
+            const int to = place + 1 < keptCount ? openColumns_[place + 1] : m_;
+            running = std::min(running, openCaps_[place]);
+            std::fill(prefix + from, prefix + to, running);
+        }
+        lowerOf(above, prefix, corner, m_);
         // A structure found bounds what the rest of the table may keep.
         bound_ = std::min(bound_, anywhere_.g);
         lastRowBound_ = std::min(lastRowBound_, atFirstEnd_.g);
-        // And the lowest g up to row i and column k.
-        for (int k = 0; k < m_; ++k) {
-            corner[k] = std::min(above[k], prefix[k]);
-        }
     }
 }
 

@@ -91,6 +91,10 @@ private:
     }
 
     void fill();
+    // The first test of row i over its pairable columns [firstSlot, endSlot) of
+    // columns_: writes the cells that pass it and their limits to openColumns_ and
+    // openCaps_ and returns their count. By which bounds the pruning has.
+    template <bool Rest, bool LastRow, bool Other> int openCells(int i, int firstSlot, int endSlot);
 
     const std::vector<std::uint8_t>& a_;
     const std::vector<std::uint8_t>& b_;
@@ -116,7 +120,11 @@ private:
     double initiationG_;
     std::unique_ptr<std::byte[]> memory_; // holds the arrays below
     Cell* cells_;
-    double* g_; // the g of each cell, inf where it holds no structure
+    // The g of each cell, inf where it holds no structure, as rows: a row that keeps a
+    // structure has its own (in g_), one without any shares noRow_. Cells are read only
+    // in rows already finished, so a row's g is written when the row is done.
+    double* g_;
+    const double** gRows_;
     int* columns_;
     int* below_;
     // Written row by row and read only in rows already written.
@@ -126,7 +134,8 @@ private:
     const double** prefixRows_;
     const double** cornerRows_;
     double* noRow_; // m inf
-    // The cells of the row being filled that pass its first test, and their limits.
+    // The cells of the row being filled that pass its first test, and their limits;
+    // then, in the same places, the cells it keeps and their g.
     int* openColumns_;
     double* openCaps_;
 };
