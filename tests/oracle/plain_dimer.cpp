@@ -102,6 +102,16 @@ DimerPair plainDimer(std::string_view a, std::string_view b,
         return cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(m) +
                      static_cast<std::size_t>(k)];
     };
+    // For each finished row ii and column kk: the last column at or before kk whose cell
+    // ends a helix (-1 for none). The loops below try the inner cells of a row from k - 1
+    // down and can join only those, about one in four; this steps from one to the next
+    // in the same order instead of testing every cell of the row.
+    std::vector<int> helixAtOrBefore(cells.size(), -1);
+    auto previousHelix = [&](int ii, int kk) {
+        return kk < 0 ? -1
+                      : helixAtOrBefore[static_cast<std::size_t>(ii) * static_cast<std::size_t>(m) +
+                                        static_cast<std::size_t>(kk)];
+    };
     Cell best;
     Cell bestAtEnd;
     for (int i = 0; i < n; ++i) {
@@ -152,7 +162,9 @@ DimerPair plainDimer(std::string_view a, std::string_view b,
             for (int ii = i - 1; ii >= 0 && i - ii - 1 <= nn::maxLoopLength; --ii) {
                 const int gap1 = i - ii - 1;
                 // gap2 grows as kk falls: past the longest loop no later kk can join.
-                for (int kk = k - 1; kk >= 0 && gap1 + (k - kk - 1) <= nn::maxLoopLength; --kk) {
+                for (int kk = previousHelix(ii, k - 1);
+                     kk >= 0 && gap1 + (k - kk - 1) <= nn::maxLoopLength;
+                     kk = previousHelix(ii, kk - 1)) {
                     const int gap2 = k - kk - 1;
                     if (gap1 + gap2 >= 3) {
                         join(ii, kk);
@@ -160,6 +172,15 @@ DimerPair plainDimer(std::string_view a, std::string_view b,
                 }
             }
             at(i, k) = cell;
+        }
+        // Row i is finished: later rows read it through helixAtOrBefore.
+        int last = -1;
+        for (int k = 0; k < m; ++k) {
+            if (at(i, k).g != inf) {
+                last = k;
+            }
+            helixAtOrBefore[static_cast<std::size_t>(i) * static_cast<std::size_t>(m) +
+                            static_cast<std::size_t>(k)] = last;
         }
     }
     // Complete structures in the order i, then k; the first of equal dG kept.

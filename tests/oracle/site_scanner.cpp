@@ -33,42 +33,52 @@ bool isBase(char c) {
 }
 
 // The primer as the genome's top strand would read at a site of either strand: the
-// primer itself (forward) or its reverse complement (reverse), with, per top-strand
-// offset, whether the base is free and whether it lies in the primer's 3' end.
-struct Reading {
-    std::string bases;
-    std::vector<char> free;
-    std::vector<char> inEnd;
+// primer itself (forward) or its reverse complement (reverse), as the counted positions
+// in top-strand order, each with its base and whether it lies in the primer's 3' end
+// (the free positions match any base and are left out), the end's positions first.
+struct Counted {
+    std::size_t offset;
+    char base;
+    bool inEnd;
 };
 
-Reading readingOf(const SiteQuery& q, bool reverse) {
+std::vector<Counted> readingOf(const SiteQuery& q, bool reverse) {
     const std::size_t n = q.primer.size();
-    Reading r{std::string(n, '?'), std::vector<char>(n, 0), std::vector<char>(n, 0)};
+    std::vector<Counted> r(n);
+    std::vector<char> free(n, 0);
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t at = reverse ? n - 1 - k : k;
-        r.bases[at] = reverse ? pairOf(q.primer[k]) : low(q.primer[k]);
-        r.free[at] =
+        r[at] = {at, reverse ? pairOf(q.primer[k]) : low(q.primer[k]),
+                 n - k <= static_cast<std::size_t>(q.endLength)};
+        free[at] =
             std::find(q.freePositions.begin(), q.freePositions.end(), k) != q.freePositions.end();
-        r.inEnd[at] = n - k <= static_cast<std::size_t>(q.endLength);
     }
-    return r;
+    // The 3' end first: a window is refused once over either limit, whatever the order of
+    // the positions, and at most one mismatch among the end's few refuses most windows
+    // within two or three bases.
+    std::vector<Counted> counted;
+    for (const bool end : {true, false}) {
+        for (std::size_t at = 0; at < n; ++at) {
+            if (free[at] == 0 && r[at].inEnd == end) {
+                counted.push_back(r[at]);
+            }
+        }
+    }
+    return counted;
 }
 
-// The mismatches of the reading against the genome from `at`; -1 when over a limit or
-// over a base that is not a c g t.
-int compare(const std::string& lowered, std::size_t at, const Reading& r, const SiteQuery& q) {
+// The mismatches of the reading against the genome from `at`, a window of a c g t only;
+// -1 when over a limit.
+int compare(const std::string& lowered, std::size_t at, const std::vector<Counted>& r,
+            const SiteQuery& q) {
     int all = 0;
     int end = 0;
-    for (std::size_t k = 0; k < r.bases.size(); ++k) {
-        const char g = lowered[at + k];
-        if (!isBase(g)) {
-            return -1; // no site runs over a gap
-        }
-        if (r.free[k] || g == r.bases[k]) {
+    for (const Counted& c : r) {
+        if (lowered[at + c.offset] == c.base) {
             continue;
         }
         ++all;
-        end += r.inEnd[k];
+        end += c.inEnd ? 1 : 0;
         if (all > q.mismatches || end > q.endMismatches) {
             return -1;
         }
@@ -76,7 +86,8 @@ int compare(const std::string& lowered, std::size_t at, const Reading& r, const 
     return all;
 }
 
-// The scan over contigs already in lower case.
+// The scan over contigs already in lower case. No site runs over a base that is not a c
+// g t: the windows that hold one are passed over whole.
 std::vector<GenomeHit> scanLowered(const std::vector<std::string>& genome, const SiteQuery& query) {
     std::vector<GenomeHit> hits;
     const std::size_t n = query.primer.size();
@@ -84,14 +95,24 @@ std::vector<GenomeHit> scanLowered(const std::vector<std::string>& genome, const
         !std::all_of(query.primer.begin(), query.primer.end(), isBase)) {
         return hits;
     }
-    const Reading forward = readingOf(query, false);
-    const Reading reverse = readingOf(query, true);
+    const std::vector<Counted> forward = readingOf(query, false);
+    const std::vector<Counted> reverse = readingOf(query, true);
     for (std::size_t c = 0; c < genome.size(); ++c) {
         const std::string& lowered = genome[c];
         if (lowered.size() < n) {
             continue;
         }
+        // The bases from `clean` up to the window's end are all a c g t.
+        std::size_t clean = 0;
         for (std::size_t at = 0; at + n <= lowered.size(); ++at) {
+            clean = std::max(clean, at);
+            while (clean < at + n && isBase(lowered[clean])) {
+                ++clean;
+            }
+            if (clean < at + n) {
+                at = clean; // the next window starts past the gap (and ++at)
+                continue;
+            }
             const int f = compare(lowered, at, forward, query);
             if (f >= 0) {
                 hits.push_back({c, at + 1, false, f});
