@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -70,7 +71,20 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
     const double kelvin = salt.kelvin;
     // closed[i * n + j]: the stem-loop closed by the pair (i, j) of lowest free energy at
     // the temperature (1 M sums).
-    std::vector<Partial> closed(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    // One block for the arrays of the fold (below), in the order of their alignment.
+    const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    const std::size_t positions = static_cast<std::size_t>(n) + 1;
+    const std::unique_ptr<std::byte[]> memory(
+        new std::byte[(cells + positions) * sizeof(Partial) + 2 * cells * sizeof(double) +
+                      (noBase + 2) * positions * sizeof(int)]);
+    std::byte* next = memory.get();
+    auto take = [&next]<typename T>(std::size_t count, T value) {
+        T* const array = reinterpret_cast<T*>(next);
+        std::uninitialized_fill_n(array, count, value);
+        next += count * sizeof(T);
+        return array;
+    };
+    Partial* const closed = take(cells, Partial{});
     auto at = [&](int i, int j) -> Partial& {
         return closed[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
                       static_cast<std::size_t>(j)];
@@ -90,8 +104,8 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
     // inside can (farther rows have longer loops), once the loops of one and two bases,
     // which can be stabilising, are behind. Every loop so left out would fail the test
     // below.
-    std::vector<double> inside(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
-    std::vector<double> along(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), inf);
+    double* const inside = take(cells, inf);
+    double* const along = take(cells, inf);
     auto insideOf = [&](int i, int j) -> double& {
         return inside[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
                       static_cast<std::size_t>(j)];
@@ -109,14 +123,14 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
     // cell's g only falls).
     // (One place spare: every position is written at the next place, which moves on only
     // for the base's own, so the last pass writes one past the places kept.)
-    std::vector<int> places(static_cast<std::size_t>(n) + 1);
-    std::vector<int> firstAt(static_cast<std::size_t>(noBase + 1) *
-                             (static_cast<std::size_t>(n) + 1));
+    Partial* const prefix = take(positions, Partial{0.0, 0.0, 0}); // the folds along the strand
+    int* const places = take(positions, 0);
+    int* const firstAt = take((noBase + 1) * positions, 0);
     {
         int place = 0;
         for (int base = 0; base <= noBase; ++base) {
             int* const starts =
-                firstAt.data() + static_cast<std::size_t>(base) * (static_cast<std::size_t>(n) + 1);
+                firstAt + static_cast<std::size_t>(base) * (static_cast<std::size_t>(n) + 1);
             for (int x = 0; x < n; ++x) {
                 starts[x] = place;
                 places[static_cast<std::size_t>(place)] = x;
@@ -186,8 +200,8 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
                 }
                 const int lowest =
                     std::max(ii + minHairpinLoop + 1, j - 1 - (nn::maxLoopLength - gap1));
-                const int* const rowBegin = places.data() + placeOf(partner, lowest);
-                for (const int* slot = places.data() + placeOf(partner, j); slot > rowBegin;) {
+                const int* const rowBegin = places + placeOf(partner, lowest);
+                for (const int* slot = places + placeOf(partner, j); slot > rowBegin;) {
                     const int jj = *--slot;
                     const int gap2 = j - jj - 1;
                     if (gap1 + gap2 == 0) {
@@ -220,7 +234,13 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
     // bases; a stem is taken when the fold stays stable (dG < 0 at the temperature)
     // and its melting temperature rises. Both folds share the folds of the prefixes
     // shorter than the strand; they differ only in the last base.
-    std::vector<Partial> prefix(static_cast<std::size_t>(n) + 1, Partial{0.0, 0.0, 0});
+    // A candidate is taken only when stable, and its g is that of the fold before the stem
+    // (a prefix, at least lowestFold), the stem's and its end's (at least stemEndLeast):
+    // a stem whose g leaves no room below 0 (with a margin of 1 cal/mol, far above the
+    // rounding of the sums) offers nothing that would be taken.
+    double lowestFold = 0.0;             // the lowest g of the prefixes worked out so far
+    constexpr double stableMargin = 1.0; // cal/mol
+    const double stemEndLeast = terms_->bounds.stemEndLeast;
     // The fold of the first x bases; endOnly: with its last stem closed by base x - 1.
     auto foldOf = [&](int x, bool endOnly) {
         Partial best = endOnly ? Partial{0.0, 0.0, 0} : prefix[static_cast<std::size_t>(x) - 1];
@@ -254,13 +274,12 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
             if (partner == noBase) {
                 continue;
             }
-            const int* const past =
-                places.data() + placeOf(partner, std::max(0, j - minHairpinLoop));
-            for (const int* slot = places.data() + placeOf(partner, 0); slot < past; ++slot) {
+            const int* const past = places + placeOf(partner, std::max(0, j - minHairpinLoop));
+            for (const int* slot = places + placeOf(partner, 0); slot < past; ++slot) {
                 const int i = *slot;
                 const Partial& stem = at(i, j);
-                if (stem.dH == inf) {
-                    continue;
+                if (stem.g + stemEndLeast + lowestFold >= stableMargin) {
+                    continue; // also a pair that closes no stem (g = inf)
                 }
                 const Step penalty =
                     isAt(s[j]) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
@@ -283,7 +302,8 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
         return best;
     };
     for (int x = 1; x < n; ++x) {
-        prefix[static_cast<std::size_t>(x)] = foldOf(x, false);
+        const Partial& fold = prefix[static_cast<std::size_t>(x)] = foldOf(x, false);
+        lowestFold = std::min(lowestFold, fold.dH - kelvin * fold.dS);
     }
     auto finished = [&](const Partial& whole) {
         if (whole.pairs == 0) {

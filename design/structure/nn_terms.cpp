@@ -79,6 +79,17 @@ LoopBounds loopBounds(double kelvin) {
     for (int length = 1; length <= nn::maxLoopLength; ++length) {
         bounds.anyStep = std::min(bounds.anyStep, bounds.exact[length]);
     }
+    double neighbourMin = 0.0; // none
+    for (int i = 0; i < 64; ++i) {
+        const int a = i / 16, b = (i / 4) % 4, c = i % 4;
+        neighbourMin = std::min(neighbourMin, freeEnergy(nn::dangle3[a][b][c]));
+        neighbourMin = std::min(neighbourMin, freeEnergy(nn::dangle5[a][b][c]));
+    }
+    for (int i = 0; i < 256; ++i) {
+        const int a = i / 64, b = (i / 16) % 4, c = (i / 4) % 4, d = i % 4;
+        neighbourMin = std::min(neighbourMin, freeEnergy(nn::terminalMismatch[a][b][c][d]));
+    }
+    bounds.stemEndLeast = penaltyMin + neighbourMin;
     return bounds;
 }
 

@@ -116,6 +116,9 @@ struct LoopBounds {
     // The least a loop of at least [length] unpaired bases can add (the lowest of
     // exact[length..]).
     double exactAtLeast[nn::maxLoopLength + 2];
+    // The least the terms of a stem's outer end add along a folding strand: its A.T
+    // penalty with a dangling base or the terminal mismatch, or none (at most 0).
+    double stemEndLeast;
 };
 
 LoopBounds loopBounds(double kelvin);
