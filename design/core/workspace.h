@@ -6,14 +6,39 @@
 // candidate is ever dropped.
 #pragma once
 
+#include "design/core/design_options.h"
 #include "design/core/product_pairs.h"
 #include "design/core/records.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zelnor {
+
+// Everything the outer primer tables and their Tm are made from: the flanks, the SNP code
+// (its mismatch rule) and its letter position, the parameters the outer primer stages read
+// and the options that leave candidates out or change their Tm. Two runs with equal inputs
+// build equal tables.
+struct OuterPrimerInputs {
+    std::string leftFlank;
+    std::string rightFlank;
+    char code = '\0';
+    std::size_t snpPosition = 0;
+    std::int16_t minfragsize = 0;
+    std::int16_t minpl = 0;
+    std::int16_t maxpl = 0;
+    std::int16_t cop = 0;
+    std::int16_t cmc = 0;
+    OuterPrimerDesign design = OuterPrimerDesign::Mismatched;
+    double divalentMilliMolar = 0.0;
+    double dntpMilliMolar = 0.0;
+    std::vector<std::size_t> avoidPositions;
+    std::vector<std::size_t> endMaskPositions;
+    bool operator==(const OuterPrimerInputs&) const = default;
+};
 
 struct DesignWorkspace {
     // Index k holds the primer of length minpl + k. Forward lengths that need more
@@ -45,6 +70,14 @@ struct DesignWorkspace {
     ProductPairs innerForwardPairs;
     std::vector<PrimerSet> resultList; // PrimerSetSearch: best first, at most nop
 
+    // What the outer primer tables above (the candidates, their Tm and the bases they are
+    // cut from) were built from, when the pipeline built them: a later run in the same
+    // workspace whose inputs are equal keeps them rather than building them again (the
+    // trial runs of an explanation move window boxes that most of them do not read).
+    // clear() and every stage that writes those tables reset it.
+    bool outerInputsKnown = false;
+    OuterPrimerInputs outerInputs;
+
     // The text of an outer primer, 5' to 3' as synthesised, mismatch included.
     std::string outerForwardSequence(const OuterForwardPrimer& primer) const {
         return stretch(outerForwardBases, outerForwardMismatch,
@@ -75,6 +108,7 @@ struct DesignWorkspace {
         innerReversePairs.clear();
         innerForwardPairs.clear();
         resultList.clear();
+        outerInputsKnown = false;
     }
 
 private:

@@ -152,6 +152,7 @@ void AvoidMaskedEndsInInnerPrimers(DesignWorkspace& workspace, std::size_t snpPo
 void AvoidMaskedEndsInOuterPrimers(DesignWorkspace& workspace, const SnpFlanks& flanks,
                                    std::size_t snpPosition,
                                    const std::vector<std::size_t>& positions) {
+    workspace.outerInputsKnown = false;
     const std::vector<long long> sorted = sortedPositionsWithout(positions, snpPosition);
     if (sorted.empty()) {
         return;

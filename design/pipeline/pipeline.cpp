@@ -29,13 +29,50 @@ namespace zelnor {
 
 namespace {
 
-// How prepare runs: the orientation, and whether the outer primer tables of the workspace are those
-// of the other orientation of the same record (they do not depend on the orientation: only the
-// inner primers do), kept rather than built again. outerReady is set once they are built.
+// How prepare runs: the orientation.
 struct Preparation {
     bool swapped = false;
-    bool outerReady = false;
 };
+
+// Whether the workspace's outer primer tables were built from these inputs. They do not
+// depend on the orientation (only the inner primers do), nor on the window boxes other than
+// the flanks' length, minfragsize and the lengths: the other orientation of a record and an
+// explanation's trial runs find them equal.
+bool outerInputsEqual(const DesignWorkspace& workspace, const SnpFlanks& flanks,
+                      const SnpSite& site, const DesignParameters& parameters,
+                      const DesignOptions& options) {
+    const OuterPrimerInputs& built = workspace.outerInputs;
+    return workspace.outerInputsKnown && built.leftFlank == flanks.leftFlank &&
+           built.rightFlank == flanks.rightFlank && built.code == site.code &&
+           built.snpPosition == site.letterPos && built.minfragsize == parameters.minfragsize &&
+           built.minpl == parameters.minpl && built.maxpl == parameters.maxpl &&
+           built.cop == parameters.cop && built.cmc == parameters.cmc &&
+           built.design == options.outerPrimers &&
+           built.divalentMilliMolar == options.divalentMilliMolar &&
+           built.dntpMilliMolar == options.dntpMilliMolar &&
+           built.avoidPositions == options.avoidPositions &&
+           built.endMaskPositions == options.endMaskPositions;
+}
+
+void recordOuterInputs(DesignWorkspace& workspace, const SnpFlanks& flanks, const SnpSite& site,
+                       const DesignParameters& parameters, const DesignOptions& options) {
+    OuterPrimerInputs& built = workspace.outerInputs;
+    built.leftFlank = flanks.leftFlank;
+    built.rightFlank = flanks.rightFlank;
+    built.code = site.code;
+    built.snpPosition = site.letterPos;
+    built.minfragsize = parameters.minfragsize;
+    built.minpl = parameters.minpl;
+    built.maxpl = parameters.maxpl;
+    built.cop = parameters.cop;
+    built.cmc = parameters.cmc;
+    built.design = options.outerPrimers;
+    built.divalentMilliMolar = options.divalentMilliMolar;
+    built.dntpMilliMolar = options.dntpMilliMolar;
+    built.avoidPositions = options.avoidPositions;
+    built.endMaskPositions = options.endMaskPositions;
+    workspace.outerInputsKnown = true;
+}
 
 // Empties the tables that depend on the orientation, keeping the outer primer tables.
 void clearKeepingOuter(DesignWorkspace& workspace) {
@@ -78,7 +115,8 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
     flanks = std::get<SnpFlanks>(std::move(extracted));
 
     // From here on no stage looks at the raw text, and none can fail.
-    if (how.outerReady) {
+    const bool outerReady = outerInputsEqual(workspace, flanks, scan.snpSite, parameters, options);
+    if (outerReady) {
         clearKeepingOuter(workspace);
     } else {
         workspace.clear();
@@ -95,14 +133,14 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
         // outer primers and the products, often the bulk of a run, are never built.
         return std::nullopt;
     }
-    if (!how.outerReady) {
+    if (!outerReady) {
         buildOuterPrimers(flanks, scan.snpSite.code, parameters, workspace,
                           options.outerPrimers == OuterPrimerDesign::Matched);
         AvoidKnownVariantsInOuterPrimers(workspace, flanks, snp, options.avoidPositions);
         AvoidMaskedEndsInOuterPrimers(workspace, flanks, snp, options.endMaskPositions);
         OuterPrimerTmTables(workspace, parameters, options.divalentMilliMolar,
                             options.dntpMilliMolar);
-        how.outerReady = true;
+        recordOuterInputs(workspace, flanks, scan.snpSite, parameters, options);
     }
     productMonovalent = productMonovalentMilliMolar(parameters, options);
     TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates, productMonovalent);

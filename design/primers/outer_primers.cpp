@@ -50,6 +50,7 @@ void buildReverse(int m, int minpl, int maxpl, int minfragsize,
 
 void buildOuterPrimers(const SnpFlanks& flanks, char code, const DesignParameters& parameters,
                        DesignWorkspace& workspace, bool matched) {
+    workspace.outerInputsKnown = false;
     // The bases the candidates are cut from, and at each place the base a candidate carries
     // there when it is its third base from the 3' end (the mismatch rule of the code).
     const std::string& left = flanks.leftFlank;

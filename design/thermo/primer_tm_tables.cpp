@@ -30,6 +30,7 @@ void InnerPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& par
 
 void OuterPrimerTmTables(DesignWorkspace& workspace, const DesignParameters& parameters,
                          double divalentMilliMolar, double dntpMilliMolar) {
+    workspace.outerInputsKnown = false;
     const int cop = parameters.cop; // nM
     const int cmc = parameters.cmc; // mM
     const TmConditions conditions = tmConditions(cop, cmc, divalentMilliMolar, dntpMilliMolar);

@@ -59,6 +59,7 @@ void AvoidKnownVariantsInInnerPrimers(DesignWorkspace& workspace, std::size_t sn
 void AvoidKnownVariantsInOuterPrimers(DesignWorkspace& workspace, const SnpFlanks& flanks,
                                       std::size_t snpPosition,
                                       const std::vector<std::size_t>& positions) {
+    workspace.outerInputsKnown = false;
     const std::vector<long long> sorted = sortedPositionsWithout(positions, snpPosition);
     if (sorted.empty()) {
         return;

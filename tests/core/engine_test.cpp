@@ -5,6 +5,7 @@
 #include "tests/common/random_inputs.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,95 @@ TEST(DesignScratch, ReusedAndMovedFromGivesTheRunsOfTheirOwn) {
             DesignScratch taken = std::move(scratch);
             EXPECT_EQ(runDesign(source, request, taken), runDesign(source, request.texts()));
         }
+    }
+}
+
+// A scratch keeps a record's outer primer tables for the next run only when that run
+// builds the same ones. Each case changes one thing the outer primers or their Tm depend
+// on (and so the run's sets), or one they do not; every run in the shared scratch must
+// give what a run of its own gives, in either order.
+TEST(DesignScratch, KeepsTheOuterPrimersOnlyForRunsThatBuildTheSame) {
+    test::Random random(7);
+    const std::string left = test::randomSource(random, 420, 0);
+    const std::string right = test::randomSource(random, 0, 320);
+    const std::string source = left.substr(0, left.size() - 1) + "R" + right.substr(1);
+    // The same flanks (the left one is the 400 letters next to the SNP), the SNP at another
+    // letter position and with a code of another mismatch rule.
+    const std::string shifted = "acgt" + source;
+    const std::string otherCode = left.substr(0, left.size() - 1) + "S" + right.substr(1);
+
+    const auto request = [](std::string ParameterTexts::*box, const char* text,
+                            DesignOptions options = {}) {
+        ParameterTexts texts;
+        if (box != nullptr) {
+            texts.*box = text;
+        }
+        return checkRequest(texts, options);
+    };
+    DesignOptions matched;
+    matched.outerPrimers = OuterPrimerDesign::Matched;
+    DesignOptions magnesium;
+    magnesium.divalentMilliMolar = 1.5;
+    DesignOptions nucleotides = magnesium;
+    nucleotides.dntpMilliMolar = 0.8;
+    // The best set's forward outer primer: its first letter and its 3' end (found below).
+    DesignOptions avoiding;
+    DesignOptions masking;
+    DesignOptions bothWays;
+    bothWays.bothOrientations = true;
+
+    const DesignRequest plain = request(nullptr, "");
+    const Design base = runDesign(source, plain.texts());
+    ASSERT_EQ(base.status, DesignStatus::Designed);
+    const DesignedPrimer& outer =
+        base.sets.front().primers[static_cast<std::size_t>(PrimerRole::OuterForward)];
+    avoiding.avoidPositions = {outer.start};
+    masking.endMaskPositions = {outer.end};
+
+    struct Case {
+        const char* what;
+        std::string source;
+        DesignRequest request;
+        bool changesOuter;
+    };
+    const std::vector<Case> cases = {
+        {"minfragsize", source, request(&ParameterTexts::minfragsize, "150"), true},
+        {"maxfragsize", source, request(&ParameterTexts::maxfragsize, "250"), true},
+        {"minpl", source, request(&ParameterTexts::minpl, "20"), true},
+        {"maxpl", source, request(&ParameterTexts::maxpl, "30"), true},
+        {"cop", source, request(&ParameterTexts::cop, "50"), true},
+        {"cmc", source, request(&ParameterTexts::cmc, "80"), true},
+        {"matched outer primers", source, request(nullptr, "", matched), true},
+        {"Mg2+", source, request(nullptr, "", magnesium), true},
+        {"dNTP", source, request(nullptr, "", nucleotides), true},
+        {"a known variant", source, request(nullptr, "", avoiding), true},
+        // After the one before it: the same variant's letter is another base here.
+        {"another SNP position", shifted, request(nullptr, "", avoiding), true},
+        {"a masked end", source, request(nullptr, "", masking), true},
+        {"another code", otherCode, plain, true},
+        {"mintm", source, request(&ParameterTexts::mintm, "52"), false},
+        {"dtm", source, request(&ParameterTexts::dtm, "1.5"), false},
+        {"maxfracratio", source, request(&ParameterTexts::maxfracratio, "2"), false},
+        {"both orientations", source, request(nullptr, "", bothWays), false},
+    };
+    std::vector<Design> own;
+    for (const Case& c : cases) {
+        own.push_back(runDesign(c.source, c.request, *std::make_unique<DesignScratch>()));
+        if (c.changesOuter) {
+            // The case is worth its place only if stale tables would show.
+            EXPECT_TRUE(own.back().sets != base.sets) << c.what;
+        }
+    }
+    // Each case after the plain run, then each after the one before it.
+    DesignScratch scratch;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_TRUE(runDesign(source, plain, scratch) == base) << cases[k].what;
+        EXPECT_TRUE(runDesign(cases[k].source, cases[k].request, scratch) == own[k])
+            << cases[k].what;
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_TRUE(runDesign(cases[k].source, cases[k].request, scratch) == own[k])
+            << cases[k].what;
     }
 }
 
