@@ -312,15 +312,28 @@ matchPass(const Pass& pass, const DesignParameters& parameters, double saltTerm,
             }
             const int innerLength = static_cast<int>(inner.size());
             const int innerGc = countGc(inner);
+            // With one inner primer a product's size and G/C count depend only on the
+            // outer primer's part of it (the flank from its 5' end to the inner primer),
+            // and the candidates of one 5' end, listed side by side, share it: their
+            // product Tm is formed once, by the same expression, for the first of them.
+            int lastSize = -1;
+            double lastProductTm = 0.0;
             for (const std::uint32_t i : usableIndex) {
                 const double outerTm = pass.outerTm(i);
                 if (!tmWithinDtm(outerTm, innerTm, parameters.dtm) || !kept(i, innerLength)) {
                     continue;
                 }
                 const int size = sizeOf(pass.outerPart(i), innerLength);
-                const AlleleProduct product =
-                    formProduct(static_cast<int>(j), static_cast<int>(i), size, gcOf(i, innerGc),
-                                innerTm, outerTm, saltTerm);
+                if (size != lastSize) {
+                    lastSize = size;
+                    lastProductTm = productTmWithSaltTerm(saltTerm, gcOf(i, innerGc), size);
+                }
+                AlleleProduct product;
+                product.innerSlot = static_cast<int>(j);
+                product.outerSlot = static_cast<int>(i);
+                product.size = size;
+                product.productTm = lastProductTm;
+                product.annealingTemp = AnnealingTemp(innerTm, outerTm, lastProductTm);
                 if (inAnnealingWindow(product.annealingTemp, parameters)) {
                     products.push_back(product);
                 }
