@@ -179,6 +179,39 @@ bool LineReader::nextPiece(std::string_view& piece, bool& lineEnd) {
     return true;
 }
 
+bool LineReader::nextLines(std::string_view& lines, char stop) {
+    if (midLine_) {
+        return false;
+    }
+    // The end of the last whole line that has arrived; with none, one more read (the
+    // part of a line at the buffer's end moves to its front).
+    std::size_t end = std::string::npos;
+    for (int read = 0; end == std::string::npos; ++read) {
+        if (position_ < buffer_.size()) {
+            const std::size_t lastLf = buffer_.rfind('\n');
+            end = lastLf != std::string::npos && lastLf >= position_ ? lastLf + 1 : end;
+        }
+        if (end == std::string::npos && (read == 1 || !fill())) {
+            return false;
+        }
+    }
+    // Up to the first line that starts with `stop`.
+    if (buffer_[position_] == stop) {
+        return false;
+    }
+    for (std::size_t at = buffer_.find(stop, position_ + 1); at < end;
+         at = buffer_.find(stop, at + 1)) {
+        if (buffer_[at - 1] == '\n') {
+            end = at;
+            break;
+        }
+    }
+    lines = std::string_view(buffer_).substr(position_, end - position_);
+    lineNumber_ += static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+    position_ = end;
+    return true;
+}
+
 char LineReader::peekFirstNonBlank(std::size_t heldBlanks,
                                    const std::function<void(std::string_view)>& passed) {
     std::size_t at = position_;

@@ -48,6 +48,12 @@ public:
     // the piece (an empty piece may end it; a last line without LF ends at the input's
     // end). The piece is valid until the next call. False at the end of the input.
     bool nextPiece(std::string_view& piece, bool& lineEnd);
+    // At the start of a line: the whole lines that have arrived (each with its LF), up to
+    // the first that starts with `stop`, which stays to be read; they are valid until the
+    // next call. False when there is none: the line is longer than what has arrived, starts
+    // with `stop` or is the input's last without LF, or the input has ended; nextPiece
+    // then reads on. A reader of many short lines takes them in one step this way.
+    bool nextLines(std::string_view& lines, char stop);
     // The first byte of the input that is not a space, tab, CR or LF, or '\0' when there
     // is none; the bytes looked at stay to be read, except that a run of blanks longer
     // than `heldBlanks` is handed to `passed` in pieces and dropped.

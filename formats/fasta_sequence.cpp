@@ -41,38 +41,48 @@ void FastaSequenceReading::add(std::string_view raw) {
             }
         }
     };
-    for (; i < raw.size() && !refused_; ++i) {
-        // A run of bases stays in the run of letters: counted, passed on at its end.
-        if (!inBracket_) {
-            if (const std::size_t bases = baseLetterRun(raw.substr(i)); bases > 0) {
-                letterCount_ += bases;
-                i += bases - 1;
-                continue;
+    while (i < raw.size() && !refused_) {
+        if (inBracket_) {
+            const std::size_t close = addToBracket(raw.substr(i));
+            if (close == std::string_view::npos) {
+                break; // the bracket goes on in the next piece
             }
+            i += close + 1;
+            inBracket_ = false;
+            closeBracket();
+            run = i;
+            continue;
+        }
+        // A run of bases stays in the run of letters: counted, passed on at its end. So
+        // does a run of codes once masking has given up on them (the SNP as written).
+        const bool codesAsWritten = !keepWritten_ && brackets_ == 0;
+        const std::string_view rest = raw.substr(i);
+        if (const std::size_t letters =
+                codesAsWritten ? sequenceLetterRun(rest) : baseLetterRun(rest);
+            letters > 0) {
+            letterCount_ += letters;
+            i += letters;
+            continue;
         }
         const char c = raw[i];
         const std::size_t at = index_ + i + 1;
-        if (inBracket_) {
-            if (c == ']') {
-                inBracket_ = false;
-                closeBracket();
-                run = i + 1;
-            } else {
-                addToBracket(c);
-            }
-            continue;
-        }
-        // A code is the SNP as written once masking has given up on it.
-        if (isBaseLetter(c) || (isAmbiguityCode(c) && !keepWritten_ && brackets_ == 0)) {
-            ++letterCount_;
-            continue;
-        }
         flush(i);
-        run = i + 1;
         if (isUncertainLetter(c)) {
-            mask(c, at);
+            // A run of one letter is masked at once, up to the letter at which the text
+            // outgrows what is kept as written (the codes after it are no longer masked).
+            std::size_t count = 1;
+            while (i + count < raw.size() && raw[i + count] == c) {
+                ++count;
+            }
+            if (keepWritten_) {
+                count = std::min(count, wholeLimit_ + 1 - written_.size());
+            }
+            mask(c, at, count);
+            i += count;
+            run = i;
             continue;
         }
+        run = ++i;
         if (isSkippedCharacter(c)) {
             continue;
         }
@@ -110,6 +120,28 @@ void FastaSequenceReading::add(std::string_view raw) {
         flush(i);
     }
     index_ += raw.size();
+}
+
+std::size_t FastaSequenceReading::addToBracket(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        // A run of bases is one allele's letters, taken at once: a bracket left open over
+        // a whole chromosome is judged as fast as it is read.
+        if (const std::size_t bases = baseLetterRun(text.substr(i)); bases > 0) {
+            const std::size_t shown = std::min(bases, bracketShown - bracket_.size());
+            bracket_.append(text.substr(i, shown));
+            bracketCut_ = bracketCut_ || shown < bases;
+            inside_.append(text.substr(i, std::min(bases, std::size_t{3} - inside_.size())));
+            alleleLength_ += bases;
+            multiBase_ = multiBase_ || alleleLength_ > 1;
+            i += bases;
+            continue;
+        }
+        if (text[i] == ']') {
+            return i;
+        }
+        addToBracket(text[i++]);
+    }
+    return std::string_view::npos;
 }
 
 void FastaSequenceReading::addToBracket(char c) {
@@ -178,36 +210,39 @@ void FastaSequenceReading::closeBracket() {
     bracket_ = std::string();
 }
 
-bool FastaSequenceReading::mayBeKept(std::size_t position) const {
-    if (brackets_ > 1) {
-        return false; // a second SNP: the record is refused, nothing is masked
-    }
-    if (letterCount_ <= wholeLimit_) {
-        return true; // the record may yet be handed on whole
-    }
-    if (brackets_ == 0) {
-        // The SNP comes later: the letters kept start at most lettersKept before it.
-        return position + PlainTextReading::lettersKept > letterCount_;
-    }
-    return position <= bracketLetter_ + PlainTextReading::lettersKept;
-}
-
-void FastaSequenceReading::mask(char c, std::size_t at) {
-    ++letterCount_;
+void FastaSequenceReading::mask(char c, std::size_t at, std::size_t count) {
+    const std::size_t first = letterCount_ + 1;
+    letterCount_ += count;
     if (!firstN_ && !isAmbiguityCode(c)) {
         firstN_ = Uncertain{c, at};
     }
-    if (mayBeKept(letterCount_)) {
-        uncertain_.add(letterCount_, c);
-        if (letterCount_ > wholeLimit_ && brackets_ == 0 &&
-            letterCount_ >= PlainTextReading::lettersKept) {
-            uncertain_.dropBefore(letterCount_ + 1 - PlainTextReading::lettersKept);
-        }
+    // Which masked letters could lie among those a design is handed (the record's are cut
+    // once they outgrow the whole-text limit): without a bracket all of them, of which only
+    // the last lettersKept stay once the record is cut (the SNP comes later); with one
+    // bracket those up to lettersKept after it (or up to the limit); with a second none,
+    // the record is refused. Of a run these are its first letters.
+    std::size_t kept = 0;
+    if (brackets_ == 0) {
+        kept = count;
+    } else if (brackets_ == 1) {
+        const std::size_t last =
+            std::max(wholeLimit_, bracketLetter_ + PlainTextReading::lettersKept);
+        kept = last >= first ? std::min(count, last - first + 1) : 0;
+    }
+    uncertain_.add(first, c, kept);
+    if (brackets_ == 0 && letterCount_ > wholeLimit_ &&
+        letterCount_ >= PlainTextReading::lettersKept) {
+        uncertain_.dropBefore(letterCount_ + 1 - PlainTextReading::lettersKept);
     }
     const char placeholder = placeholderBase(c);
-    letters_.add(std::string_view(&placeholder, 1));
+    placeholders_.assign(std::min(count, maskedPiece), placeholder);
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t piece = std::min(left, maskedPiece);
+        letters_.add(std::string_view(placeholders_).substr(0, piece));
+        left -= piece;
+    }
     if (keepWritten_) {
-        written_ += c;
+        written_.append(count, c);
         if (written_.size() > wholeLimit_) {
             stopProvisionalMasks();
         }

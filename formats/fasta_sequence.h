@@ -45,16 +45,14 @@ public:
 
 private:
     void closeBracket();
-    // A letter to mask: its placeholder goes on, it is listed.
-    void mask(char c, std::size_t at);
+    // `count` letters `c` to mask, the first at text index `at`: their placeholders go on,
+    // they are listed. While the letters are kept as written the run ends at the letter
+    // that outgrows the whole-text limit.
+    void mask(char c, std::size_t at, std::size_t count);
     // No bracket so far and the text outgrows what is kept as written: the codes masked
     // so far are handed on as written after all.
     void stopProvisionalMasks();
     std::optional<Design> nRefusal() const;
-
-    // Whether a masked letter at `position` could lie among the letters a design is handed
-    // (the record's are cut once they outgrow the whole-text limit).
-    bool mayBeKept(std::size_t position) const;
 
     struct Uncertain {
         char base = '\0';
@@ -81,6 +79,9 @@ private:
     // that never closes takes bounded memory.
     static constexpr std::size_t bracketShown = 64;
     void addToBracket(char c);
+    // The characters of `text` inside the open bracket; the index of the ']' that closes
+    // it, or npos when it stays open.
+    std::size_t addToBracket(std::string_view text);
     std::string bracket_;
     bool bracketCut_ = false;
     std::string inside_; // its first three characters other than spaces and tabs
@@ -90,6 +91,9 @@ private:
     bool multiBase_ = false;
     bool nonDna_ = false;
     PlainTextReading letters_;
+    // Placeholders handed to letters_ at most this many at a time, from placeholders_.
+    static constexpr std::size_t maskedPiece = std::size_t{1} << 16;
+    std::string placeholders_;
 };
 
 } // namespace zelnor::formats

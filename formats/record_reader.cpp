@@ -3,7 +3,6 @@
 #include "formats/fasta_sequence.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -11,7 +10,27 @@
 
 namespace zelnor::formats {
 
-namespace {} // namespace
+namespace {
+
+// Whole lines (each ending with LF) joined without their line ends, LF or CR LF, into
+// `joined`: one pass without a branch per byte, the same for lines of one letter as for
+// lines of sixty.
+void joinLines(std::string_view lines, std::string& joined) {
+    joined.resize(lines.size());
+    char* const out = joined.data();
+    std::size_t kept = 0;
+    char previous = '\n';
+    for (const char c : lines) {
+        const bool lineFeed = c == '\n';
+        out[kept] = c;
+        kept += lineFeed ? 0 : 1;
+        kept -= lineFeed && previous == '\r' ? 1 : 0; // the CR of a CR LF
+        previous = c;
+    }
+    joined.resize(kept);
+}
+
+} // namespace
 
 std::string plainTextNote(const Design& design) {
     if (design.refusal != RefusalKind::InvalidSequence) {
@@ -150,7 +169,16 @@ std::optional<InputRecord> RecordReader::nextFasta() {
     FastaSequenceReading sequence;
     bool lineStart = true;
     bool heldReturn = false; // a CR that ended a piece: a line end only if the line ends
-    while (lines_.nextPiece(piece, lineEnd)) {
+    for (;;) {
+        // Whole lines at once while they are there (at a line start no CR is held).
+        if (std::string_view lines; lineStart && lines_.nextLines(lines, '>')) {
+            joinLines(lines, joined_);
+            sequence.add(joined_);
+            continue;
+        }
+        if (!lines_.nextPiece(piece, lineEnd)) {
+            break;
+        }
         if (lineStart && !piece.empty() && piece[0] == '>') {
             pendingName_ = readHeader(piece, lineEnd);
             break;

@@ -35,6 +35,7 @@ private:
     std::size_t index_ = 0;
     std::optional<std::string> pendingName_; // the next record's, its header already read
     PlainTextReading plainText_;             // fed from the start, in case the input is one
+    std::string joined_; // a record's lines that arrived together, without their line ends
 };
 
 // The number of records of an uncompressed FASTA file, counted by a quick pass over its

@@ -10,86 +10,44 @@ namespace zelnor {
 
 namespace {
 
-enum class CharClass { Base, AmbiguityCode, Skipped, Invalid };
+using CharClass = ScanClass;
 
-// The comparisons are exact and case-sensitive: only these characters are accepted.
-constexpr CharClass classify(char c) {
-    switch (c) {
-    case 'a':
-    case 'c':
-    case 'g':
-    case 't':
-    case 'A':
-    case 'C':
-    case 'G':
-    case 'T':
-        return CharClass::Base;
-    // The six two-base IUPAC codes: A/C M, A/G R, A/T W, C/G S, C/T Y, G/T K.
-    case 'm':
-    case 'r':
-    case 'w':
-    case 's':
-    case 'y':
-    case 'k':
-    case 'M':
-    case 'R':
-    case 'W':
-    case 'S':
-    case 'Y':
-    case 'K':
-        return CharClass::AmbiguityCode;
-    case ' ':
-    case '\r':
-    case '\n':
-    case '\t':
-        return CharClass::Skipped;
-    default:
-        return (c >= '0' && c <= '9') ? CharClass::Skipped : CharClass::Invalid;
-    }
+constexpr CharClass classOf(char c) {
+    return scanClassOf(c);
 }
 
-// The classes of all 256 byte values, so that a character costs one load, not a switch.
-constexpr std::array<CharClass, 256> classes = [] {
-    std::array<CharClass, 256> table{};
-    for (std::size_t byte = 0; byte < table.size(); ++byte) {
-        table[byte] = classify(static_cast<char>(static_cast<unsigned char>(byte)));
-    }
-    return table;
-}();
-
-CharClass classOf(char c) {
-    return classes[static_cast<unsigned char>(c)];
-}
-
-} // namespace
-
-bool isBaseLetter(char c) {
-    return classOf(c) == CharClass::Base;
-}
-
-bool isAmbiguityCode(char c) {
-    return classOf(c) == CharClass::AmbiguityCode;
-}
-
-std::size_t baseLetterRun(std::string_view text) {
+// How many characters at the start of text are of a class `wanted` accepts.
+template <typename Wanted> std::size_t classRun(std::string_view text, Wanted wanted) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* at = begin;
-    // Eight at a time while all eight are bases: a long sequence is mostly such runs.
+    // Eight at a time while all eight are wanted: a long sequence is mostly such runs.
     while (end - at >= 8) {
         bool all = true;
         for (int k = 0; k < 8; ++k) {
-            all &= classOf(at[k]) == CharClass::Base;
+            all &= wanted(classOf(at[k]));
         }
         if (!all) {
             break;
         }
         at += 8;
     }
-    while (at != end && classOf(*at) == CharClass::Base) {
+    while (at != end && wanted(classOf(*at))) {
         ++at;
     }
     return static_cast<std::size_t>(at - begin);
+}
+
+} // namespace
+
+std::size_t baseLetterRun(std::string_view text) {
+    return classRun(text, [](CharClass kind) { return kind == CharClass::Base; });
+}
+
+std::size_t sequenceLetterRun(std::string_view text) {
+    return classRun(text, [](CharClass kind) {
+        return kind == CharClass::Base || kind == CharClass::AmbiguityCode;
+    });
 }
 
 char ambiguityCodeOf(char first, char second) {
@@ -117,10 +75,6 @@ char ambiguityCodeOf(char first, char second) {
         return 'K';
     }
     return '\0'; // the same base twice
-}
-
-bool isSkippedCharacter(char c) {
-    return classOf(c) == CharClass::Skipped;
 }
 
 bool SequenceScanner::feed(std::string_view piece) {

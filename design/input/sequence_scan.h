@@ -4,6 +4,7 @@
 #include "design/core/records.h"
 #include "design/core/stage_result.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -47,13 +48,76 @@ private:
 };
 
 // The scan's classes of characters, for readers that prepare a text for it.
-bool isBaseLetter(char c);       // a c g t, either case
-bool isAmbiguityCode(char c);    // m r w s y k, either case
-bool isSkippedCharacter(char c); // digits, space, CR, LF, TAB
+enum class ScanClass : unsigned char { Base, AmbiguityCode, Skipped, Invalid };
+
+namespace scan_detail {
+// The comparisons are exact and case-sensitive (ASCII only, whatever the locale): only
+// these characters are accepted.
+constexpr ScanClass classify(unsigned char byte) {
+    switch (byte) {
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+        return ScanClass::Base;
+    // The six two-base IUPAC codes: A/C M, A/G R, A/T W, C/G S, C/T Y, G/T K.
+    case 'm':
+    case 'r':
+    case 'w':
+    case 's':
+    case 'y':
+    case 'k':
+    case 'M':
+    case 'R':
+    case 'W':
+    case 'S':
+    case 'Y':
+    case 'K':
+        return ScanClass::AmbiguityCode;
+    case ' ':
+    case '\r':
+    case '\n':
+    case '\t':
+        return ScanClass::Skipped;
+    default:
+        return byte >= '0' && byte <= '9' ? ScanClass::Skipped : ScanClass::Invalid;
+    }
+}
+
+// The classes of all 256 byte values, so that a character costs one load, not a switch.
+inline constexpr std::array<ScanClass, 256> classes = [] {
+    std::array<ScanClass, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        table[byte] = classify(static_cast<unsigned char>(byte));
+    }
+    return table;
+}();
+} // namespace scan_detail
+
+constexpr ScanClass scanClassOf(char c) {
+    return scan_detail::classes[static_cast<unsigned char>(c)];
+}
+constexpr bool isBaseLetter(char c) { // a c g t, either case
+    return scanClassOf(c) == ScanClass::Base;
+}
+constexpr bool isAmbiguityCode(char c) { // m r w s y k, either case
+    return scanClassOf(c) == ScanClass::AmbiguityCode;
+}
+constexpr bool isSkippedCharacter(char c) { // digits, space, CR, LF, TAB
+    return scanClassOf(c) == ScanClass::Skipped;
+}
 
 // How many characters at the start of text are base letters: the run a reader may take
 // in one step, the common case of a long sequence.
 std::size_t baseLetterRun(std::string_view text);
+
+// How many characters at the start of text are sequence letters (bases and ambiguity
+// codes): the run a reader that hands codes on as written takes in one step.
+std::size_t sequenceLetterRun(std::string_view text);
 
 // The ambiguity code (upper case) that writes two distinct bases of either case as one
 // letter, the way a SNP's alleles are written for the scan; '\0' for any other pair.

@@ -1,17 +1,52 @@
 #include "design/masks/masked_letters.h"
 
+#include "design/core/bases.h"
 #include "design/variants/avoid_variants.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 
 namespace zelnor {
 
 namespace {
 
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// The placeholder base of a byte, '\0' for one that is not an uncertain letter.
+constexpr char placeholderOf(char letter) {
+    // IUPAC: M A/C, R A/G, W A/T, S C/G, Y C/T, K G/T, B C/G/T, D A/G/T, H A/C/T, V A/C/G.
+    char base = '\0';
+    switch (lowerBase(letter)) {
+    case 'n':
+    case 'm':
+    case 'r':
+    case 'w':
+    case 'd':
+    case 'h':
+    case 'v':
+        base = 'a';
+        break;
+    case 's':
+    case 'y':
+    case 'b':
+        base = 'c';
+        break;
+    case 'k':
+        base = 'g';
+        break;
+    default:
+        return '\0';
+    }
+    return letter >= 'A' && letter <= 'Z' ? upperBase(base) : base;
 }
+
+// The placeholders of all 256 byte values: one load per letter, and the ASCII case rules
+// whatever the C library's locale.
+constexpr std::array<char, 256> placeholders = [] {
+    std::array<char, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        table[byte] = placeholderOf(static_cast<char>(static_cast<unsigned char>(byte)));
+    }
+    return table;
+}();
 
 // The 3'-terminal bases of a primer over the top strand: a forward primer's 3' end is the
 // end of its interval, a reverse primer's the start.
@@ -25,42 +60,15 @@ LetterInterval reverseEnd(LetterInterval whole) {
 } // namespace
 
 bool isUncertainLetter(char c) {
-    switch (lower(c)) {
-    case 'n':
-    case 'm':
-    case 'r':
-    case 'w':
-    case 's':
-    case 'y':
-    case 'k':
-    case 'b':
-    case 'd':
-    case 'h':
-    case 'v':
-        return true;
-    default:
-        return false;
-    }
+    return placeholders[static_cast<unsigned char>(c)] != '\0';
 }
 
 char placeholderBase(char letter) {
-    // IUPAC: M A/C, R A/G, W A/T, S C/G, Y C/T, K G/T, B C/G/T, D A/G/T, H A/C/T, V A/C/G.
-    char base = 'a';
-    switch (lower(letter)) {
-    case 's':
-    case 'y':
-    case 'b':
-        base = 'c';
-        break;
-    case 'k':
-        base = 'g';
-        break;
-    default:
-        break;
+    const char base = placeholders[static_cast<unsigned char>(letter)];
+    if (base == '\0') { // not an uncertain letter: A, in the letter's case
+        return letter >= 'A' && letter <= 'Z' ? 'A' : 'a';
     }
-    return std::isupper(static_cast<unsigned char>(letter)) != 0
-               ? static_cast<char>(std::toupper(static_cast<unsigned char>(base)))
-               : base;
+    return base;
 }
 
 void MaskedRuns::add(std::size_t position, char base, std::size_t count) {
@@ -128,7 +136,7 @@ std::vector<MaskedLetter> maskUncertainLetters(std::string& letters, std::size_t
 std::vector<std::size_t> lowerCasePositions(const std::string& letters, std::size_t keep) {
     std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < letters.size(); ++i) {
-        if (i + 1 != keep && std::islower(static_cast<unsigned char>(letters[i])) != 0) {
+        if (i + 1 != keep && letters[i] >= 'a' && letters[i] <= 'z') {
             positions.push_back(i + 1);
         }
     }

@@ -120,6 +120,9 @@ TEST(FastaRecords, EachRecordIsDesignedOrRefusedWithItsReason) {
          "[" + std::string(64, 'A') +
              "...] at letter 121 has a multi-base allele; only single-base SNPs can be designed",
          ""},
+        {"a long bracket closed right after its 64th character shown",
+         left + "[" + std::string(100, 'A') + "]" + right, DesignStatus::Refused,
+         "[" + std::string(64, 'A') + "...] at letter 121 is not two alleles written as [A/G]", ""},
         {"a long bracket of spaces", left + "[A" + std::string(200, ' ') + "/ G]" + right,
          DesignStatus::NotFound, "", left + "R" + right},
         {"the same base twice", left + "[A/A]" + right, DesignStatus::Refused,
@@ -265,6 +268,129 @@ TEST(FastaRecords, LongLinesAreReadAcrossReads) {
     EXPECT_EQ(refusalDetailText(refused[0].refused->refusal, refused[0].refused->detail),
               "'X' at position " + std::to_string(position) +
                   " of the sequence is not a DNA letter");
+}
+
+// What a reader hands on of a record, field by field.
+void expectSameRecord(const InputRecord& got, const InputRecord& expected) {
+    EXPECT_EQ(got.refused, expected.refused);
+    EXPECT_EQ(got.sequence, expected.sequence);
+    EXPECT_EQ(got.lettersLeftOut, expected.lettersLeftOut);
+    EXPECT_EQ(got.letterCount, expected.letterCount);
+    EXPECT_EQ(got.masked, expected.masked);
+    EXPECT_EQ(got.options.avoidPositions, expected.options.avoidPositions);
+}
+
+std::string repeated(const std::string& unit, std::size_t times) {
+    std::string text;
+    for (std::size_t k = 0; k < times; ++k) {
+        text += unit;
+    }
+    return text;
+}
+
+// A sequence fed one character at a time, in pieces of seven, or whole gives one record:
+// runs of bases, of one masked letter and of the letters inside a bracket are taken at
+// once, and must end where the letter by letter reading changes its mind (the whole-text
+// limit, 64 letters here, met inside a run of codes or Ns; the letters kept around the
+// SNP; a second bracket).
+TEST(FastaSequence, AnyPiecesGiveTheWholeSequencesRecord) {
+    constexpr std::size_t limit = 64;
+    const std::size_t kept = PlainTextReading::lettersKept;
+    const std::string far(kept + 100, 'c');
+    const std::vector<std::string> sequences = {
+        "acgt" + std::string(100, 'N') + "[A/G]" + std::string(100, 'n'),
+        std::string(200, 'N'),                                // no bracket: refused at its first N
+        std::string(70, 'R'),                                 // codes past the limit: several SNPs
+        "acg" + std::string(10, 'r') + std::string(100, 't'), // a run of one code: the SNP
+        "acgtYacgt",
+        std::string(limit, 'K'),
+        std::string(limit + 1, 'K'),
+        "acgt" + std::string(limit - 6, 'M') + "NNR" + std::string(20, 'a'),
+        std::string(limit - 2, 'N') + std::string(10, 'S') + "acgt", // the limit among S
+        "NNNRRRNNNR" + std::string(limit, 'a') + "NNNRRR",
+        "[A/G]" + far + std::string(200, 'N'),          // Ns beyond the letters kept
+        std::string(kept + 50, 'N') + "[A/G]" + "acgt", // Ns before them
+        std::string(kept + 50, 'N') + "[c/T]" + std::string(kept + 50, 'y'),
+        "[A" + std::string(100, 'c') + "/G]", // a multi-base allele, shown cut
+        "acgt[" + std::string(1000, 'A'),     // a bracket left open
+        "[A / g]acgtNN",
+        "[A/-]",
+        "[A/C/G]",
+        "[A/A]",
+        "[A/x]",
+        "[AT/G]",
+        "[/G]",
+        "[A/G]acgt[C/T]" + std::string(10, 'N'), // a second bracket
+        "acgt\r x 12 NNN[A/G]nnnKKKkk  bdhv\tBDHV",
+        "acgtNNNNXacgt", // an N before an invalid character is the fault
+        "acgtRRRR>acgt",
+        far + "[g/t]" + far + "Z",
+    };
+    for (const std::string& sequence : sequences) {
+        SCOPED_TRACE(sequence.substr(0, 80));
+        FastaSequenceReading whole(limit);
+        whole.add(sequence);
+        const InputRecord expected = whole.finish();
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}}) {
+            SCOPED_TRACE(piece);
+            FastaSequenceReading reading(limit);
+            for (std::size_t at = 0; at < sequence.size(); at += piece) {
+                reading.add(std::string_view(sequence).substr(at, piece));
+            }
+            expectSameRecord(reading.finish(), expected);
+        }
+    }
+}
+
+// Lines of any length and either line end, short ones taken many at a time across the
+// reads of 64 KiB and long ones piece by piece, join into the record's sequence: each
+// line without its LF or CR LF (a CR elsewhere is the sequence's), up to the next line
+// that starts with '>'.
+TEST(FastaRecords, LinesOfAnyLengthAndEitherEndJoinIntoTheSequence) {
+    const std::string letters =
+        repeated("acgtNNagRctTTgaYc", 6000) + "[A/G]" + repeated("ggAtcNNNNacgtkca", 6000);
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> lengths; // line lengths, repeated to the end of the letters
+        std::string lineEnd;
+    } cases[] = {
+        {"one letter", {1}, "\n"},
+        {"one letter, CR LF", {1}, "\r\n"},
+        {"one letter, CR CR LF", {1}, "\r\r\n"},
+        {"sixty", {60}, "\n"},
+        {"sixty, CR LF", {60}, "\r\n"},
+        {"mixed", {1, 60, 3, 80, 0, 2}, "\r\n"},
+        {"a long line among short ones", {1, 2, 200000, 5}, "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string fasta = ">first\n";
+        for (std::size_t at = 0, k = 0; at < letters.size(); ++k) {
+            const std::size_t length = c.lengths[k % c.lengths.size()];
+            fasta += letters.substr(at, length) + c.lineEnd;
+            at += length;
+        }
+        // A CR inside a line is the sequence's, and so is a '>' (refused).
+        fasta += "ac\rgt\n>second\nacgt>acgt\r\nRacgt\r\n>third\nacgt\r";
+        std::string expected;
+        for (std::size_t at = 0, k = 0; at < letters.size(); ++k) {
+            const std::size_t length = c.lengths[k % c.lengths.size()];
+            expected += letters.substr(at, length) + (c.lineEnd == "\r\r\n" ? "\r" : "");
+            at += length;
+        }
+        expected += "ac\rgt";
+        const TempFile file(fasta);
+        const std::vector<InputRecord> records = readAll(file.path());
+        ASSERT_EQ(records.size(), 3u);
+        const std::vector<std::string> sequences = {expected, "acgt>acgtRacgt", "acgt"};
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            FastaSequenceReading reading;
+            reading.add(sequences[k]);
+            expectSameRecord(records[k], reading.finish());
+        }
+        EXPECT_EQ(records[1].name, "second");
+        EXPECT_EQ(records[2].name, "third");
+    }
 }
 
 // Blanks before the first character that decides the kind, more than the reader holds
