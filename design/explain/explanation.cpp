@@ -4,6 +4,7 @@
 #include "design/explain/funnel_tables.h"
 #include "design/input/parameter_checks.h"
 #include "design/pipeline/pipeline.h"
+#include "design/select/primer_set_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -299,9 +300,15 @@ public:
             }
         }
         ++runs_;
-        const Design design =
-            changed ? runDesign(source_, checkRequest(texts, request_.options()), workspace_)
-                    : runDesign(source_, request_, workspace_);
+        // Without --distinct the count does not depend on which sets the search keeps (no
+        // check or order of the counting run drops any), so the search may stop at nop.
+        SetSearchFunction search = &PrimerSetCount;
+        if (request_.options().distinct) {
+            search = &PrimerSetSearch;
+        }
+        const Design design = changed ? runDesign(source_, checkRequest(texts, request_.options()),
+                                                  workspace_, search)
+                                      : runDesign(source_, request_, workspace_, search);
         return design.status == DesignStatus::Designed ? static_cast<int>(design.sets.size()) : 0;
     }
 

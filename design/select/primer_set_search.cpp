@@ -230,10 +230,11 @@ struct Turn {
 template <class ReverseTable, class ForwardTable> class SetSearch {
 public:
     SetSearch(DesignWorkspace& workspace, const DesignParameters& parameters, int usable,
-              ReverseTable reverse, ForwardTable forward, SetAcceptance* acceptance)
-        : parameters_(parameters), ranked_(workspace.resultList, usable),
-          list_(workspace.resultList), reverse_(reverse), forward_(forward),
-          forwardUsable_(usableKeys(forward_, acceptance, false)),
+              ReverseTable reverse, ForwardTable forward, SetAcceptance* acceptance,
+              bool stopWhenFull)
+        : stopWhenFull_(stopWhenFull), parameters_(parameters),
+          ranked_(workspace.resultList, usable), list_(workspace.resultList), reverse_(reverse),
+          forward_(forward), forwardUsable_(usableKeys(forward_, acceptance, false)),
           reverseUsable_(usableKeys(reverse_, acceptance, true)),
           candidates_(forward_, parameters, acceptance != nullptr ? &forwardUsable_ : nullptr),
           sizeIndex_(forward_), acceptance_(acceptance) {}
@@ -268,6 +269,9 @@ private:
                 ++above;
             }
             visitReverse(turn, above);
+            if (stopWhenFull_ && ranked_.full()) {
+                return;
+            }
         }
     }
 
@@ -350,6 +354,9 @@ private:
             // a plain pass over all candidates.
             for (std::size_t k = 0; k < candidates_.count(); ++k) {
                 tryAnyCandidate(turn, candidates_.at(k));
+                if (stopWhenFull_ && ranked_.full()) {
+                    return;
+                }
             }
             return;
         }
@@ -529,6 +536,8 @@ private:
 
     using Entry = typename ForwardTable::IndexEntry;
 
+    // Only the number of sets is asked for: the search ends as soon as the list is full.
+    const bool stopWhenFull_;
     const DesignParameters& parameters_;
     RankedSets ranked_;
     std::vector<PrimerSet>& list_;
@@ -550,7 +559,7 @@ private:
 };
 
 void searchSets(DesignWorkspace& workspace, const DesignParameters& parameters,
-                SetAcceptance* acceptance) {
+                SetAcceptance* acceptance, bool stopWhenFull = false) {
     const int usable = std::min<int>(parameters.nop, resultCapacity);
     if (usable <= 0) {
         workspace.resultList.clear();
@@ -560,12 +569,12 @@ void searchSets(DesignWorkspace& workspace, const DesignParameters& parameters,
     const auto withForward = [&](auto reverse) {
         if (workspace.innerForwardPairs.held) {
             SetSearch(workspace, parameters, usable, reverse,
-                      PairTable(workspace.innerForwardPairs), acceptance)
+                      PairTable(workspace.innerForwardPairs), acceptance, stopWhenFull)
                 .run();
         } else {
             SetSearch(workspace, parameters, usable, reverse,
                       EntryTable(workspace.innerForwardProducts, workspace.outerReversePrimers),
-                      acceptance)
+                      acceptance, stopWhenFull)
                 .run();
         }
     };
@@ -585,6 +594,10 @@ void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& paramet
 void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters,
                      SetAcceptance& acceptance) {
     searchSets(workspace, parameters, &acceptance);
+}
+
+void PrimerSetCount(DesignWorkspace& workspace, const DesignParameters& parameters) {
+    searchSets(workspace, parameters, nullptr, true);
 }
 
 } // namespace zelnor

@@ -34,6 +34,11 @@ public:
 void PrimerSetSearch(DesignWorkspace& workspace, const DesignParameters& parameters,
                      SetAcceptance& acceptance);
 
+// As many sets as PrimerSetSearch lists, for a caller that only counts them: the search
+// ends once it holds nop sets, so the list holds the first nop sets it met (in ranking
+// order among themselves, not the best ones), or, when there are fewer, every set.
+void PrimerSetCount(DesignWorkspace& workspace, const DesignParameters& parameters);
+
 // The signature shared by the production search and the exhaustive reference.
 using SetSearchFunction = void (*)(DesignWorkspace&, const DesignParameters&);
 

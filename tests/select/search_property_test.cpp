@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelnor {
@@ -219,6 +220,40 @@ TEST(SearchPropertyTest, FastSearchEqualsExhaustiveOnGeneratedTables) {
     // The generator must reach full and partly filled lists, not only empty ones.
     EXPECT_GT(nonEmpty, 1000);
     EXPECT_GT(full, 500);
+}
+
+// The counting search lists as many sets as the full one, each a set the full search
+// accepts (its two products alone give the exhaustive search that one set), none twice.
+TEST(SearchPropertyTest, CountingSearchListsAsManyAcceptedSets) {
+    int full = 0;
+    for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+        Random random(seed);
+        DesignWorkspace counted = randomTables(random);
+        const DesignParameters parameters = randomParameters(random);
+        DesignWorkspace exhaustive = counted;
+        PrimerSetCount(counted, parameters);
+        exhaustivePrimerSetSearch(exhaustive, parameters);
+        ASSERT_EQ(counted.resultList.size(), exhaustive.resultList.size()) << "seed " << seed;
+        full += !counted.resultList.empty() &&
+                static_cast<int>(counted.resultList.size()) == std::min<int>(parameters.nop, 99);
+        std::vector<std::pair<int, int>> seen;
+        for (const PrimerSet& set : counted.resultList) {
+            seen.emplace_back(set.reverseProduct, set.forwardProduct);
+            DesignWorkspace alone = counted;
+            alone.innerReverseProducts = {
+                counted.innerReverseProducts[static_cast<std::size_t>(set.reverseProduct)]};
+            alone.innerForwardProducts = {
+                counted.innerForwardProducts[static_cast<std::size_t>(set.forwardProduct)]};
+            exhaustivePrimerSetSearch(alone, parameters);
+            ASSERT_EQ(alone.resultList.size(), 1U) << "seed " << seed << ": (" << set.reverseProduct
+                                                   << ", " << set.forwardProduct << ") is no set";
+            EXPECT_EQ(alone.resultList.front().taDifference, set.taDifference) << "seed " << seed;
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "seed " << seed;
+    }
+    // Lists the search stopped early for, not only lists of every set.
+    EXPECT_GT(full, 300);
 }
 
 } // namespace
