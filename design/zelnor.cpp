@@ -5,7 +5,8 @@
 namespace zelnor {
 
 Design runDesign(std::string_view source, const DesignRequest& request, DesignScratch& scratch) {
-    return runDesign(source, request, scratch.workspace());
+    return runDesign(source, request, scratch.workspace(), &PrimerSetSearch,
+                     scratch.templateModels());
 }
 
 } // namespace zelnor

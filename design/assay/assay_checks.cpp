@@ -51,7 +51,7 @@ TopStrand topStrand(const SnpFlanks& flanks, std::size_t snpPosition, char allel
 // Template duplex Tms, once per primer text and site.
 class TemplateTms {
 public:
-    explicit TemplateTms(const StructureConditions& conditions) : model_(conditions) {}
+    explicit TemplateTms(const StructureModel& model) : model_(model) {}
 
     std::optional<double> operator()(const std::string& primer, const std::string& site) {
         if (site.size() != primer.size()) {
@@ -69,7 +69,7 @@ public:
     }
 
 private:
-    StructureModel model_;
+    const StructureModel& model_;
     std::map<std::pair<std::string, std::string>, std::optional<double>> known_;
 };
 
@@ -175,8 +175,34 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
     AssayChecks(design, flanks, options, checker);
 }
 
+const StructureModel& TemplateModels::at(const StructureConditions& conditions) {
+    const auto same = [&](const StructureConditions& c) {
+        return c.monovalentMilliMolar == conditions.monovalentMilliMolar &&
+               c.divalentMilliMolar == conditions.divalentMilliMolar &&
+               c.dntpMilliMolar == conditions.dntpMilliMolar &&
+               c.dnaNanoMolar == conditions.dnaNanoMolar &&
+               c.temperatureC == conditions.temperatureC;
+    };
+    for (const auto& [made, model] : models_) {
+        if (same(made)) {
+            return model;
+        }
+    }
+    if (models_.size() >= kept) {
+        models_.clear();
+    }
+    models_.emplace_back(conditions, StructureModel(conditions));
+    return models_.back().second;
+}
+
 void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
                  StructureChecker& checker) {
+    TemplateModels models;
+    AssayChecks(design, flanks, options, checker, models);
+}
+
+void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
+                 StructureChecker& checker, TemplateModels& models) {
     if (design.status != DesignStatus::Designed) {
         return;
     }
@@ -193,8 +219,11 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
     innerConditions.dnaNanoMolar = design.parameters.cip;
     StructureConditions outerConditions = conditions;
     outerConditions.dnaNanoMolar = design.parameters.cop;
-    TemplateTms innerTms(innerConditions);
-    TemplateTms outerTms(outerConditions);
+    // Both looked up before either is used: a new entry may move the list's models.
+    const StructureModel innerModel = models.at(innerConditions);
+    const StructureModel outerModel = models.at(outerConditions);
+    TemplateTms innerTms(innerModel);
+    TemplateTms outerTms(outerModel);
 
     const std::size_t snp = design.snp.position;
     const std::array<TopStrand, 2> tops{topStrand(flanks, snp, design.snp.alleles[0]),

@@ -9,8 +9,11 @@
 #include "design/structure/primer_set_structure.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zelnor {
 
@@ -30,6 +33,24 @@ void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& o
 // primer's folds for what runs after it (the end hairpins of BenchFlags).
 void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
                  StructureChecker& checker);
+
+// The template duplex models of AssayChecks (one at the inner, one at the outer primer
+// concentration), kept by a caller that checks design after design under the same
+// conditions: a model's tables are then made once, not for every design. Not thread-safe
+// (one per thread, beside the workspace).
+class TemplateModels {
+public:
+    const StructureModel& at(const StructureConditions& conditions);
+
+private:
+    // A run has one or two conditions; more (a caller changing them) start the list again.
+    static constexpr std::size_t kept = 8;
+    std::vector<std::pair<StructureConditions, StructureModel>> models_;
+};
+
+// The same with the template duplex models kept in `models`.
+void AssayChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
+                 StructureChecker& checker, TemplateModels& models);
 
 // The checker of a design's structures: the conditions and thresholds above, at 50 nM of
 // each strand.

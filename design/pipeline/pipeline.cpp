@@ -173,7 +173,8 @@ void mergeOrientations(Design& design, Design other, int nop) {
 // scores them. One checker for both, so that each primer is folded once for its hairpin
 // and its end hairpin.
 void setChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& options,
-               bool structure, AssayStructureChecker* shared = nullptr) {
+               bool structure, AssayStructureChecker* shared = nullptr,
+               TemplateModels* models = nullptr) {
     const bool benchFlags =
         options.checkStructure || options.ranking == SetRanking::Assay || options.avoidFlags;
     if (design.status == DesignStatus::Designed && (structure || benchFlags)) {
@@ -184,7 +185,11 @@ void setChecks(Design& design, const SnpFlanks& flanks, const DesignOptions& opt
         }
         StructureChecker& checker = shared != nullptr ? shared->folds() : *own;
         if (structure) {
-            AssayChecks(design, flanks, options, checker);
+            if (models != nullptr) {
+                AssayChecks(design, flanks, options, checker, *models);
+            } else {
+                AssayChecks(design, flanks, options, checker);
+            }
         }
         if (benchFlags) {
             BenchFlags(design, options.benchLimits, checker);
@@ -203,7 +208,9 @@ std::optional<double> productMonovalentMilliMolar(const DesignParameters& parame
                                 options.dntpMilliMolar);
 }
 
-DesignScratch::DesignScratch() : workspace_(std::make_unique<DesignWorkspace>()) {}
+DesignScratch::DesignScratch()
+    : workspace_(std::make_unique<DesignWorkspace>()),
+      templateModels_(std::make_unique<TemplateModels>()) {}
 DesignScratch::~DesignScratch() = default;
 DesignScratch::DesignScratch(DesignScratch&&) noexcept = default;
 DesignScratch& DesignScratch::operator=(DesignScratch&&) noexcept = default;
@@ -213,6 +220,13 @@ DesignWorkspace& DesignScratch::workspace() {
         workspace_ = std::make_unique<DesignWorkspace>();
     }
     return *workspace_;
+}
+
+TemplateModels& DesignScratch::templateModels() {
+    if (!templateModels_) {
+        templateModels_ = std::make_unique<TemplateModels>();
+    }
+    return *templateModels_;
 }
 
 StageResult<PreparedDesign> prepareDesign(std::string_view source, const DesignRequest& request) {
@@ -258,6 +272,12 @@ Design searchOrientation(DesignWorkspace& workspace, const DesignParameters& par
 
 Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& scratch,
                  SetSearchFunction search) {
+    TemplateModels models;
+    return runDesign(source, request, scratch, search, models);
+}
+
+Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& scratch,
+                 SetSearchFunction search, TemplateModels& models) {
     const DesignOptions& options = request.options();
     SequenceScan scan;
     DesignParameters parameters;
@@ -312,7 +332,7 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
     // tell the sets without a flag.
     setChecks(design, flanks, options,
               options.checkStructure || options.ranking != SetRanking::Ta || options.avoidFlags,
-              checker);
+              checker, &models);
     RankSets(design.sets, options);
     if (clean) {
         // The search judges the sets as the checks do; should a set still carry a flag, it

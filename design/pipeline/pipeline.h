@@ -16,6 +16,8 @@
 
 namespace zelnor {
 
+class TemplateModels; // design/assay/assay_checks.h
+
 // A run up to the set search: the scan, the accepted parameters, the flanks and the
 // workspace with its primer and product tables filled.
 struct PreparedDesign {
@@ -61,6 +63,11 @@ Design runDesign(std::string_view source, const DesignRequest& request, DesignWo
 // above is this one with PrimerSetSearch).
 Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& workspace,
                  SetSearchFunction search);
+
+// The same keeping the structure check's template duplex models in `models`, for a caller
+// that runs record after record (one per thread, like the workspace).
+Design runDesign(std::string_view source, const DesignRequest& request, DesignWorkspace& workspace,
+                 SetSearchFunction search, TemplateModels& models);
 
 // The count of flagged sets, when the design keeps one, made again over the sets it holds:
 // the structure check counts the sets the search found, and the distinct choice or the

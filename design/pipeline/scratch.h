@@ -8,6 +8,7 @@
 namespace zelnor {
 
 struct DesignWorkspace;
+class TemplateModels;
 
 // One per thread: a scratch is never shared by two runs at once. Its content between
 // runs means nothing.
@@ -21,9 +22,13 @@ public:
     // The engine's tables (design/core/workspace.h), for the engine's own runs; a
     // moved-from scratch gets new ones.
     DesignWorkspace& workspace();
+    // The structure check's template duplex models (design/assay/assay_checks.h), made
+    // once for the conditions of the records this thread runs.
+    TemplateModels& templateModels();
 
 private:
     std::unique_ptr<DesignWorkspace> workspace_;
+    std::unique_ptr<TemplateModels> templateModels_;
 };
 
 } // namespace zelnor

@@ -166,5 +166,49 @@ TEST(DesignScratch, KeepsTheOuterPrimersOnlyForRunsThatBuildTheSame) {
     }
 }
 
+// The structure check's template duplex models are kept in the scratch for the conditions
+// they were made at: runs under other concentrations, more of them than the scratch keeps,
+// each get the template Tms of a run of their own.
+TEST(DesignScratch, KeepsTheTemplateModelsOfEachCondition) {
+    test::Random random(31);
+    DesignOptions checked;
+    checked.checkStructure = true;
+    std::string source = test::randomSource(random, 300, 300);
+    while (runDesign(source, checkRequest({}, checked).texts()).status != DesignStatus::Designed) {
+        source = test::randomSource(random, 300, 300);
+    }
+    DesignOptions magnesium = checked;
+    magnesium.divalentMilliMolar = 0.1;
+    std::vector<DesignRequest> requests;
+    for (const char* cip : {"200", "210", "220", "230", "240", "250", "260", "270", "280"}) {
+        ParameterTexts texts;
+        texts.cip = cip;
+        requests.push_back(checkRequest(texts, checked));
+    }
+    requests.push_back(checkRequest({}, magnesium));
+    std::vector<Design> own;
+    for (const DesignRequest& request : requests) {
+        DesignScratch alone;
+        own.push_back(runDesign(source, request, alone));
+        ASSERT_EQ(own.back().status, DesignStatus::Designed) << "request " << own.size() - 1;
+    }
+    // The first request's template Tms differ from the second's, so a model kept for the
+    // wrong concentration would show.
+    const auto innerTemplateTm = [](const Design& design) {
+        return design.sets.front()
+            .primers[static_cast<std::size_t>(PrimerRole::InnerForward)]
+            .templateTm;
+    };
+    ASSERT_TRUE(innerTemplateTm(own[0]).has_value());
+    EXPECT_NE(innerTemplateTm(own[0]), innerTemplateTm(own[1]));
+    DesignScratch scratch;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < requests.size(); ++k) {
+            EXPECT_TRUE(runDesign(source, requests[k], scratch) == own[k])
+                << "request " << k << ", round " << round;
+        }
+    }
+}
+
 } // namespace
 } // namespace zelnor
