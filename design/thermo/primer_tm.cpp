@@ -233,13 +233,18 @@ StretchTmCalculator::StretchTmCalculator(const TmConditions& conditions, std::st
         if (row >= 0 && column >= 0) {
             step.dH = nearestNeighbourTable[row][column].dH;
             step.dS = nearestNeighbourTable[row][column].dS;
-            step.adds = true;
         }
         return step;
     };
     plain_.resize(size);
     into_.resize(size);
     outOf_.resize(size);
+    end_.resize(size);
+    for (std::size_t k = 0; k < size; ++k) {
+        NearestNeighbourSums end;
+        addTerminalTerm(bases[k], end);
+        end_[k] = {end.dH, end.dS};
+    }
     for (std::size_t k = 0; k + 1 < size; ++k) {
         plain_[k] = stepOf(bases[k], bases[k + 1]);
         outOf_[k] = stepOf(mismatch[k], bases[k + 1]);
@@ -250,10 +255,8 @@ StretchTmCalculator::StretchTmCalculator(const TmConditions& conditions, std::st
 }
 
 void StretchTmCalculator::add(const Step& step, NearestNeighbourSums& sums) {
-    if (step.adds) {
-        sums.dH += step.dH;
-        sums.dS += step.dS;
-    }
+    sums.dH += step.dH;
+    sums.dS += step.dS;
 }
 
 double StretchTmCalculator::operator()(std::size_t start, std::size_t length) {
@@ -288,8 +291,8 @@ double StretchTmCalculator::operator()(std::size_t start, std::size_t length) {
     add(into_[third], terms.sums);
     add(outOf_[third], terms.sums);
     add(plain_[start + length - 2], terms.sums);
-    addTerminalTerm(bases_[start], terms.sums);              // 5' end
-    addTerminalTerm(bases_[start + length - 1], terms.sums); // 3' end
+    add(end_[start], terms.sums);              // 5' end
+    add(end_[start + length - 1], terms.sums); // 3' end
     completeTerms(terms, length, conditions_);
     return terms.tm;
 }

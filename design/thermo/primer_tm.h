@@ -106,11 +106,12 @@ public:
     double operator()(std::size_t start, std::size_t length);
 
 private:
-    // One nearest-neighbour step, or none (a pair that is no row of the table adds nothing).
+    // One nearest-neighbour step or terminal term; a pair that is no row of the table, or
+    // an end that is no base, adds +0.0 to both sums. That leaves every sum's bits as they
+    // are: the sums start at +0.0 and never become -0.0 (x + y is -0.0 only when both are).
     struct Step {
         double dH = 0.0;
         double dS = 0.0;
-        bool adds = false;
     };
     static void add(const Step& step, NearestNeighbourSums& sums);
 
@@ -120,6 +121,7 @@ private:
     std::vector<Step> plain_; // plain_[k]: bases[k] bases[k + 1]
     std::vector<Step> into_;  // into_[k]: bases[k - 1] mismatch[k]
     std::vector<Step> outOf_; // outOf_[k]: mismatch[k] bases[k + 1]
+    std::vector<Step> end_;   // end_[k]: the terminal term of bases[k]
     std::size_t start_ = static_cast<std::size_t>(-1);
     std::size_t pairs_ = 0;       // how many pairs of bases from start_ sums_ holds
     NearestNeighbourSums sums_{}; // the sums over those pairs, in order

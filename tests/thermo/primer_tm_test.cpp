@@ -1,9 +1,13 @@
 #include "design/thermo/primer_tm.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelnor {
@@ -121,17 +125,17 @@ TEST(PrimerTmCalculator, EqualsPrimerTmBitForBit) {
 // Outer primer candidates: stretches of one flank read from the same start with growing
 // lengths, from other starts, revisited and shortened, with the third base from the 3' end
 // taken from the mismatch string. Each Tm must be PrimerTm of the stretch's text.
+// Flanks of plain bases, and flanks with letters that are no base (masked runs, a
+// mismatch base that could not be formed), which add nothing to the sums.
 TEST(StretchTmCalculator, EqualsPrimerTmOfTheTextBitForBit) {
     std::mt19937 random(20261222);
-    const auto randomBases = [&](std::size_t length) {
+    const auto randomText = [&](std::size_t length, std::string_view alphabet) {
         std::string text(length, 'a');
         for (char& base : text) {
-            base = "acgt"[random() % 4];
+            base = alphabet[random() % alphabet.size()];
         }
         return text;
     };
-    const std::string bases = randomBases(300);
-    const std::string mismatch = randomBases(300);
     struct Stretch {
         std::size_t start;
         std::size_t length;
@@ -148,20 +152,26 @@ TEST(StretchTmCalculator, EqualsPrimerTmOfTheTextBitForBit) {
           Stretch{7, 4}, Stretch{7, 1}, Stretch{7, 0}, Stretch{100, 200}, Stretch{100, 5}}) {
         stretches.push_back(stretch);
     }
-    for (const auto& [strand, cation] : {std::pair{200, 50}, std::pair{25, 1000}}) {
-        StretchTmCalculator calculator(strand, cation, bases, mismatch);
-        for (const Stretch& stretch : stretches) {
-            std::string text = bases.substr(stretch.start, stretch.length);
-            if (stretch.length >= 3) {
-                text[stretch.length - 3] = mismatch[stretch.start + stretch.length - 3];
-            }
-            SCOPED_TRACE(text);
-            const double expected = PrimerTm(text, strand, cation);
-            const double actual = calculator(stretch.start, stretch.length);
-            if (std::isnan(expected)) {
-                EXPECT_TRUE(std::isnan(actual));
-            } else {
-                EXPECT_EQ(actual, expected);
+    using namespace std::string_view_literals;
+    for (const std::string_view alphabet : {"acgt"sv, "acgtacgtnN\0"sv}) {
+        const std::string bases = randomText(300, alphabet);
+        const std::string mismatch = randomText(300, alphabet);
+        for (const auto& [strand, cation] : {std::pair{200, 50}, std::pair{25, 1000}}) {
+            StretchTmCalculator calculator(strand, cation, bases, mismatch);
+            for (const Stretch& stretch : stretches) {
+                std::string text = bases.substr(stretch.start, stretch.length);
+                if (stretch.length >= 3) {
+                    text[stretch.length - 3] = mismatch[stretch.start + stretch.length - 3];
+                }
+                SCOPED_TRACE(text);
+                const double expected = PrimerTm(text, strand, cation);
+                const double actual = calculator(stretch.start, stretch.length);
+                if (std::isnan(expected)) {
+                    EXPECT_TRUE(std::isnan(actual));
+                } else {
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(actual),
+                              std::bit_cast<std::uint64_t>(expected));
+                }
             }
         }
     }
