@@ -9,6 +9,47 @@ target_compile_options(zelnor_warnings INTERFACE
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
     $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${ZELNOR_WERROR}>>:-Werror>)
 
+# zelnor_links_shared_cxx(<target> <variable>)
+# Sets <variable> to TRUE when <target> links, directly or through the libraries it links,
+# a shared C++ library of another project (oneTBB, Qt): such a program must share that
+# library's libstdc++.so rather than carry its own copy.
+function(zelnor_links_shared_cxx target variable)
+    set(pending ${target})
+    set(seen)
+    set(found FALSE)
+    while(pending AND NOT found)
+        list(POP_FRONT pending item)
+        if(item MATCHES "^\\$<LINK_ONLY:(.+)>$")
+            set(item ${CMAKE_MATCH_1})
+        endif()
+        if(item IN_LIST seen OR NOT TARGET ${item})
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        if(item MATCHES "^(TBB|Qt6)::")
+            set(found TRUE)
+            break()
+        endif()
+        get_target_property(aliased ${item} ALIASED_TARGET)
+        if(aliased)
+            list(APPEND pending ${aliased})
+            continue()
+        endif()
+        get_target_property(type ${item} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(direct ${item} LINK_LIBRARIES)
+            if(direct)
+                list(APPEND pending ${direct})
+            endif()
+        endif()
+        get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+        if(interface)
+            list(APPEND pending ${interface})
+        endif()
+    endwhile()
+    set(${variable} ${found} PARENT_SCOPE)
+endfunction()
+
 # zelnor_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>]
 #                 [LABELS <labels...>])
 # Builds one GoogleTest program from the given sources and registers each of
@@ -22,6 +63,15 @@ function(zelnor_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main zelnor_warnings)
     target_compile_definitions(${name} PRIVATE ZELNOR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+    # ctest starts a test program once per test case, some 650 times a run: with the C++
+    # runtime linked in, a start no longer binds libstdc++'s symbols (4.3 ms to 2.9 ms of
+    # task-clock for input_tests). Not beside a shared C++ library, nor under the
+    # sanitizers, whose runtime replaces the allocation operators of the shared one.
+    zelnor_links_shared_cxx(${name} shared_cxx)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT shared_cxx
+       AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+        target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
     # Only the properties given: gtest_discover_tests writes them out as a list, from
     # which an empty value would drop and shift the names after it.
     if(ARG_ENVIRONMENT AND ARG_LABELS)
