@@ -34,7 +34,7 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
     const std::size_t cellCount = n * m;
     const std::size_t bytes = cellCount * sizeof(Cell) + (3 * cellCount + 2 * m) * sizeof(double) +
                               3 * n * sizeof(const double*) +
-                              (2 * m + 1 + (noBase + 1) * (m + 1)) * sizeof(int);
+                              (3 * m + 1 + (noBase + 1) * (m + 1)) * sizeof(int);
     memory_.reset(new std::byte[bytes]);
     std::byte* next = memory_.get();
     auto take = [&next](auto*& array, std::size_t count) {
@@ -53,7 +53,11 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
     take(columns_, m + 1);
     take(below_, (noBase + 1) * (m + 1));
     take(openColumns_, m);
+    take(startCodes_, m);
     std::fill_n(noRow_, m, inf);
+    for (int k = 0; k < m_; ++k) {
+        startCodes_[k] = static_cast<int>(endIndex(b_[k], 0, k > 0 ? b_[k - 1] : noBase, 0));
+    }
     // The columns of each base of b, ascending, one base after the other; a row pairs
     // with the columns of its base's partner. below_[base * (m + 1) + k]: the place in
     // columns_ of that base's first column at k or after (so the ones before it lie
@@ -165,6 +169,10 @@ void DimerTable::fill() {
                        : openCells<true, true, false>(i, firstSlot, endSlot))
             : pruning_.otherRest != nullptr ? openCells<true, false, true>(i, firstSlot, endSlot)
                                             : openCells<true, false, false>(i, firstSlot, endSlot);
+        // The start terms of the row's pairs: endTable_ at endIndex(b[k], a[i], b[k - 1],
+        // a[i - 1]), b's part of the place from startCodes_.
+        const Step* const rowStarts =
+            endTable_.data() + endIndex(0, a_[i], 0, i > 0 ? a_[i - 1] : noBase);
         int keptCount = 0; // the cells kept so far, in the first places of the open ones
         for (int place = 0; place < open; ++place) {
             const int k = openColumns_[place];
@@ -178,8 +186,7 @@ void DimerTable::fill() {
             auto bar = [&cell, cap] { return std::min(cell.g, cap); };
             const double* const exact = bounds_.exact;
             if (starts_ == Starts::Anywhere || k == 0) {
-                const Step start = endTable_[endIndex(b_[k], a_[i], k > 0 ? b_[k - 1] : noBase,
-                                                      i > 0 ? a_[i - 1] : noBase)];
+                const Step start = rowStarts[startCodes_[k]];
                 cell = {start.dH, start.dS, 1, freeEnergy(start.dH, start.dS)};
             }
             // Every other candidate adds a step to a cell above and left of this one.
@@ -235,45 +242,56 @@ void DimerTable::fill() {
                 if (k >= 3) {
                     tryLoop(i - 1, k - 3);
                 }
-                // Three or more unpaired bases. The terms on this cell's side are
-                // known: its own A.T penalty closing a bulge, its own terminal
-                // mismatch closing an internal loop; so a row whose lowest g below k
-                // plus the smallest such loop does not beat the cell is skipped.
-                const double penalty = freeEnergy(isAt(a_[i]) ? nn::terminalAtDH : 0.0,
-                                                  isAt(a_[i]) ? nn::terminalAtDS : 0.0);
-                const Step near =
-                    lookup(nn::internalLoopMismatch, b_[k], b_[k - 1], a_[i], a_[i - 1]);
-                const double longLoopMin = std::min(bounds_.bulgeAtLeast[3] + penalty,
-                                                    allowed(near) ? bounds_.internalAtLeast[3] +
-                                                                        freeEnergy(near.dH, near.dS)
-                                                                  : inf);
-                // Longer loops cost more: once even the lowest g above and left of
-                // the cell cannot pay for a loop of gap1 bases, no farther row can.
-                const double nearMismatch = allowed(near) ? freeEnergy(near.dH, near.dS) : inf;
-                const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
-                for (int ii = i - 1; ii >= iLow; --ii) {
-                    const int gap1 = i - ii - 1;
-                    const double reachMin =
-                        std::min(bounds_.bulgeAtLeast[std::max(3, gap1)] + penalty,
-                                 bounds_.internalAtLeast[std::max(3, gap1 + 1)] + nearMismatch);
-                    if (cornerRows_[static_cast<std::size_t>(ii)][k - 1] + reachMin >= bar()) {
-                        break;
-                    }
-                    if (prefixRows_[static_cast<std::size_t>(ii)][k - 1] + longLoopMin >= bar()) {
-                        continue;
-                    }
-                    // Columns kk with k - 1 - kk unpaired bases on b's side: at least
-                    // enough for a loop of three, at most what a loop of 30 leaves.
-                    const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
-                    const int kHigh = k - 1 - std::max(0, 3 - gap1);
-                    if (kHigh < kLow) {
-                        continue;
-                    }
-                    const int* rowBegin = columns_ + below(ii, 0);
-                    const int* past = columns_ + below(ii, kHigh + 1);
-                    for (const int* slot = past; slot != rowBegin && *(slot - 1) >= kLow;) {
-                        --slot;
-                        tryLoop(ii, *slot);
+                // Three or more unpaired bases. Where even the least any such loop adds
+                // (at most what the nearest row's test below puts on, which also counts
+                // this cell's own terms; the margin covers the rounding of the two sums)
+                // does not let the lowest g above and left of the cell beat it, that test
+                // would end the search at once: most cells of a helix.
+                const bool longLoops =
+                    cornerRows_[static_cast<std::size_t>(i - 1)][k - 1] + bounds_.exactAtLeast[3] <
+                    bar() + longLoopMargin;
+                if (longLoops) {
+                    // The terms on this cell's side are known: its own A.T penalty closing a
+                    // bulge, its own terminal mismatch closing an internal loop; so a row whose
+                    // lowest g below k plus the smallest such loop does not beat the cell is
+                    // skipped.
+                    const double penalty = freeEnergy(isAt(a_[i]) ? nn::terminalAtDH : 0.0,
+                                                      isAt(a_[i]) ? nn::terminalAtDS : 0.0);
+                    const Step near =
+                        lookup(nn::internalLoopMismatch, b_[k], b_[k - 1], a_[i], a_[i - 1]);
+                    const double longLoopMin = std::min(
+                        bounds_.bulgeAtLeast[3] + penalty,
+                        allowed(near) ? bounds_.internalAtLeast[3] + freeEnergy(near.dH, near.dS)
+                                      : inf);
+                    // Longer loops cost more: once even the lowest g above and left of
+                    // the cell cannot pay for a loop of gap1 bases, no farther row can.
+                    const double nearMismatch = allowed(near) ? freeEnergy(near.dH, near.dS) : inf;
+                    const int iLow = std::max(0, i - 1 - nn::maxLoopLength);
+                    for (int ii = i - 1; ii >= iLow; --ii) {
+                        const int gap1 = i - ii - 1;
+                        const double reachMin =
+                            std::min(bounds_.bulgeAtLeast[std::max(3, gap1)] + penalty,
+                                     bounds_.internalAtLeast[std::max(3, gap1 + 1)] + nearMismatch);
+                        if (cornerRows_[static_cast<std::size_t>(ii)][k - 1] + reachMin >= bar()) {
+                            break;
+                        }
+                        if (prefixRows_[static_cast<std::size_t>(ii)][k - 1] + longLoopMin >=
+                            bar()) {
+                            continue;
+                        }
+                        // Columns kk with k - 1 - kk unpaired bases on b's side: at least
+                        // enough for a loop of three, at most what a loop of 30 leaves.
+                        const int kLow = std::max(0, k - 1 - (nn::maxLoopLength - gap1));
+                        const int kHigh = k - 1 - std::max(0, 3 - gap1);
+                        if (kHigh < kLow) {
+                            continue;
+                        }
+                        const int* rowBegin = columns_ + below(ii, 0);
+                        const int* past = columns_ + below(ii, kHigh + 1);
+                        for (const int* slot = past; slot != rowBegin && *(slot - 1) >= kLow;) {
+                            --slot;
+                            tryLoop(ii, *slot);
+                        }
                     }
                 }
             }

@@ -39,6 +39,10 @@ struct Pruning {
 
 constexpr double pruningMargin = 1.0; // cal/mol
 
+// The margin of the alignment table's first test on its long loops (cal/mol): far above
+// the rounding of the sums it compares, far below any difference of terms.
+constexpr double longLoopMargin = 0.01;
+
 // The alignment of a (5' to 3') with b read 3' to 5' (bRev): pair (i, k) is a[i]
 // opposite bRev[k]. Each cell keeps the partial structure of lowest free energy at the
 // temperature from a first pair up to (i, k) (1 M sums without the initiation; the salt
@@ -138,6 +142,9 @@ private:
     // then, in the same places, the cells it keeps and their g.
     int* openColumns_;
     double* openCaps_;
+    // [k]: b's part of the place of the start terms of a pair (i, k) in endTable_,
+    // endIndex(b[k], 0, b[k - 1], 0) (noBase before b's first base).
+    int* startCodes_;
 };
 
 } // namespace zelnor::structure_internal
