@@ -61,18 +61,33 @@ DimerTable::DimerTable(const std::vector<std::uint8_t>& a, const std::vector<std
     // The columns of each base of b, ascending, one base after the other; a row pairs
     // with the columns of its base's partner. below_[base * (m + 1) + k]: the place in
     // columns_ of that base's first column at k or after (so the ones before it lie
-    // below k). Without a branch on the bases, which random strands would mispredict:
-    // every column is written at the next place, which moves on only for the base's
-    // own.
+    // below k); a base that pairs with nothing (noBase) has none, its places all those
+    // past the last column kept. Without a branch on the bases, which random strands
+    // would mispredict: each column is written at its base's next place, which moves on
+    // for a, c, g and t only (a column of another letter goes to the spare place).
+    int nextPlace[noBase + 1] = {};
+    for (int k = 0; k < m_; ++k) {
+        ++nextPlace[b_[k]];
+    }
     int place = 0;
-    for (int base = 0; base <= noBase; ++base) {
-        int* const starts = below_ + static_cast<std::size_t>(base) * (m + 1);
-        for (int k = 0; k < m_; ++k) {
-            starts[k] = place;
-            columns_[static_cast<std::size_t>(place)] = k;
-            place += base < noBase && b_[k] == base ? 1 : 0;
+    for (int base = 0; base < noBase; ++base) {
+        const int count = nextPlace[base];
+        nextPlace[base] = place;
+        place += count;
+    }
+    nextPlace[noBase] = place;
+    int* const noneBelow = below_ + static_cast<std::size_t>(noBase) * (m + 1);
+    for (int k = 0; k <= m_; ++k) {
+        for (int base = 0; base < noBase; ++base) {
+            below_[static_cast<std::size_t>(base) * (m + 1) + static_cast<std::size_t>(k)] =
+                nextPlace[base];
         }
-        starts[m_] = place;
+        noneBelow[k] = place;
+        if (k < m_) {
+            const int base = b_[k];
+            columns_[static_cast<std::size_t>(nextPlace[base])] = k;
+            nextPlace[base] += base != noBase ? 1 : 0;
+        }
     }
     fill();
 }
