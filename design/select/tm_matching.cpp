@@ -269,11 +269,14 @@ matchPass(const Pass& pass, const DesignParameters& parameters, double saltTerm,
         // of the Tm tests only the difference is left; only sizes kept, which lie in the
         // size window, so of the windows only the annealing temperature is left.
         std::vector<std::uint32_t> usableIndex;
+        std::vector<double> usableTm; // parallel to usableIndex
         for (std::size_t i = 0; i < pass.outerCount(); ++i) {
             if ((*usable)[i]) {
                 usableIndex.push_back(static_cast<std::uint32_t>(i));
+                usableTm.push_back(pass.outerTm(i));
             }
         }
+        std::vector<std::uint32_t> withinDtm(usableIndex.size());
         const int keepSize = static_cast<int>(keep->size());
         const auto kept = [&](std::size_t i, int innerLength) {
             const int size = sizeOf(pass.outerPart(i), innerLength);
@@ -316,11 +319,19 @@ matchPass(const Pass& pass, const DesignParameters& parameters, double saltTerm,
             // outer primer's part of it (the flank from its 5' end to the inner primer),
             // and the candidates of one 5' end, listed side by side, share it: their
             // product Tm is formed once, by the same expression, for the first of them.
+            // The outer primers within dtm first, in their order, without a branch per
+            // candidate (which of them pass follows no pattern a branch predictor learns).
+            std::size_t within = 0;
+            for (std::size_t u = 0; u < usableIndex.size(); ++u) {
+                withinDtm[within] = usableIndex[u];
+                within += tmWithinDtm(usableTm[u], innerTm, parameters.dtm) ? 1 : 0;
+            }
             int lastSize = -1;
             double lastProductTm = 0.0;
-            for (const std::uint32_t i : usableIndex) {
+            for (std::size_t w = 0; w < within; ++w) {
+                const std::uint32_t i = withinDtm[w];
                 const double outerTm = pass.outerTm(i);
-                if (!tmWithinDtm(outerTm, innerTm, parameters.dtm) || !kept(i, innerLength)) {
+                if (!kept(i, innerLength)) {
                     continue;
                 }
                 const int size = sizeOf(pass.outerPart(i), innerLength);
