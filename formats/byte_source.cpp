@@ -34,6 +34,21 @@ std::string reason(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
+// The LFs of `text`, counted in blocks of at most 255 so that the count of a block fits
+// a byte (a loop the compiler turns into byte-wide vector adds).
+std::size_t countLineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.size(), at + 255);
+        unsigned char block = 0;
+        for (; at < end; ++at) {
+            block = static_cast<unsigned char>(block + (text[at] == '\n' ? 1 : 0));
+        }
+        count += block;
+    }
+    return count;
+}
+
 } // namespace
 
 ByteSource::ByteSource(const std::string& path) : handle_(std::make_unique<Handle>()) {
@@ -207,7 +222,7 @@ bool LineReader::nextLines(std::string_view& lines, char stop) {
         }
     }
     lines = std::string_view(buffer_).substr(position_, end - position_);
-    lineNumber_ += static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+    lineNumber_ += countLineFeeds(lines);
     position_ = end;
     return true;
 }

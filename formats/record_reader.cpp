@@ -3,6 +3,8 @@
 #include "formats/fasta_sequence.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -12,20 +14,43 @@ namespace zelnor::formats {
 
 namespace {
 
+// Whether any of the eight bytes of `word` is `byte` (the exact zero-byte test of
+// word ^ byte repeated).
+constexpr bool holdsByte(std::uint64_t word, char byte) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(byte));
+    return ((x - ones) & ~x & (ones << 7)) != 0;
+}
+
 // Whole lines (each ending with LF) joined without their line ends, LF or CR LF, into
-// `joined`: one pass without a branch per byte, the same for lines of one letter as for
-// lines of sixty.
+// `joined`. Eight bytes without a LF are copied at once (most of a line of sixty); the
+// others go one at a time, without a branch per byte (lines of one letter).
 void joinLines(std::string_view lines, std::string& joined) {
     joined.resize(lines.size());
+    const char* const in = lines.data();
     char* const out = joined.data();
     std::size_t kept = 0;
     char previous = '\n';
-    for (const char c : lines) {
-        const bool lineFeed = c == '\n';
-        out[kept] = c;
-        kept += lineFeed ? 0 : 1;
-        kept -= lineFeed && previous == '\r' ? 1 : 0; // the CR of a CR LF
-        previous = c;
+    for (std::size_t i = 0; i < lines.size();) {
+        std::uint64_t word = 0;
+        if (lines.size() - i >= sizeof word) {
+            std::memcpy(&word, in + i, sizeof word);
+            if (!holdsByte(word, '\n')) {
+                std::memcpy(out + kept, &word, sizeof word);
+                kept += sizeof word;
+                i += sizeof word;
+                previous = in[i - 1];
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(lines.size(), i + sizeof word); i < end; ++i) {
+            const char c = in[i];
+            const bool lineFeed = c == '\n';
+            out[kept] = c;
+            kept += lineFeed ? 0 : 1;
+            kept -= lineFeed && previous == '\r' ? 1 : 0; // the CR of a CR LF
+            previous = c;
+        }
     }
     joined.resize(kept);
 }

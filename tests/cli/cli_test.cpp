@@ -755,16 +755,17 @@ TEST_F(CliTest, FastaRecordsOfEndlessNsOrCodesEndInBoundedMemory) {
         GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
     }
     const std::size_t half = std::size_t{24} << 20;
-    // A header, `half` lines of one letter, the middle, `half` lines more.
+    // A header, `half` lines of one letter, the middle, `half` lines more (the lines made
+    // by doubling a block of them).
     const auto fasta = [&](const char* header, char letter, const std::string& middle) {
+        std::string lines{letter, '\n'};
+        lines.reserve(2 * half);
+        while (lines.size() < 2 * half) {
+            lines.append(lines, 0, std::min(lines.size(), 2 * half - lines.size()));
+        }
         std::string text = std::string(">") + header + "\n";
         text.reserve(4 * half + 64);
-        for (std::size_t k = 0; k < 2 * half; ++k) {
-            text.append(1, letter).append(1, '\n');
-            if (k + 1 == half) {
-                text += middle;
-            }
-        }
+        text.append(lines).append(middle).append(lines);
         return gzipped(text);
     };
     const std::string advice = "mark the SNP with brackets ([A/G]) and the design masks ";
@@ -792,15 +793,16 @@ TEST_F(CliTest, FastaRecordsOfEndlessNsOrCodesEndInBoundedMemory) {
     limited.addressSpace = 150000 * 1024;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
-        writeFile(dir / "endless.fa.gz", fasta(c.header, c.letter, c.middle));
-        const CliRun result = run({"--threads", "1", (dir / "endless.fa.gz").string()}, limited);
+        // Each input in its own file: the first is read again as JSON below.
+        const fs::path file = dir / (std::string(c.header) + ".fa.gz");
+        writeFile(file, fasta(c.header, c.letter, c.middle));
+        const CliRun result = run({"--threads", "1", file.string()}, limited);
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, c.out);
     }
-    writeFile(dir / "endless.fa.gz", fasta("gap", 'N', "[A/G]\n"));
     const CliRun json =
-        run({"--threads", "1", "--format", "json", (dir / "endless.fa.gz").string()}, limited);
+        run({"--threads", "1", "--format", "json", (dir / "gap.fa.gz").string()}, limited);
     ASSERT_EQ(json.status, 1) << json.err;
     const std::size_t snp = half + 1;
     const std::size_t kept = 32767;

@@ -360,36 +360,37 @@ TEST(FastaRecords, LinesOfAnyLengthAndEitherEndJoinIntoTheSequence) {
         {"sixty", {60}, "\n"},
         {"sixty, CR LF", {60}, "\r\n"},
         {"mixed", {1, 60, 3, 80, 0, 2}, "\r\n"},
+        // Line ends at every place of the eight bytes the join copies at once.
+        {"sixty to sixty-seven, CR LF", {60, 61, 62, 63, 64, 65, 66, 67}, "\r\n"},
         {"a long line among short ones", {1, 2, 200000, 5}, "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string fasta = ">first\n";
-        for (std::size_t at = 0, k = 0; at < letters.size(); ++k) {
-            const std::size_t length = c.lengths[k % c.lengths.size()];
-            fasta += letters.substr(at, length) + c.lineEnd;
-            at += length;
-        }
-        // A CR inside a line is the sequence's, and so is a '>' (refused).
-        fasta += "ac\rgt\n>second\nacgt>acgt\r\nRacgt\r\n>third\nacgt\r";
+        std::string lines;
         std::string expected;
         for (std::size_t at = 0, k = 0; at < letters.size(); ++k) {
             const std::size_t length = c.lengths[k % c.lengths.size()];
+            lines += letters.substr(at, length) + c.lineEnd;
             expected += letters.substr(at, length) + (c.lineEnd == "\r\r\n" ? "\r" : "");
             at += length;
         }
-        expected += "ac\rgt";
+        // A CR inside a line is the sequence's, and so is a '>' (refused). The same lines
+        // again before a fault: a CR left in or taken out moves its position.
+        const std::string fasta = ">first\n" + lines + "ac\rgt\n>faulty\n" + lines +
+                                  "X\n>second\nacgt>acgt\r\nRacgt\r\n>third\nacgt\r";
         const TempFile file(fasta);
         const std::vector<InputRecord> records = readAll(file.path());
-        ASSERT_EQ(records.size(), 3u);
-        const std::vector<std::string> sequences = {expected, "acgt>acgtRacgt", "acgt"};
+        ASSERT_EQ(records.size(), 4u);
+        const std::vector<std::string> sequences = {expected + "ac\rgt", expected + "X",
+                                                    "acgt>acgtRacgt", "acgt"};
         for (std::size_t k = 0; k < records.size(); ++k) {
             FastaSequenceReading reading;
             reading.add(sequences[k]);
             expectSameRecord(records[k], reading.finish());
         }
-        EXPECT_EQ(records[1].name, "second");
-        EXPECT_EQ(records[2].name, "third");
+        EXPECT_TRUE(records[1].refused);
+        EXPECT_EQ(records[2].name, "second");
+        EXPECT_EQ(records[3].name, "third");
     }
 }
 
@@ -526,6 +527,40 @@ TEST(LineReaderTest, LinesLongerThanOneReadEndWhereTheirLineFeedIs) {
         }
         EXPECT_EQ(got, lines);
         EXPECT_EQ(reader.lineNumber(), lines.size());
+
+        // The same lines taken as many whole lines at a time as have arrived, the rest
+        // piece by piece, and a line that starts with the stop byte left to the pieces.
+        const TempFile stopped(text + "\n>x\n");
+        ByteSource stoppedSource(stopped.path());
+        LineReader lineReader(stoppedSource);
+        std::vector<std::string> taken{""};
+        std::string_view piece;
+        bool lineEnd = false;
+        for (;;) {
+            if (std::string_view many; lineReader.nextLines(many, '>')) {
+                ASSERT_EQ(many.back(), '\n');
+                ASSERT_NE(many.front(), '>');
+                for (std::size_t at = 0; at < many.size();) {
+                    const std::size_t end = many.find('\n', at);
+                    taken.back() += many.substr(at, end - at);
+                    taken.emplace_back();
+                    at = end + 1;
+                }
+                continue;
+            }
+            if (!lineReader.nextPiece(piece, lineEnd)) {
+                break;
+            }
+            taken.back() += piece;
+            if (lineEnd) {
+                taken.emplace_back();
+            }
+        }
+        taken.pop_back();
+        std::vector<std::string> wanted = lines;
+        wanted.push_back(">x");
+        EXPECT_EQ(taken, wanted);
+        EXPECT_EQ(lineReader.lineNumber(), wanted.size());
     }
 }
 
