@@ -12,7 +12,6 @@
 #include "design/core/parameter_table.h"
 
 #include <CLI/CLI.hpp>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -306,7 +305,7 @@ CLI::Option* addPictureOptions(CLI::App& app, Options& options) {
             const std::string extension = std::filesystem::path(name).extension().string();
             std::string lower;
             for (const char c : extension) {
-                lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                lower += zelnor::lowerBase(c);
             }
             return lower == ".svg" || lower == ".png" || lower == ".pdf"
                        ? std::string()

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QString>
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -37,7 +36,11 @@ std::string safeFileName(std::string_view name) {
     std::string safe;
     for (const char c : name.substr(0, 120)) {
         const auto byte = static_cast<unsigned char>(c);
-        safe += std::isalnum(byte) != 0 || c == '.' || c == '-' || c == '_' ? c : '_';
+        // ASCII letters and digits only: the application object sets the locale from the
+        // environment, under which <cctype> would also let some bytes above 0x7f through.
+        const bool alphanumeric = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+                                  (byte >= 'a' && byte <= 'z');
+        safe += alphanumeric || c == '.' || c == '-' || c == '_' ? c : '_';
     }
     if (safe.empty()) {
         return "record";

@@ -1,11 +1,11 @@
 #include "formats/bwa_genome_index.h"
 
+#include "design/core/bases.h"
 #include "formats/bwt_occurrences.h"
 #include "formats/fault.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -30,7 +30,7 @@ struct BwaGenomeIndex::Library {
 namespace {
 
 int codeOf(char c) {
-    switch (std::tolower(static_cast<unsigned char>(c))) {
+    switch (lowerBase(c)) {
     case 'a':
         return 0;
     case 'c':

@@ -1,7 +1,8 @@
 #include "design/flags/bench_flags.h"
 
+#include "design/core/bases.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -11,8 +12,9 @@ namespace {
 
 constexpr int endBases = 5;
 
-bool isGc(char c) {
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// G or C, in either case.
+bool isGcEitherCase(char c) {
+    const char lower = lowerBase(c);
     return lower == 'g' || lower == 'c';
 }
 
@@ -34,7 +36,7 @@ int longestRun(std::string_view primer) {
     int run = 0;
     char previous = '\0';
     for (const char c : primer) {
-        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char lower = lowerBase(c);
         run = lower == previous ? run + 1 : 1;
         previous = lower;
         longest = std::max(longest, run);
@@ -44,8 +46,8 @@ int longestRun(std::string_view primer) {
 
 int threePrimeGc(std::string_view primer) {
     const std::size_t from = primer.size() > endBases ? primer.size() - endBases : 0;
-    return static_cast<int>(
-        std::count_if(primer.begin() + static_cast<std::ptrdiff_t>(from), primer.end(), isGc));
+    return static_cast<int>(std::count_if(primer.begin() + static_cast<std::ptrdiff_t>(from),
+                                          primer.end(), isGcEitherCase));
 }
 
 double separatingAgarose(int first, int second) {

@@ -1,20 +1,18 @@
 #include "formats/writers/writer_fields.h"
 
-#include <cctype>
+#include "design/core/bases.h"
 
 namespace zelnor::formats {
 
 std::string upperCase(std::string text) {
     for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = zelnor::upperBase(c);
     }
     return text;
 }
 
 std::string upperBase(char c) {
-    return c == '\0'
-               ? std::string()
-               : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return c == '\0' ? std::string() : std::string(1, zelnor::upperBase(c));
 }
 
 } // namespace zelnor::formats

@@ -138,19 +138,47 @@ TEST(SourceSequenceScan, CountsLettersBeyondSixteenBits) {
     EXPECT_EQ(scan.letterCount, 80001u);
 }
 
-// A run of bases ends at the first byte that is not one, wherever it falls among the
-// eight the run takes at a time: every byte value at every place of a 20-letter run.
+// Every byte value against the rule: a c g t in ASCII either case are bases, m r w s y k
+// codes, digits, space, CR, LF and TAB skipped, anything else (every byte above 0x7f
+// among them) invalid.
+TEST(ScanClasses, EveryByteIsClassedByTheRule) {
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        const char byte = static_cast<char>(value);
+        const bool base =
+            value < 0x80 && std::string_view("acgtACGT").find(byte) != std::string_view::npos;
+        const bool code =
+            value < 0x80 && std::string_view("mrwsykMRWSYK").find(byte) != std::string_view::npos;
+        const bool skipped = (value >= '0' && value <= '9') || value == ' ' || value == '\r' ||
+                             value == '\n' || value == '\t';
+        EXPECT_EQ(isBaseLetter(byte), base);
+        EXPECT_EQ(isAmbiguityCode(byte), code);
+        EXPECT_EQ(isSkippedCharacter(byte), skipped);
+        EXPECT_EQ(scanClassOf(byte) == ScanClass::Invalid, !base && !code && !skipped);
+    }
+}
+
+// A run of bases (of sequence letters) ends at the first byte that is not one, wherever
+// it falls among the eight the run takes at a time: every byte value at every place of a
+// 20-letter run.
 TEST(BaseLetterRun, EndsAtTheFirstByteThatIsNotABase) {
     const std::string bases = "acgtACGT";
+    const std::string letters = bases + "mrwsykMRWSYK";
     EXPECT_EQ(baseLetterRun(""), 0u);
+    EXPECT_EQ(sequenceLetterRun(""), 0u);
     for (int value = 0; value < 256; ++value) {
         const char byte = static_cast<char>(value);
         const bool base = bases.find(byte) != std::string::npos;
+        const bool letter = letters.find(byte) != std::string::npos;
         for (std::size_t at = 0; at < 20; ++at) {
             std::string text = "acgtACGTacgtACGTacgt";
             text[at] = byte;
             EXPECT_EQ(baseLetterRun(text), base ? 20u : at) << value << " at " << at;
             EXPECT_EQ(baseLetterRun(std::string_view(text).substr(0, at)), at);
+            std::string codes = "acgRACGTmcgtACGTykSW";
+            codes[at] = byte;
+            EXPECT_EQ(sequenceLetterRun(codes), letter ? 20u : at) << value << " at " << at;
+            EXPECT_EQ(sequenceLetterRun(std::string_view(codes).substr(0, at)), at);
         }
     }
 }

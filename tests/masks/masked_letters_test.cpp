@@ -48,6 +48,29 @@ TEST(MaskedLetters, EveryUncertainLetterButTheSnpGetsItsPlaceholder) {
     EXPECT_EQ(lowerCasePositions("ACgtrac", 5), (std::vector<std::size_t>{3, 4, 6, 7}));
 }
 
+// Every byte value against the IUPAC rule: only N and the ten codes of two or three
+// bases, in ASCII either case, are uncertain letters (no byte above 0x7f, whatever the
+// locale), each standing for its first base in alphabetical order in its own case; a
+// soft-masked base is an ASCII lower-case letter only.
+TEST(MaskedLetters, EveryByteIsClassedByTheIupacRuleInAscii) {
+    const std::string codes = "NMRWSYKBDHV";
+    const std::string placeholders = "AAAACCGCAAA";
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        const char byte = static_cast<char>(value);
+        const bool upper = value >= 'A' && value <= 'Z';
+        const bool lower = value >= 'a' && value <= 'z';
+        const char asUpper = lower ? static_cast<char>(value - 'a' + 'A') : byte;
+        const std::size_t code = upper || lower ? codes.find(asUpper) : std::string::npos;
+        EXPECT_EQ(isUncertainLetter(byte), code != std::string::npos);
+        if (code != std::string::npos) {
+            const char base = placeholders[code];
+            EXPECT_EQ(placeholderBase(byte), lower ? static_cast<char>(base - 'A' + 'a') : base);
+        }
+        EXPECT_EQ(lowerCasePositions(std::string(1, byte), 0).size(), lower ? 1u : 0u);
+    }
+}
+
 // The run store: letters at consecutive positions with one base join a run, anything
 // else starts one; dropping and listing cut runs at any position.
 TEST(MaskedRuns, JoinsConsecutiveLettersAndCutsRunsWhereAsked) {
