@@ -37,7 +37,13 @@ if(ZELNOR_BUILD_TESTS)
 endif()
 find_package(Qt6 6.4 REQUIRED COMPONENTS ${zelnor_qt_components})
 
-# The layer check runs as a step of every build.
+# The layer check runs as a step of every build, and the suite runs it and its own test.
+# The system's interpreter first (Debian's python3): an interpreter reached through a
+# version manager's shim on the PATH took 0.19 s a start against 0.01 s. -D
+# Python3_EXECUTABLE=... chooses another.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+    set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 if(ZELNOR_BUILD_TESTS)
