@@ -16,6 +16,8 @@ using namespace structure_internal;
 
 namespace {
 
+constexpr int minHairpinLoop = 3; // the fewest unpaired bases of a hairpin loop
+
 // The triloop bonus for the closing pair and loop s[i..i+4], if listed. (The tetraloop
 // table is not applied: its entropies, -1290 to +1610, cannot be cal/(K mol), and
 // ntthal does not form those loops with them either.)
@@ -38,6 +40,118 @@ Step triloopBonus(std::string_view sequence, int i) {
     }
     return {0.0, 0.0};
 }
+
+// The strand from its 5' end: stem-loops side by side, each with the terms of its outer
+// end pair: the A.T penalty, and one of a 5' dangling base, a 3' dangling base or the
+// terminal mismatch of both neighbours. prefix[x] is the fold of the first x bases; a stem
+// is taken when the fold stays stable (dG < 0 at the temperature) and its melting
+// temperature rises. Both folds share the folds of the prefixes shorter than the strand;
+// they differ only in the last base.
+// A candidate is taken only when stable, and its g is that of the fold before the stem (a
+// prefix, at least lowestFold_), the stem's and its end's (at least stemEndLeast): a stem
+// whose g leaves no room below 0 (with a margin of 1 cal/mol, far above the rounding of
+// the sums) offers nothing that would be taken.
+class AlongStrand {
+public:
+    // closed: the stem-loops closed by each pair (i * n + j); places and firstAt: the
+    // positions of each base as the fold keeps them; prefix: n + 1 folds, the empty fold
+    // first.
+    AlongStrand(const std::vector<std::uint8_t>& s, const Partial* closed, const int* places,
+                const int* firstAt, Partial* prefix, double kelvin, double stemEndLeast)
+        : s_(s), n_(static_cast<int>(s.size())), closed_(closed), places_(places),
+          firstAt_(firstAt), prefix_(prefix), kelvin_(kelvin), stemEndLeast_(stemEndLeast) {}
+
+    // prefix[x], once those before it are in place.
+    void extend(int x) {
+        const Partial& fold = prefix_[static_cast<std::size_t>(x)] = foldOf(x, false);
+        lowestFold_ = std::min(lowestFold_, fold.dH - kelvin_ * fold.dS);
+    }
+
+    // The fold of the first x bases; endOnly: with its last stem closed by base x - 1.
+    Partial foldOf(int x, bool endOnly) const {
+        const std::vector<std::uint8_t>& s = s_;
+        const Partial* const prefix = prefix_;
+        const double kelvin = kelvin_;
+        Partial best = endOnly ? Partial{0.0, 0.0, 0} : prefix[static_cast<std::size_t>(x) - 1];
+        auto offer = [&](int before, const Partial& stem, const Step& end) {
+            if (!allowed(end)) {
+                return;
+            }
+            const Partial& fold = prefix[static_cast<std::size_t>(before)];
+            const Partial candidate{fold.dH + stem.dH + end.dH, fold.dS + stem.dS + end.dS,
+                                    fold.pairs + stem.pairs};
+            if (!(candidate.dH - kelvin * candidate.dS < 0.0)) {
+                return;
+            }
+            if (best.pairs == 0 ||
+                meltingKelvin(candidate.dH, candidate.dS) > meltingKelvin(best.dH, best.dS)) {
+                best = candidate;
+            }
+        };
+        auto plus = [](const Step& x1, const Step& x2) {
+            return Step{x1.dH + x2.dH, x1.dS + x2.dS};
+        };
+        // Stems ending at the last base of the prefix, and stems ending one base earlier
+        // with that base dangling on their 3' side; a stem (i, j) only where i pairs with
+        // j (the others hold none), in the order of i.
+        for (int j = x - 1; j >= x - 2 && j >= 0; --j) {
+            const bool dangling3 = j == x - 2;
+            if (endOnly && dangling3) {
+                break; // the 3'-terminal base dangles: not in the stem
+            }
+            const int partner = partnerOf(s[static_cast<std::size_t>(j)]);
+            if (partner == noBase) {
+                continue;
+            }
+            const int* const past = places_ + placeOf(partner, std::max(0, j - minHairpinLoop));
+            for (const int* slot = places_ + placeOf(partner, 0); slot < past; ++slot) {
+                const int i = *slot;
+                const Partial& stem =
+                    closed_[static_cast<std::size_t>(i) * static_cast<std::size_t>(n_) +
+                            static_cast<std::size_t>(j)];
+                if (stem.g + stemEndLeast_ + lowestFold_ >= stableMargin) {
+                    continue; // also a pair that closes no stem (g = inf)
+                }
+                const Step penalty =
+                    isAt(s[j]) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
+                if (!dangling3) {
+                    offer(i, stem, penalty);
+                    if (i > 0) {
+                        offer(i - 1, stem,
+                              plus(penalty, lookup(nn::dangle5, s[j], s[i], s[i - 1])));
+                    }
+                } else {
+                    offer(i, stem, plus(penalty, lookup(nn::dangle3, s[j], s[i], s[j + 1])));
+                    if (i > 0) {
+                        offer(i - 1, stem,
+                              plus(penalty,
+                                   lookup(nn::terminalMismatch, s[j], s[j + 1], s[i], s[i - 1])));
+                    }
+                }
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr double stableMargin = 1.0; // cal/mol
+
+    // The place in places_ of the first position at x or after that holds `base`.
+    int placeOf(int base, int x) const {
+        return firstAt_[static_cast<std::size_t>(base) * (static_cast<std::size_t>(n_) + 1) +
+                        static_cast<std::size_t>(x)];
+    }
+
+    const std::vector<std::uint8_t>& s_;
+    int n_;
+    const Partial* closed_;
+    const int* places_;
+    const int* firstAt_;
+    Partial* prefix_;
+    double kelvin_;
+    double stemEndLeast_;
+    double lowestFold_ = 0.0; // the lowest g of the prefixes worked out so far
+};
 
 } // namespace
 
@@ -62,15 +176,12 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
     checkLength(sequence);
     Folds result;
     const int n = static_cast<int>(sequence.size());
-    constexpr int minHairpinLoop = 3;
     if (n < minHairpinLoop + 2) {
         return result;
     }
     const std::vector<std::uint8_t> s = encode(sequence, false);
     const SaltTerms& salt = terms_->salt;
     const double kelvin = salt.kelvin;
-    // closed[i * n + j]: the stem-loop closed by the pair (i, j) of lowest free energy at
-    // the temperature (1 M sums).
     // One block for the arrays of the fold (below), in the order of their alignment.
     const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     const std::size_t positions = static_cast<std::size_t>(n) + 1;
@@ -84,6 +195,8 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
         next += count * sizeof(T);
         return array;
     };
+    // closed[i * n + j]: the stem-loop closed by the pair (i, j) of lowest free energy at
+    // the temperature (1 M sums).
     Partial* const closed = take(cells, Partial{});
     auto at = [&](int i, int j) -> Partial& {
         return closed[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
@@ -228,82 +341,9 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
         }
     }
 
-    // The strand from its 5' end: stem-loops side by side, each with the terms of its
-    // outer end pair: the A.T penalty, and one of a 5' dangling base, a 3' dangling base
-    // or the terminal mismatch of both neighbours. prefix[x] is the fold of the first x
-    // bases; a stem is taken when the fold stays stable (dG < 0 at the temperature)
-    // and its melting temperature rises. Both folds share the folds of the prefixes
-    // shorter than the strand; they differ only in the last base.
-    // A candidate is taken only when stable, and its g is that of the fold before the stem
-    // (a prefix, at least lowestFold), the stem's and its end's (at least stemEndLeast):
-    // a stem whose g leaves no room below 0 (with a margin of 1 cal/mol, far above the
-    // rounding of the sums) offers nothing that would be taken.
-    double lowestFold = 0.0;             // the lowest g of the prefixes worked out so far
-    constexpr double stableMargin = 1.0; // cal/mol
-    const double stemEndLeast = terms_->bounds.stemEndLeast;
-    // The fold of the first x bases; endOnly: with its last stem closed by base x - 1.
-    auto foldOf = [&](int x, bool endOnly) {
-        Partial best = endOnly ? Partial{0.0, 0.0, 0} : prefix[static_cast<std::size_t>(x) - 1];
-        auto offer = [&](int before, const Partial& stem, const Step& end) {
-            if (!allowed(end)) {
-                return;
-            }
-            const Partial& fold = prefix[static_cast<std::size_t>(before)];
-            const Partial candidate{fold.dH + stem.dH + end.dH, fold.dS + stem.dS + end.dS,
-                                    fold.pairs + stem.pairs};
-            if (!(candidate.dH - kelvin * candidate.dS < 0.0)) {
-                return;
-            }
-            if (best.pairs == 0 ||
-                meltingKelvin(candidate.dH, candidate.dS) > meltingKelvin(best.dH, best.dS)) {
-                best = candidate;
-            }
-        };
-        auto plus = [](const Step& x1, const Step& x2) {
-            return Step{x1.dH + x2.dH, x1.dS + x2.dS};
-        };
-        // Stems ending at the last base of the prefix, and stems ending one base earlier
-        // with that base dangling on their 3' side; a stem (i, j) only where i pairs with
-        // j (the others hold none), in the order of i.
-        for (int j = x - 1; j >= x - 2 && j >= 0; --j) {
-            const bool dangling3 = j == x - 2;
-            if (endOnly && dangling3) {
-                break; // the 3'-terminal base dangles: not in the stem
-            }
-            const int partner = partnerOf(s[static_cast<std::size_t>(j)]);
-            if (partner == noBase) {
-                continue;
-            }
-            const int* const past = places + placeOf(partner, std::max(0, j - minHairpinLoop));
-            for (const int* slot = places + placeOf(partner, 0); slot < past; ++slot) {
-                const int i = *slot;
-                const Partial& stem = at(i, j);
-                if (stem.g + stemEndLeast + lowestFold >= stableMargin) {
-                    continue; // also a pair that closes no stem (g = inf)
-                }
-                const Step penalty =
-                    isAt(s[j]) ? Step{nn::terminalAtDH, nn::terminalAtDS} : Step{0.0, 0.0};
-                if (!dangling3) {
-                    offer(i, stem, penalty);
-                    if (i > 0) {
-                        offer(i - 1, stem,
-                              plus(penalty, lookup(nn::dangle5, s[j], s[i], s[i - 1])));
-                    }
-                } else {
-                    offer(i, stem, plus(penalty, lookup(nn::dangle3, s[j], s[i], s[j + 1])));
-                    if (i > 0) {
-                        offer(i - 1, stem,
-                              plus(penalty,
-                                   lookup(nn::terminalMismatch, s[j], s[j + 1], s[i], s[i - 1])));
-                    }
-                }
-            }
-        }
-        return best;
-    };
+    AlongStrand strand(s, closed, places, firstAt, prefix, kelvin, terms_->bounds.stemEndLeast);
     for (int x = 1; x < n; ++x) {
-        const Partial& fold = prefix[static_cast<std::size_t>(x)] = foldOf(x, false);
-        lowestFold = std::min(lowestFold, fold.dH - kelvin * fold.dS);
+        strand.extend(x);
     }
     auto finished = [&](const Partial& whole) {
         if (whole.pairs == 0) {
@@ -313,10 +353,10 @@ StructureModel::Folds StructureModel::fold(std::string_view sequence, bool anyFo
         return finish(whole.dH, whole.dS, whole.pairs, 0.0, salt);
     };
     if (anyFold) {
-        result.hairpin = finished(foldOf(n, false));
+        result.hairpin = finished(strand.foldOf(n, false));
     }
     if (endFold) {
-        result.endHairpin = finished(foldOf(n, true));
+        result.endHairpin = finished(strand.foldOf(n, true));
     }
     return result;
 }
