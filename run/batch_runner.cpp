@@ -3,6 +3,7 @@
 #include "design/zelnor.h"
 #include "formats/plain_text.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -93,8 +94,9 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         live.push_back(std::move(item));
         return raw;
     };
-    const auto work = [&](Item* item) -> Item* {
-        if (threads > 1) {
+    // pooled: in the arena's threads, which free what they designed (see Returned).
+    const auto work = [&](Item* item, bool pooled) -> Item* {
+        if (pooled) {
             item->designer = tbb::this_task_arena::current_thread_index();
             freeReturned(item->designer);
         }
@@ -158,10 +160,35 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
         // that a run under a tight memory limit (a plain text, --threads 1) never meets a
         // thread that cannot be created, and its stack and heap cost nothing.
         while (Item* item = read()) {
-            write(work(item));
+            write(work(item, false));
         }
         return counts;
     }
+    // A run of one record (a sequence of its own, the most common run) has nothing to
+    // share: it is designed on the calling thread as with one thread, and no worker is
+    // started, whose start and waiting cost more than a short record's design (a 601-base
+    // record at 4 threads: 15.6 ms of CPU against 11.3 ms on one). The record after it is
+    // read first; a reading fault there reaches the caller after the first record is
+    // written, as in a run on one thread.
+    Item* const first = read();
+    if (first == nullptr) {
+        return counts;
+    }
+    Item* second = nullptr;
+    try {
+        second = read();
+    } catch (...) {
+        const std::exception_ptr fault = std::current_exception();
+        write(work(first, false));
+        std::rethrow_exception(fault);
+    }
+    if (second == nullptr) {
+        write(work(first, false));
+        return counts;
+    }
+    // The two records read go first into the pipeline.
+    Item* ahead[] = {first, second};
+    std::size_t aheadTaken = 0;
     // An arena of its own sized to the run, rather than a global limit alone: when a
     // global limit below the number of cores is lifted at the end, oneTBB starts a worker
     // per core, each with its stack (and, once it allocates, a malloc arena), long after
@@ -176,16 +203,19 @@ BatchCounts runBatch(const std::function<std::optional<InputRecord>()>& next,
     const std::size_t tokens = std::size_t{4} * threads;
     arena.execute([&] {
         tbb::parallel_pipeline(
-            tokens, tbb::make_filter<void, Item*>(tbb::filter_mode::serial_in_order,
-                                                  [&](tbb::flow_control& control) -> Item* {
-                                                      Item* item = read();
-                                                      if (item == nullptr) {
-                                                          control.stop();
-                                                      }
-                                                      return item;
-                                                  }) &
-                        tbb::make_filter<Item*, Item*>(tbb::filter_mode::parallel, work) &
-                        tbb::make_filter<Item*, void>(tbb::filter_mode::serial_in_order, write));
+            tokens,
+            tbb::make_filter<void, Item*>(tbb::filter_mode::serial_in_order,
+                                          [&](tbb::flow_control& control) -> Item* {
+                                              Item* item =
+                                                  aheadTaken < 2 ? ahead[aheadTaken++] : read();
+                                              if (item == nullptr) {
+                                                  control.stop();
+                                              }
+                                              return item;
+                                          }) &
+                tbb::make_filter<Item*, Item*>(tbb::filter_mode::parallel,
+                                               [&](Item* item) { return work(item, true); }) &
+                tbb::make_filter<Item*, void>(tbb::filter_mode::serial_in_order, write));
     });
     return counts;
 }

@@ -5,9 +5,12 @@
 // waiting for the thread that designed them).
 #include "run/batch_runner.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelnor::formats {
@@ -18,12 +21,18 @@ namespace {
 struct Batch {
     std::size_t count = 0;
     std::size_t throwAt = static_cast<std::size_t>(-1);
+    std::size_t readFaultAt = static_cast<std::size_t>(-1);
     std::size_t nextIndex = 0;
+    std::vector<std::thread::id> designers; // the thread of each design, in design order
+    std::mutex designersMutex;
 
     std::function<std::optional<InputRecord>()> reader() {
         return [this]() -> std::optional<InputRecord> {
             if (nextIndex == count) {
                 return std::nullopt;
+            }
+            if (nextIndex == readFaultAt) {
+                throw std::runtime_error("read failed");
             }
             InputRecord record;
             record.index = nextIndex;
@@ -33,8 +42,12 @@ struct Batch {
             return record;
         };
     }
-    RecordDesigner designer() const {
+    RecordDesigner designer() {
         return [this](const InputRecord& record, DesignScratch&) {
+            {
+                const std::lock_guard lock(designersMutex);
+                designers.push_back(std::this_thread::get_id());
+            }
             if (record.index == throwAt) {
                 throw std::runtime_error("designer failed");
             }
@@ -92,6 +105,75 @@ TEST(Batch, ADesignersExceptionEndsTheBatchAndReachesTheCaller) {
         EXPECT_THROW(runBatch(batch.reader(), batch.designer(), InputKind::Fasta, options),
                      std::runtime_error);
         EXPECT_LE(written, 300u);
+    }
+}
+
+// The threads of this process now (Linux lists them in /proc/self/task).
+std::size_t threadsOfTheProcess() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// The short runs, which take the calling thread alone where there is one record: every
+// record written in order, a reading fault after the first record reaching the caller
+// once that record is written, whatever the number of threads.
+TEST(Batch, ShortRunsAndAReadingFaultAfterTheFirstRecordOnAnyNumberOfThreads) {
+    const struct {
+        std::size_t count;
+        std::size_t readFaultAt;
+        std::size_t written;
+        bool onCallingThread; // every design made on the thread that called runBatch
+    } cases[] = {
+        // Those on the calling thread alone first: no worker may have started before them.
+        {0, static_cast<std::size_t>(-1), 0, true},
+        {1, static_cast<std::size_t>(-1), 1, true},
+        {5, 1, 1, true},
+        {5, 0, 0, true},
+        {2, static_cast<std::size_t>(-1), 2, false},
+        {3, static_cast<std::size_t>(-1), 3, false},
+    };
+    for (const auto& c : cases) {
+        for (const unsigned threads : {1u, 8u}) {
+            SCOPED_TRACE(std::to_string(c.count) + " records, read fault at " +
+                         std::to_string(c.readFaultAt) + ", " + std::to_string(threads) +
+                         " threads");
+            Batch batch;
+            batch.count = c.count;
+            batch.readFaultAt = c.readFaultAt;
+            const std::size_t threadsBefore = threadsOfTheProcess();
+            std::vector<std::string> written;
+            BatchOptions options;
+            options.threads = threads;
+            options.format = [](const DesignedRecord& record) { return record.name; };
+            options.write = [&](const DesignedRecord&, const std::string& text) {
+                written.push_back(text);
+            };
+            const bool faults = c.readFaultAt < c.count;
+            if (faults) {
+                EXPECT_THROW(runBatch(batch.reader(), batch.designer(), InputKind::Fasta, options),
+                             std::runtime_error);
+            } else {
+                EXPECT_EQ(
+                    runBatch(batch.reader(), batch.designer(), InputKind::Fasta, options).records,
+                    c.count);
+            }
+            ASSERT_EQ(written.size(), c.written);
+            for (std::size_t k = 0; k < written.size(); ++k) {
+                EXPECT_EQ(written[k], "r" + std::to_string(k));
+            }
+            if (c.onCallingThread || threads == 1) {
+                for (const std::thread::id designer : batch.designers) {
+                    EXPECT_EQ(designer, std::this_thread::get_id());
+                }
+            }
+            if (c.onCallingThread) { // (workers started by a later case come and go)
+                EXPECT_EQ(threadsOfTheProcess(), threadsBefore) << "a worker was started";
+            }
+        }
     }
 }
 
