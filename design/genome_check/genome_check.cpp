@@ -321,6 +321,75 @@ std::vector<GenomeLocus> candidateLoci(const DesignedPrimer& primer,
     return loci;
 }
 
+// The products of a set's located sites (`located`, all four primers' sites within the
+// rules and their own sites): a forward site and a reverse site facing it on the same
+// contig within rules.maxProduct, not both own sites. Those whose sites both anneal within
+// rules.tmMargin of the set's annealing temperature are predicted (all listed, by size);
+// of the others the most stable few are listed (by size after them).
+void addOffTargetProducts(std::vector<SetSite>& located, const std::vector<GenomeContig>& contigs,
+                          const SpecificityRules& rules, const DesignedSet& set,
+                          SetSpecificity& result) {
+    std::sort(located.begin(), located.end(), [](const SetSite& a, const SetSite& b) {
+        return std::tie(a.site->hit.contig, a.site->hit.position) <
+               std::tie(b.site->hit.contig, b.site->hit.position);
+    });
+    const double annealing =
+        std::min(set.forwardProduct.annealingTemp, set.reverseProduct.annealingTemp);
+    const double threshold = annealing - rules.tmMargin;
+    const std::size_t maxProduct =
+        rules.maxProduct < 0 ? 0 : static_cast<std::size_t>(rules.maxProduct);
+    std::vector<OffTargetProduct> predicted;
+    std::vector<OffTargetProduct> weak;
+    for (std::size_t f = 0; f < located.size(); ++f) {
+        const SetSite& forward = located[f];
+        if (forward.site->hit.reverse) {
+            continue;
+        }
+        const GenomeHit& fh = forward.site->hit;
+        for (std::size_t r = f; r < located.size(); ++r) {
+            const SetSite& reverse = located[r];
+            const GenomeHit& rh = reverse.site->hit;
+            if (rh.contig != fh.contig || rh.position > fh.position + maxProduct) {
+                break;
+            }
+            if (!rh.reverse || (forward.own && reverse.own)) {
+                continue;
+            }
+            const std::size_t end = rh.position + reverse.length - 1;
+            if (end < fh.position + forward.length - 1) {
+                continue; // the reverse site's 3' end lies before the forward site's
+            }
+            const std::size_t size = end - fh.position + 1;
+            if (size > maxProduct) {
+                continue;
+            }
+            OffTargetProduct product;
+            product.primers = {forward.role, reverse.role};
+            product.contig = contigs[fh.contig].name;
+            product.start = fh.position;
+            product.end = end;
+            product.size = static_cast<int>(size);
+            product.tm = {forward.site->tm, reverse.site->tm};
+            product.predicted = forward.site->tm >= threshold && reverse.site->tm >= threshold;
+            (product.predicted ? predicted : weak).push_back(std::move(product));
+        }
+    }
+    const auto bySize = [](const OffTargetProduct& a, const OffTargetProduct& b) {
+        return a.size < b.size;
+    };
+    std::stable_sort(predicted.begin(), predicted.end(), bySize);
+    std::stable_sort(weak.begin(), weak.end(),
+                     [](const OffTargetProduct& a, const OffTargetProduct& b) {
+                         return std::min(a.tm[0], a.tm[1]) > std::min(b.tm[0], b.tm[1]);
+                     });
+    weak.resize(std::min(weak.size(), listedWeakProducts));
+    std::stable_sort(weak.begin(), weak.end(), bySize);
+    result.predictedProducts = static_cast<int>(predicted.size());
+    result.smallestPredictedSize = predicted.empty() ? 0 : predicted.front().size;
+    result.offTargetProducts = std::move(predicted);
+    result.offTargetProducts.insert(result.offTargetProducts.end(), weak.begin(), weak.end());
+}
+
 } // namespace
 
 SetSpecificity SpecificityCheck::check(const Design& design, const DesignedSet& set,
@@ -418,65 +487,7 @@ SetSpecificity SpecificityCheck::check(const Design& design, const DesignedSet& 
     }
 
     // Products: a forward site and a reverse site facing it on the same contig.
-    std::sort(located.begin(), located.end(), [](const SetSite& a, const SetSite& b) {
-        return std::tie(a.site->hit.contig, a.site->hit.position) <
-               std::tie(b.site->hit.contig, b.site->hit.position);
-    });
-    const double annealing =
-        std::min(set.forwardProduct.annealingTemp, set.reverseProduct.annealingTemp);
-    const double threshold = annealing - rules_.tmMargin;
-    const std::size_t maxProduct =
-        rules_.maxProduct < 0 ? 0 : static_cast<std::size_t>(rules_.maxProduct);
-    std::vector<OffTargetProduct> predicted;
-    std::vector<OffTargetProduct> weak;
-    for (std::size_t f = 0; f < located.size(); ++f) {
-        const SetSite& forward = located[f];
-        if (forward.site->hit.reverse) {
-            continue;
-        }
-        const GenomeHit& fh = forward.site->hit;
-        for (std::size_t r = f; r < located.size(); ++r) {
-            const SetSite& reverse = located[r];
-            const GenomeHit& rh = reverse.site->hit;
-            if (rh.contig != fh.contig || rh.position > fh.position + maxProduct) {
-                break;
-            }
-            if (!rh.reverse || (forward.own && reverse.own)) {
-                continue;
-            }
-            const std::size_t end = rh.position + reverse.length - 1;
-            if (end < fh.position + forward.length - 1) {
-                continue; // the reverse site's 3' end lies before the forward site's
-            }
-            const std::size_t size = end - fh.position + 1;
-            if (size > maxProduct) {
-                continue;
-            }
-            OffTargetProduct product;
-            product.primers = {forward.role, reverse.role};
-            product.contig = contigs[fh.contig].name;
-            product.start = fh.position;
-            product.end = end;
-            product.size = static_cast<int>(size);
-            product.tm = {forward.site->tm, reverse.site->tm};
-            product.predicted = forward.site->tm >= threshold && reverse.site->tm >= threshold;
-            (product.predicted ? predicted : weak).push_back(std::move(product));
-        }
-    }
-    const auto bySize = [](const OffTargetProduct& a, const OffTargetProduct& b) {
-        return a.size < b.size;
-    };
-    std::stable_sort(predicted.begin(), predicted.end(), bySize);
-    std::stable_sort(weak.begin(), weak.end(),
-                     [](const OffTargetProduct& a, const OffTargetProduct& b) {
-                         return std::min(a.tm[0], a.tm[1]) > std::min(b.tm[0], b.tm[1]);
-                     });
-    weak.resize(std::min(weak.size(), listedWeakProducts));
-    std::stable_sort(weak.begin(), weak.end(), bySize);
-    result.predictedProducts = static_cast<int>(predicted.size());
-    result.smallestPredictedSize = predicted.empty() ? 0 : predicted.front().size;
-    result.offTargetProducts = std::move(predicted);
-    result.offTargetProducts.insert(result.offTargetProducts.end(), weak.begin(), weak.end());
+    addOffTargetProducts(located, contigs, rules_, set, result);
     const bool repetitive = std::any_of(result.primers.begin(), result.primers.end(),
                                         [](const PrimerSites& p) { return p.repetitive; });
     result.specific = result.targetFound && !repetitive && result.predictedProducts == 0;
