@@ -34,44 +34,28 @@ struct Preparation {
     bool swapped = false;
 };
 
-// Whether the workspace's outer primer tables were built from these inputs. They do not
-// depend on the orientation (only the inner primers do), nor on the window boxes other than
-// the flanks' length, minfragsize and the lengths: the other orientation of a record and an
-// explanation's trial runs find them equal.
-bool outerInputsEqual(const DesignWorkspace& workspace, const SnpFlanks& flanks,
-                      const SnpSite& site, const DesignParameters& parameters,
-                      const DesignOptions& options) {
-    const OuterPrimerInputs& built = workspace.outerInputs;
-    return workspace.outerInputsKnown && built.leftFlank == flanks.leftFlank &&
-           built.rightFlank == flanks.rightFlank && built.code == site.code &&
-           built.snpPosition == site.letterPos && built.minfragsize == parameters.minfragsize &&
-           built.minpl == parameters.minpl && built.maxpl == parameters.maxpl &&
-           built.cop == parameters.cop && built.cmc == parameters.cmc &&
-           built.design == options.outerPrimers &&
-           built.divalentMilliMolar == options.divalentMilliMolar &&
-           built.dntpMilliMolar == options.dntpMilliMolar &&
-           built.avoidPositions == options.avoidPositions &&
-           built.endMaskPositions == options.endMaskPositions;
-}
-
-void recordOuterInputs(DesignWorkspace& workspace, const SnpFlanks& flanks, const SnpSite& site,
-                       const DesignParameters& parameters, const DesignOptions& options) {
-    OuterPrimerInputs& built = workspace.outerInputs;
-    built.leftFlank = flanks.leftFlank;
-    built.rightFlank = flanks.rightFlank;
-    built.code = site.code;
-    built.snpPosition = site.letterPos;
-    built.minfragsize = parameters.minfragsize;
-    built.minpl = parameters.minpl;
-    built.maxpl = parameters.maxpl;
-    built.cop = parameters.cop;
-    built.cmc = parameters.cmc;
-    built.design = options.outerPrimers;
-    built.divalentMilliMolar = options.divalentMilliMolar;
-    built.dntpMilliMolar = options.dntpMilliMolar;
-    built.avoidPositions = options.avoidPositions;
-    built.endMaskPositions = options.endMaskPositions;
-    workspace.outerInputsKnown = true;
+// What the outer primer tables and their Tm of this run are built from. They do not depend
+// on the orientation (only the inner primers do), nor on the window boxes other than the
+// flanks' length, minfragsize and the lengths: the other orientation of a record and an
+// explanation's trial runs find the workspace's tables built from equal inputs.
+OuterPrimerInputs outerInputsOf(const SnpFlanks& flanks, const SnpSite& site,
+                                const DesignParameters& parameters, const DesignOptions& options) {
+    OuterPrimerInputs inputs;
+    inputs.leftFlank = flanks.leftFlank;
+    inputs.rightFlank = flanks.rightFlank;
+    inputs.code = site.code;
+    inputs.snpPosition = site.letterPos;
+    inputs.minfragsize = parameters.minfragsize;
+    inputs.minpl = parameters.minpl;
+    inputs.maxpl = parameters.maxpl;
+    inputs.cop = parameters.cop;
+    inputs.cmc = parameters.cmc;
+    inputs.design = options.outerPrimers;
+    inputs.divalentMilliMolar = options.divalentMilliMolar;
+    inputs.dntpMilliMolar = options.dntpMilliMolar;
+    inputs.avoidPositions = options.avoidPositions;
+    inputs.endMaskPositions = options.endMaskPositions;
+    return inputs;
 }
 
 // Empties the tables that depend on the orientation, keeping the outer primer tables.
@@ -115,7 +99,8 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
     flanks = std::get<SnpFlanks>(std::move(extracted));
 
     // From here on no stage looks at the raw text, and none can fail.
-    const bool outerReady = outerInputsEqual(workspace, flanks, scan.snpSite, parameters, options);
+    OuterPrimerInputs outerInputs = outerInputsOf(flanks, scan.snpSite, parameters, options);
+    const bool outerReady = workspace.outerInputsKnown && workspace.outerInputs == outerInputs;
     if (outerReady) {
         clearKeepingOuter(workspace);
     } else {
@@ -140,7 +125,8 @@ std::optional<Warning> prepare(std::string_view source, const DesignRequest& req
         AvoidMaskedEndsInOuterPrimers(workspace, flanks, snp, options.endMaskPositions);
         OuterPrimerTmTables(workspace, parameters, options.divalentMilliMolar,
                             options.dntpMilliMolar);
-        recordOuterInputs(workspace, flanks, scan.snpSite, parameters, options);
+        workspace.outerInputs = std::move(outerInputs);
+        workspace.outerInputsKnown = true;
     }
     productMonovalent = productMonovalentMilliMolar(parameters, options);
     TmMatching(workspace, parameters, flanks, ProductTables::SetCandidates, productMonovalent);
